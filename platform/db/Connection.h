@@ -1,0 +1,65 @@
+#pragma once
+// One attachment to a Firebird database through the client library's OO API.
+// A plain path opens the file through the embedded engine; "host:path" goes to a server.
+#include "DbError.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+namespace Firebird { class IAttachment; class IStatus; class IMaster; class IUtil; }
+
+namespace db {
+
+class Transaction;
+class Dataset;
+
+class Connection : public QObject {
+    Q_OBJECT
+public:
+    explicit Connection(QObject* parent = nullptr);
+    ~Connection() override; // closes; transactions still active are committed first
+
+    void setDatabaseName(const QString& name);
+    QString databaseName() const;
+
+    // Parameters in the form "name=value": user_name, password, sql_role_name,
+    // lc_ctype. Without lc_ctype the connection uses UTF8.
+    QStringList& params();
+    const QStringList& params() const;
+    QString param(const QString& name) const; // empty when absent
+
+    // Transaction that datasets use when none is given (may be null).
+    void setDefaultTransaction(Transaction* t);
+    Transaction* defaultTransaction() const;
+
+    void open();             // throws EngineError
+    void close();            // commits active transactions, closes datasets
+    bool connected() const;
+
+    // Creates a new database file (embedded or on a server) and leaves the
+    // connection open on it. extraDdl is added to CREATE DATABASE, e.g.
+    // "DEFAULT CHARACTER SET WIN1251".
+    void createDatabase(const QString& extraDdl = {});
+
+    // Runs one statement outside any dataset in a transaction of its own
+    // (started and committed here). For DDL and one-off updates.
+    void executeImmediate(const QString& sql);
+
+    // Internal: used by Transaction, Dataset, UpdateSql and Script.
+    Firebird::IAttachment* attachment() const;
+    void registerTransaction(Transaction* t);
+    void unregisterTransaction(Transaction* t);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+// Access to the process's client library objects.
+Firebird::IMaster* master();
+// Turns a failed status into an EngineError (or ClientError when it has no SQL code).
+[[noreturn]] void raise(Firebird::IStatus* status);
+
+} // namespace db

@@ -1,0 +1,56 @@
+#pragma once
+// Errors of the database layer.
+#include <QString>
+#include <stdexcept>
+
+namespace db {
+
+// Base of every error this layer raises. what() is the UTF-8 message.
+class Error : public std::runtime_error {
+public:
+    explicit Error(const QString& message);
+    QString message() const { return message_; }
+
+private:
+    QString message_;
+};
+
+// An error reported by the database engine: carries the SQL code (for example
+// -902) and the engine's error code (the first ISC status code, e.g. 335544472).
+class EngineError : public Error {
+public:
+    EngineError(const QString& message, int sqlCode, long engineCode);
+    int sqlCode() const { return sqlCode_; }
+    long engineCode() const { return engineCode_; }
+    // True when the status vector holds the given engine code anywhere.
+    bool hasCode(long code) const;
+    void addCode(long code) { codes_.push_back(code); }
+
+private:
+    int sqlCode_;
+    long engineCode_;
+    std::vector<long> codes_;
+};
+
+// An error of this layer itself (a closed dataset, an unknown field, ...): no SQL code.
+class ClientError : public Error {
+public:
+    using Error::Error;
+};
+
+// The silent abort: unwinds an operation without any message to the user.
+class SilentAbort : public std::exception {
+public:
+    const char* what() const noexcept override { return "Operation aborted"; }
+};
+
+// Engine codes the program tells apart.
+namespace codes {
+constexpr long LoginFailed = 335544472;      // isc_login: wrong user name or password
+constexpr long NetworkError = 335544721;     // isc_network_error: server unreachable
+constexpr long ShutDown = 335544528;         // isc_shutdown: database shut down
+constexpr long IoError = 335544344;          // isc_io_error: file cannot be opened
+constexpr long NoRole = 335544352;           // isc_no_priv
+}
+
+} // namespace db

@@ -1,0 +1,63 @@
+#pragma once
+// An explicit transaction on one connection. Still active when destroyed, it commits
+// (its default ending): the passport editor and the import rely on that.
+#include "DbError.h"
+
+#include <QObject>
+#include <QStringList>
+#include <memory>
+
+namespace Firebird { class ITransaction; }
+
+namespace db {
+
+class Connection;
+class Dataset;
+
+class Transaction : public QObject {
+    Q_OBJECT
+public:
+    // params: any of "read_committed", "rec_version", "no_rec_version", "nowait",
+    // "wait", "read", "write", "concurrency", "consistency". Empty: the server's
+    // default (concurrency, wait, write).
+    explicit Transaction(Connection* db, const QStringList& params = {}, QObject* parent = nullptr);
+    ~Transaction() override; // commits when active; errors are swallowed
+
+    Connection* connection() const;
+    void setParams(const QStringList& params);
+    QStringList params() const;
+
+    void start();            // throws when already active
+    void commit();           // closes the datasets opened in this transaction
+    void commitRetaining();  // keeps the datasets open
+    void rollback();         // closes the datasets opened in this transaction
+    bool active() const;
+
+    // Starts the transaction when it is not active.
+    void ensureStarted();
+
+    // Internal.
+    Firebird::ITransaction* handle() const; // starts on demand
+    void attachDataset(Dataset* ds);
+    void detachDataset(Dataset* ds);
+    void connectionClosing(); // the connection commits and forgets us
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+// RAII helper for one-off writes: starts a transaction, commits on commit(),
+// rolls back when left without commit.
+class ScopedTransaction {
+public:
+    explicit ScopedTransaction(Connection* db, const QStringList& params = {"read_committed", "rec_version", "nowait"});
+    ~ScopedTransaction();
+    Transaction* get() { return &t_; }
+    void commit() { t_.commit(); }
+
+private:
+    Transaction t_;
+};
+
+} // namespace db
