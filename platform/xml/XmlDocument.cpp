@@ -1,5 +1,7 @@
 #include "XmlDocument.h"
 
+#include "platform/text/Cp1251.h"
+
 #include <QFile>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -266,9 +268,27 @@ QString Document::detectEncoding(const QByteArray& data)
     return declared;
 }
 
+namespace {
+
+// Windows-1251 goes through the program's own table, so reading it does not
+// depend on how Qt was built.
+bool isCp1251(const QString& encoding)
+{
+    QString key = encoding.toLower();
+    key.remove(QRegularExpression(QStringLiteral("[^a-z0-9]")));
+    return key == u"windows1251" || key == u"cp1251" || key == u"win1251" || key == u"xcp1251";
+}
+
+} // namespace
+
 void Document::loadFromBytes(const QByteArray& data)
 {
     const QString encoding = detectEncoding(data);
+    if (isCp1251(encoding)) {
+        loadFromString(text::fromCp1251(data));
+        encoding_ = encoding;
+        return;
+    }
     QStringDecoder decoder(encoding.toLatin1().constData());
     if (!decoder.isValid())
         throw ParseError(QStringLiteral("Unsupported encoding \"%1\"").arg(encoding), 0, 0);
