@@ -1,0 +1,218 @@
+#include "Dialogs.h"
+
+#include "platform/db/DbError.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QStringList>
+
+#include <exception>
+
+namespace ui {
+
+namespace {
+
+struct Seam {
+    DialogSeam::MessageAnswerer message;
+    DialogSeam::FileAnswerer file;
+    DialogSeam::ModalDriver modal;
+    QList<DialogRequest> history;
+};
+
+Seam& seam()
+{
+    static Seam s;
+    return s;
+}
+
+int cautiousAnswer(MsgButtons buttons)
+{
+    switch (buttons) {
+    case MsgButtons::Ok: return mrOk;
+    case MsgButtons::OkCancel: return mrCancel;
+    case MsgButtons::YesNo: return mrNo;
+    case MsgButtons::YesNoCancel: return mrCancel;
+    }
+    return mrCancel;
+}
+
+QMessageBox::Icon qtIcon(MsgIcon icon)
+{
+    switch (icon) {
+    case MsgIcon::None: return QMessageBox::NoIcon;
+    case MsgIcon::Information: return QMessageBox::Information;
+    case MsgIcon::Warning: return QMessageBox::Warning;
+    case MsgIcon::Error: return QMessageBox::Critical;
+    case MsgIcon::Question: return QMessageBox::Question;
+    }
+    return QMessageBox::NoIcon;
+}
+
+// The program breaks lines with LF CR; a Qt label wants LF alone.
+QString displayText(QString text)
+{
+    text.replace(QStringLiteral("\n\r"), QStringLiteral("\n"));
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+
+int showRealMessage(QWidget* parent, const DialogRequest& r)
+{
+    QMessageBox box(qtIcon(r.icon), r.caption, displayText(r.text), QMessageBox::NoButton, parent);
+    switch (r.buttons) {
+    case MsgButtons::Ok:
+        box.setStandardButtons(QMessageBox::Ok);
+        break;
+    case MsgButtons::OkCancel:
+        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        break;
+    case MsgButtons::YesNo:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        break;
+    case MsgButtons::YesNoCancel:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        break;
+    }
+    switch (box.exec()) {
+    case QMessageBox::Ok: return mrOk;
+    case QMessageBox::Yes: return mrYes;
+    case QMessageBox::No: return mrNo;
+    default: return mrCancel;
+    }
+}
+
+// "Description|*.a;*.b|Other|*.*" (the pipe form the program writes) -> Qt's form.
+QString qtFilter(const QString& filter)
+{
+    if (!filter.contains(QLatin1Char('|')))
+        return filter;
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts[i + 1];
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        out << parts[i] + QStringLiteral(" (") + patterns + QLatin1Char(')');
+    }
+    return out.join(QStringLiteral(";;"));
+}
+
+QString askFile(RequestKind kind, QWidget* parent, const QString& caption, const QString& start,
+                const QString& filter)
+{
+    DialogRequest r;
+    r.kind = kind;
+    r.caption = caption;
+    r.text = start;
+    r.filter = filter;
+    seam().history.append(r);
+    if (seam().file)
+        return seam().file(r);
+    if (DialogSeam::active())
+        return {};
+    switch (kind) {
+    case RequestKind::OpenFile: return QFileDialog::getOpenFileName(parent, caption, start, qtFilter(filter));
+    case RequestKind::SaveFile: return QFileDialog::getSaveFileName(parent, caption, start, qtFilter(filter));
+    default: return QFileDialog::getExistingDirectory(parent, caption, start);
+    }
+}
+
+} // namespace
+
+int MessageBox(QWidget* parent, const QString& text, const QString& caption, MsgIcon icon, MsgButtons buttons)
+{
+    DialogRequest r;
+    r.kind = RequestKind::Message;
+    r.caption = caption;
+    r.text = text;
+    r.icon = icon;
+    r.buttons = buttons;
+    seam().history.append(r);
+    if (seam().message)
+        return seam().message(r);
+    if (DialogSeam::active())
+        return cautiousAnswer(buttons);
+    return showRealMessage(parent, r);
+}
+
+void ShowErrorBox(QWidget* parent, const QString& text)
+{
+    const QString title = QCoreApplication::instance() ? QCoreApplication::applicationName() : QString();
+    MessageBox(parent, text, title, MsgIcon::Error, MsgButtons::Ok);
+}
+
+void HandleCurrentException(QWidget* parent)
+{
+    try {
+        throw;
+    } catch (const db::SilentAbort&) {
+        // unwinds quietly
+    } catch (const db::Error& e) {
+        ShowErrorBox(parent, e.message());
+    } catch (const std::exception& e) {
+        ShowErrorBox(parent, QString::fromUtf8(e.what()));
+    } catch (...) {
+        ShowErrorBox(parent, QStringLiteral("Unknown exception"));
+    }
+}
+
+QString GetOpenFileName(QWidget* parent, const QString& caption, const QString& start, const QString& filter)
+{
+    return askFile(RequestKind::OpenFile, parent, caption, start, filter);
+}
+
+QString GetSaveFileName(QWidget* parent, const QString& caption, const QString& start, const QString& filter)
+{
+    return askFile(RequestKind::SaveFile, parent, caption, start, filter);
+}
+
+QString GetExistingDirectory(QWidget* parent, const QString& caption, const QString& start)
+{
+    return askFile(RequestKind::Folder, parent, caption, start, {});
+}
+
+int ExecModal(QDialog* dialog)
+{
+    DialogRequest r;
+    r.kind = RequestKind::Modal;
+    r.caption = dialog->windowTitle();
+    r.windowClass = dialog->objectName();
+    seam().history.append(r);
+    if (seam().modal) {
+        dialog->setResult(mrNone);
+        dialog->setModal(true);
+        dialog->show();
+        const int result = seam().modal(dialog);
+        dialog->hide();
+        return result;
+    }
+    if (DialogSeam::active())
+        return mrCancel;
+    const int result = dialog->exec();
+    return result == mrNone ? int(mrCancel) : result;
+}
+
+void DialogSeam::setMessageAnswerer(MessageAnswerer a) { seam().message = std::move(a); }
+void DialogSeam::setFileAnswerer(FileAnswerer a) { seam().file = std::move(a); }
+void DialogSeam::setModalDriver(ModalDriver d) { seam().modal = std::move(d); }
+
+void DialogSeam::reset()
+{
+    seam().message = nullptr;
+    seam().file = nullptr;
+    seam().modal = nullptr;
+    seam().history.clear();
+}
+
+bool DialogSeam::active()
+{
+    return seam().message || seam().file || seam().modal;
+}
+
+const QList<DialogRequest>& DialogSeam::history() { return seam().history; }
+void DialogSeam::clearHistory() { seam().history.clear(); }
+
+} // namespace ui

@@ -1,0 +1,106 @@
+#pragma once
+// The one seam through which every message box, question, file dialog and modal
+// window passes. In the program it shows the real thing; a test installs an
+// answerer and reads what was asked.
+#include <QList>
+#include <QString>
+#include <functional>
+#include <utility>
+
+class QWidget;
+class QDialog;
+
+namespace ui {
+
+// Modal results, as the record windows use them.
+enum ModalResult { mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5, mrYes = 6, mrNo = 7 };
+
+enum class MsgIcon { None, Information, Warning, Error, Question };
+enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel };
+
+enum class RequestKind { Message, OpenFile, SaveFile, Folder, Modal };
+
+// What was asked: kept in order for tests to read.
+struct DialogRequest {
+    RequestKind kind = RequestKind::Message;
+    QString caption;     // window caption
+    QString text;        // message text; for file dialogs the start folder or file
+    QString filter;      // file dialogs
+    MsgIcon icon = MsgIcon::None;
+    MsgButtons buttons = MsgButtons::Ok;
+    QString windowClass; // Modal: the dialog's objectName
+};
+
+// A message box: returns a ModalResult (mrOk, mrCancel, mrYes, mrNo).
+int MessageBox(QWidget* parent, const QString& text, const QString& caption,
+               MsgIcon icon = MsgIcon::Warning, MsgButtons buttons = MsgButtons::Ok);
+
+// The class library's standard error box for an exception that reached the event loop.
+void ShowErrorBox(QWidget* parent, const QString& text);
+
+// The one place where an exception that no handler caught ends up. Call it inside a
+// catch block: the silent abort (db::SilentAbort) unwinds quietly, any other exception
+// shows its message in the standard error box. The application's notify() override
+// and the handler wrappers below both end here.
+void HandleCurrentException(QWidget* parent = nullptr);
+
+// Runs one event handler: whatever it throws goes to HandleCurrentException.
+template <class F>
+void Guard(F&& f) noexcept
+{
+    try {
+        std::forward<F>(f)();
+    } catch (...) {
+        HandleCurrentException();
+    }
+}
+
+// Wraps a handler for QObject::connect: connect(btn, &QPushButton::clicked, this, ui::Handler([this] { ... }));
+template <class F>
+auto Handler(F f)
+{
+    return [f = std::move(f)](auto&&... args) {
+        try {
+            f(std::forward<decltype(args)>(args)...);
+        } catch (...) {
+            HandleCurrentException();
+        }
+    };
+}
+
+// File dialogs: an empty result means cancelled.
+QString GetOpenFileName(QWidget* parent, const QString& caption, const QString& start, const QString& filter);
+QString GetSaveFileName(QWidget* parent, const QString& caption, const QString& start, const QString& filter);
+QString GetExistingDirectory(QWidget* parent, const QString& caption, const QString& start);
+
+// Shows a dialog modally and returns its result: the value given to QDialog::done();
+// a window closed by its close box or Esc without a result gives mrCancel. A test's
+// modal driver gets the dialog (already created, set up and shown) and returns the
+// result instead of a person.
+int ExecModal(QDialog* dialog);
+
+// The test side of the seam.
+class DialogSeam {
+public:
+    // Answers messages: returns a ModalResult.
+    using MessageAnswerer = std::function<int(const DialogRequest&)>;
+    // Answers file and folder dialogs: returns the path (empty = cancelled).
+    using FileAnswerer = std::function<QString(const DialogRequest&)>;
+    // Drives a modal window: may click, type, and must return its result.
+    using ModalDriver = std::function<int(QDialog*)>;
+
+    static void setMessageAnswerer(MessageAnswerer a);
+    static void setFileAnswerer(FileAnswerer a);
+    static void setModalDriver(ModalDriver d);
+    static void reset(); // back to real dialogs, history cleared
+    // An answerer or driver is installed. While the seam is active nothing real is
+    // shown: a kind without its own answerer gets the cautious answer (messages:
+    // mrOk for an OK box, mrCancel when Cancel is offered, mrNo for Yes/No; file
+    // dialogs: cancelled; modal windows: mrCancel).
+    static bool active();
+
+    static const QList<DialogRequest>& history();
+    static void clearHistory();
+};
+
+} // namespace ui

@@ -1,0 +1,119 @@
+// The dialog seam: what was asked is kept in order, answerers reply instead of a
+// person, and nothing real is shown while a test drives the seam.
+#include "platform/db/DbError.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+using namespace ui;
+
+namespace {
+
+class DialogsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        static int argc = 1;
+        static char name[] = "test_Dialogs";
+        static char* argv[] = {name, nullptr};
+        if (!QApplication::instance())
+            new QApplication(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("Tessaro"));
+    }
+    void SetUp() override { DialogSeam::reset(); }
+    void TearDown() override { DialogSeam::reset(); }
+};
+
+TEST_F(DialogsTest, MessagesAreAnsweredAndKeptInOrder)
+{
+    DialogSeam::setMessageAnswerer([](const DialogRequest& r) { return r.text == QStringLiteral("second") ? mrYes : mrOk; });
+    EXPECT_EQ(MessageBox(nullptr, QStringLiteral("first"), QStringLiteral("Внимание!")), mrOk);
+    EXPECT_EQ(MessageBox(nullptr, QStringLiteral("second"), QStringLiteral("Q"), MsgIcon::Question, MsgButtons::YesNo), mrYes);
+
+    const auto& h = DialogSeam::history();
+    ASSERT_EQ(h.size(), 2);
+    EXPECT_EQ(h[0].kind, RequestKind::Message);
+    EXPECT_EQ(h[0].caption, QStringLiteral("Внимание!"));
+    EXPECT_EQ(h[0].icon, MsgIcon::Warning);
+    EXPECT_EQ(h[0].buttons, MsgButtons::Ok);
+    EXPECT_EQ(h[1].text, QStringLiteral("second"));
+    EXPECT_EQ(h[1].buttons, MsgButtons::YesNo);
+}
+
+TEST_F(DialogsTest, AnActiveSeamWithoutAnAnswererGivesTheCautiousAnswer)
+{
+    DialogSeam::setFileAnswerer([](const DialogRequest&) { return QStringLiteral("/tmp/x.z"); });
+    struct Case { MsgButtons buttons; int expected; };
+    for (const Case c : {Case{MsgButtons::Ok, mrOk}, Case{MsgButtons::OkCancel, mrCancel},
+                         Case{MsgButtons::YesNo, mrNo}, Case{MsgButtons::YesNoCancel, mrCancel}})
+        EXPECT_EQ(MessageBox(nullptr, QStringLiteral("t"), QStringLiteral("c"), MsgIcon::Warning, c.buttons), c.expected);
+    QDialog d;
+    EXPECT_EQ(ExecModal(&d), mrCancel);
+    EXPECT_FALSE(d.isVisible());
+}
+
+TEST_F(DialogsTest, FileDialogsRecordTheirRequestAndReturnTheAnswer)
+{
+    DialogSeam::setFileAnswerer([](const DialogRequest& r) {
+        return r.kind == RequestKind::OpenFile ? QStringLiteral("/tmp/a.z") : QString();
+    });
+    EXPECT_EQ(GetOpenFileName(nullptr, QStringLiteral("Open"), QStringLiteral("/tmp"),
+                              QStringLiteral("Файлы экспорта (*.z)|*.z|Все файлы (*.*)|*.*")),
+              QStringLiteral("/tmp/a.z"));
+    EXPECT_TRUE(GetSaveFileName(nullptr, QStringLiteral("Save"), QStringLiteral("/tmp/b.xls"), QString()).isEmpty());
+    EXPECT_TRUE(GetExistingDirectory(nullptr, QStringLiteral("Folder"), QStringLiteral("/tmp")).isEmpty());
+
+    const auto& h = DialogSeam::history();
+    ASSERT_EQ(h.size(), 3);
+    EXPECT_EQ(h[0].kind, RequestKind::OpenFile);
+    EXPECT_EQ(h[0].filter, QStringLiteral("Файлы экспорта (*.z)|*.z|Все файлы (*.*)|*.*"));
+    EXPECT_EQ(h[1].kind, RequestKind::SaveFile);
+    EXPECT_EQ(h[1].text, QStringLiteral("/tmp/b.xls"));
+    EXPECT_EQ(h[2].kind, RequestKind::Folder);
+}
+
+TEST_F(DialogsTest, TheModalDriverGetsTheShownDialogAndItsResultIsReturned)
+{
+    QDialog d;
+    d.setObjectName(QStringLiteral("TLoginForm"));
+    d.setWindowTitle(QStringLiteral("Авторизация"));
+    auto* ok = new QPushButton(QStringLiteral("ОК"), &d);
+    QObject::connect(ok, &QPushButton::clicked, &d, [&d] { d.done(mrOk); });
+    bool shownWhenDriven = false;
+    DialogSeam::setModalDriver([&](QDialog* dialog) {
+        shownWhenDriven = dialog->isVisible();
+        dialog->findChild<QPushButton*>()->click();
+        return dialog->result();
+    });
+    EXPECT_EQ(ExecModal(&d), mrOk);
+    EXPECT_TRUE(shownWhenDriven);
+    EXPECT_FALSE(d.isVisible());
+    ASSERT_EQ(DialogSeam::history().size(), 1);
+    EXPECT_EQ(DialogSeam::history()[0].kind, RequestKind::Modal);
+    EXPECT_EQ(DialogSeam::history()[0].windowClass, QStringLiteral("TLoginForm"));
+    EXPECT_EQ(DialogSeam::history()[0].caption, QStringLiteral("Авторизация"));
+}
+
+TEST_F(DialogsTest, HandlersLetTheSilentAbortUnwindQuietlyAndShowOtherErrors)
+{
+    DialogSeam::setMessageAnswerer([](const DialogRequest&) { return mrOk; });
+    int after = 0;
+    auto quiet = Handler([&] { throw db::SilentAbort(); });
+    quiet();
+    Guard([&] { throw std::runtime_error("Не найден файл"); });
+    auto withArgs = Handler([&](int a, const QString& s) { after = a + s.size(); throw db::ClientError(QStringLiteral("closed dataset")); });
+    withArgs(2, QStringLiteral("abc"));
+
+    EXPECT_EQ(after, 5);
+    const auto& h = DialogSeam::history();
+    ASSERT_EQ(h.size(), 2);
+    EXPECT_EQ(h[0].text, QStringLiteral("Не найден файл"));
+    EXPECT_EQ(h[0].icon, MsgIcon::Error);
+    EXPECT_EQ(h[0].caption, QStringLiteral("Tessaro"));
+    EXPECT_EQ(h[1].text, QStringLiteral("closed dataset"));
+}
+
+} // namespace
