@@ -1,0 +1,354 @@
+#include "DictionaryPackUnit.h"
+
+#include "DataUnit.h"
+#include "appUtil.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+void log(const QString& text)
+{
+    if (TLogger* l = Logger ? Logger : TLogger::Instance())
+        l->Log(text);
+}
+
+// Blanks and control characters, as the file's lines and fields are trimmed.
+QString trimControls(const QString& s)
+{
+    qsizetype b = 0, e = s.size();
+    while (b < e && s.at(b).unicode() <= 32)
+        ++b;
+    while (e > b && s.at(e - 1).unicode() <= 32)
+        --e;
+    return s.mid(b, e - b);
+}
+
+QString quoted(const QString& identifier)
+{
+    return QLatin1Char('"') + QString(identifier).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+struct Column {
+    QString name;
+    QString type;
+    bool notNull = false;
+    bool primaryKey = false;
+};
+
+// One statement in the loader's own transaction.
+void execute(TData* data, const QString& sql, const QVariantMap& params = {})
+{
+    db::Dataset q(data->Db, data->DictPackTran);
+    q.setSQL(sql);
+    for (auto it = params.begin(); it != params.end(); ++it)
+        q.setParam(it.key(), it.value());
+    q.execSQL();
+}
+
+bool tableExists(TData* data, const QString& table)
+{
+    try {
+        const QVariant n = db::selectValue(
+            data->Db, data->UpdateTran,
+            QStringLiteral("select count(*) from rdb$relations where coalesce(rdb$system_flag, 0) = 0 "
+                           "and rdb$view_blr is null and upper(trim(rdb$relation_name)) = upper(:NAME)"),
+            {{QStringLiteral("NAME"), table}});
+        return n.toLongLong() > 0;
+    } catch (const db::Error& e) {
+        log(e.message());
+        return false;
+    }
+}
+
+// The rights others hold on a table (its owner's own rights come with CREATE), as
+// GRANT statements, so that replacing a dictionary keeps it readable for the
+// server's users.
+QStringList grantsOf(TData* data, const QString& table)
+{
+    QStringList grants;
+    try {
+        db::Dataset q(data->Db, data->UpdateTran);
+        q.setSQL(QStringLiteral(
+            "select trim(p.rdb$user) as GRANTEE, p.rdb$user_type as GRANTEE_TYPE, trim(p.rdb$privilege) as PRIV, "
+            "p.rdb$grant_option as GRANT_OPTION from rdb$user_privileges p "
+            "join rdb$relations r on r.rdb$relation_name = p.rdb$relation_name "
+            "where upper(trim(p.rdb$relation_name)) = upper(:NAME) and p.rdb$object_type = 0 "
+            "and p.rdb$field_name is null and p.rdb$user <> r.rdb$owner_name"));
+        q.setParam(QStringLiteral("NAME"), table);
+        q.open();
+        static const QMap<QString, QString> privileges{{QStringLiteral("S"), QStringLiteral("SELECT")},
+                                                       {QStringLiteral("I"), QStringLiteral("INSERT")},
+                                                       {QStringLiteral("U"), QStringLiteral("UPDATE")},
+                                                       {QStringLiteral("D"), QStringLiteral("DELETE")},
+                                                       {QStringLiteral("R"), QStringLiteral("REFERENCES")}};
+        static const QMap<int, QString> granteeKinds{{1, QStringLiteral("VIEW ")},      {2, QStringLiteral("TRIGGER ")},
+                                                     {5, QStringLiteral("PROCEDURE ")}, {8, QString()},
+                                                     {13, QStringLiteral("ROLE ")},     {15, QStringLiteral("FUNCTION ")},
+                                                     {18, QStringLiteral("PACKAGE ")}};
+        for (q.first(); !q.eof(); q.next()) {
+            const QString priv = privileges.value(q.field(QStringLiteral("PRIV")).asString());
+            const int kind = int(q.field(QStringLiteral("GRANTEE_TYPE")).asInteger());
+            const QString grantee = q.field(QStringLiteral("GRANTEE")).asString();
+            if (priv.isEmpty() || !granteeKinds.contains(kind) || grantee.isEmpty())
+                continue;
+            QString sql = QStringLiteral("GRANT %1 ON %2 TO %3%4")
+                              .arg(priv, table, granteeKinds.value(kind),
+                                   kind == 8 && grantee == QLatin1String("PUBLIC") ? grantee : quoted(grantee));
+            if (kind == 8 && q.field(QStringLiteral("GRANT_OPTION")).asInteger() == 1)
+                sql += QStringLiteral(" WITH GRANT OPTION");
+            grants << sql;
+        }
+        q.close();
+    } catch (const db::Error& e) {
+        log(e.message());
+    }
+    return grants;
+}
+
+// Runs one statement of the loader and commits; a database error is logged and
+// rolled back. Returns whether it succeeded.
+bool runAndCommit(TData* data, const QString& sql)
+{
+    try {
+        execute(data, sql);
+        data->DictPackTran->commit();
+        return true;
+    } catch (const db::Error& e) {
+        log(e.message());
+        if (data->DictPackTran->active())
+            data->DictPackTran->rollback();
+        return false;
+    }
+}
+
+// The separator a delimiter attribute names; a null QChar for any other value.
+QChar separatorOf(const QString& delimiter)
+{
+    if (delimiter == QLatin1String("tab"))
+        return QLatin1Char('\t');
+    if (delimiter == QLatin1String("comma"))
+        return QLatin1Char(',');
+    if (delimiter == QLatin1String("semicolon"))
+        return QLatin1Char(';');
+    return {};
+}
+
+// The rows' text: the data element's first child node that holds more than blanks.
+QString rowsText(const xml::Node* dataElement)
+{
+    if (!dataElement)
+        return {};
+    for (int i = 0; i < dataElement->childCount(); ++i) {
+        const QString t = dataElement->childAt(i)->text();
+        if (!trimControls(t).isEmpty())
+            return t;
+    }
+    return {};
+}
+
+void insertRows(TData* data, const QString& table, const QList<Column>& columns, const QString& text, QChar separator,
+                const DictionaryPackOptions& options)
+{
+    QStringList names;
+    for (const Column& c : columns)
+        names << quoted(c.name);
+    const QString head = QStringLiteral("insert into %1 (%2) values (").arg(table, names.join(QLatin1Char(',')));
+
+    // One prepared statement per number of fields; a row with another number of
+    // fields than columns fails in the engine and is logged like any other.
+    std::map<int, std::unique_ptr<db::Dataset>> statements;
+    auto statementFor = [&](int fieldCount) -> db::Dataset& {
+        auto& q = statements[fieldCount];
+        if (!q) {
+            QStringList params;
+            for (int i = 1; i <= fieldCount; ++i)
+                params << QStringLiteral(":P%1").arg(i);
+            q = std::make_unique<db::Dataset>(data->Db, data->DictPackTran);
+            q->setSQL(head + params.join(QLatin1Char(',')) + QLatin1Char(')'));
+        }
+        return *q;
+    };
+
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (const QString& raw : lines) {
+        const QString line = trimControls(raw);
+        if (line.isEmpty())
+            continue;
+        const QStringList fields = SplitDictionaryRow(line, separator);
+        db::Dataset& q = statementFor(int(fields.size()));
+        try {
+            for (int i = 0; i < fields.size(); ++i)
+                q.setParam(QStringLiteral("P%1").arg(i + 1), fields[i].isEmpty() ? QVariant() : QVariant(fields[i]));
+            q.execSQL();
+            if (options.CommitEachRow)
+                data->DictPackTran->commit();
+        } catch (const db::Error& e) {
+            log(q.sql());
+            log(e.message());
+            if (options.CommitEachRow && data->DictPackTran->active())
+                data->DictPackTran->rollback();
+        }
+    }
+    statements.clear();
+    try {
+        if (data->DictPackTran->active())
+            data->DictPackTran->commit();
+    } catch (const db::Error& e) {
+        log(e.message());
+        if (data->DictPackTran->active())
+            data->DictPackTran->rollback();
+    }
+}
+
+// Reads one Dict; logs and returns false when it is refused.
+bool readDict(const xml::Node* dict, QString& table, QList<Column>& columns)
+{
+    const xml::Node* nameNode = dict->elementAt(0);
+    table = nameNode ? nameNode->text().trimmed() : QString();
+    if (!IsPlainIdentifier(table) || !DictionaryTables().contains(table.toUpper())) {
+        log(QStringLiteral("Справочник \"%1\" пропущен: таблица не является справочником").arg(table));
+        return false;
+    }
+    const xml::Node* columnList = dict->elementAt(1);
+    if (!columnList) {
+        log(QStringLiteral("Справочник \"%1\" пропущен: нет списка столбцов").arg(table));
+        return false;
+    }
+    for (const xml::Node* c : columnList->elements()) {
+        if (c->attributeCount() < 2) {
+            log(QStringLiteral("Справочник \"%1\" пропущен: у столбца нет имени или типа").arg(table));
+            return false;
+        }
+        Column col;
+        col.name = c->attributeAt(0).value;
+        col.type = c->attributeAt(1).value.trimmed();
+        col.notNull = c->attributeCount() > 2 && c->attributeAt(2).value == QLatin1String("true");
+        col.primaryKey = c->attributeCount() > 3 && c->attributeAt(3).value == QLatin1String("true");
+        if (!IsPlainIdentifier(col.name)) {
+            log(QStringLiteral("Справочник \"%1\" пропущен: недопустимое имя столбца \"%2\"").arg(table, col.name));
+            return false;
+        }
+        if (!IsDictionaryColumnType(col.type)) {
+            log(QStringLiteral("Справочник \"%1\" пропущен: недопустимый тип \"%2\" столбца \"%3\"")
+                    .arg(table, col.type, col.name));
+            return false;
+        }
+        columns << col;
+    }
+    return true;
+}
+
+} // namespace
+
+const QStringList& DictionaryTables()
+{
+    static const QStringList tables{
+        QStringLiteral("TBL_SOC_SYSTEM"),      QStringLiteral("TBL_TYPE_ORG"),        QStringLiteral("TBL_KIND_ORG"),
+        QStringLiteral("TBL_LEGAL_FORM"),      QStringLiteral("TBL_FORM_SOB"),        QStringLiteral("TBL_OKVED"),
+        QStringLiteral("TBL_OKATO"),           QStringLiteral("TBL_OKTMO"),           QStringLiteral("TBL_OKPO"),
+        QStringLiteral("TBL_OKOF"),            QStringLiteral("TBL_REG_PASP_HOLDER"), QStringLiteral("TBL_REG_RF"),
+        QStringLiteral("TBL_MUN_AREA"),        QStringLiteral("TBL_MUNICIPAL_VIEW"),  QStringLiteral("TBL_SETTLEMENT"),
+        QStringLiteral("TBL_SETTLEMENT_CHAR"), QStringLiteral("TBL_UNITS"),           QStringLiteral("TBL_YES_NO"),
+        QStringLiteral("TBL_TITLE_KIND"),      QStringLiteral("TBL_TITLE_DEED"),      QStringLiteral("TBL_RESOURCE_KIND"),
+        QStringLiteral("TBL_BUILDING_TYPE"),   QStringLiteral("TBL_TARGET_MARKET"),   QStringLiteral("TBL_ARTICLE_CODES"),
+        QStringLiteral("TBL_TER_VRG_OWN"),
+    };
+    return tables;
+}
+
+bool IsPlainIdentifier(const QString& name)
+{
+    static const QRegularExpression re(QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z_][A-Za-z0-9_$]{0,30}")));
+    return re.match(name).hasMatch();
+}
+
+bool IsDictionaryColumnType(const QString& type)
+{
+    static const QRegularExpression re(
+        QRegularExpression::anchoredPattern(QStringLiteral(
+            "\\s*(?:"
+            "INTEGER|SMALLINT|BIGINT|DATE|TIMESTAMP|DOUBLE\\s+PRECISION|FLOAT"
+            "|(?:NUMERIC|DECIMAL)\\s*\\(\\s*\\d{1,2}\\s*(?:,\\s*\\d{1,2}\\s*)?\\)"
+            "|(?:(?:VARCHAR|CHAR)\\s*\\(\\s*\\d{1,5}\\s*\\)|BLOB\\s+SUB_TYPE\\s+TEXT)"
+            "(?:\\s+CHARACTER\\s+SET\\s+[A-Za-z0-9_]{1,31})?"
+            ")\\s*")),
+        QRegularExpression::CaseInsensitiveOption);
+    return re.match(type).hasMatch();
+}
+
+QStringList SplitDictionaryRow(const QString& line, QChar separator)
+{
+    const QString text = trimControls(line);
+    QStringList fields;
+    qsizetype pos = 0;
+    for (qsizetype at = text.indexOf(separator); at >= 0; at = text.indexOf(separator, pos)) {
+        fields << trimControls(text.mid(pos, at - pos));
+        pos = at + 1;
+    }
+    const QString rest = trimControls(text.mid(pos));
+    if (!rest.isEmpty())
+        fields << rest;
+    return fields;
+}
+
+void LoadDictionaryPack(TData* data, const DictionaryPackOptions& options)
+{
+    QString stored;
+    try {
+        stored = db::selectValue(data->Db, data->SelectTran,
+                                 QStringLiteral("select version from schemaversion where schema='DictionaryPack'"))
+                     .toString();
+    } catch (const db::Error& e) {
+        log(e.message());
+        stored.clear();
+    }
+
+    data->XMLDict.loadFromFile(LoadDictDataFile);
+    const xml::Node* root = data->XMLDict.root();
+    if (root->attribute(QStringLiteral("schemaVersion")) == stored)
+        return;
+    const xml::Node* dicts = root->elementAt(0);
+    if (!dicts || dicts->name() != QLatin1String("Dicts"))
+        return;
+
+    // A table can only be dropped while no open statement reads it.
+    data->CloseDictionaries();
+
+    QChar separator = QLatin1Char('\t'); // a first Dict without a valid delimiter uses Tab
+    for (const xml::Node* dict : dicts->elements()) {
+        if (dict->name() != QLatin1String("Dict"))
+            continue;
+        QString table;
+        QList<Column> columns;
+        if (!readDict(dict, table, columns))
+            continue;
+
+        QStringList grants;
+        if (tableExists(data, table)) {
+            grants = grantsOf(data, table);
+            runAndCommit(data, QStringLiteral("drop table ") + table);
+        }
+
+        QStringList defs;
+        for (const Column& c : columns)
+            defs << quoted(c.name) + QLatin1Char(' ') + c.type + (c.notNull ? QStringLiteral(" NOT NULL ") : QString())
+                    + (c.primaryKey ? QStringLiteral(" PRIMARY KEY ") : QString());
+        if (runAndCommit(data, QStringLiteral("create table %1 (%2)").arg(table, defs.join(QStringLiteral(", ")))))
+            for (const QString& g : grants)
+                runAndCommit(data, g);
+
+        if (!tableExists(data, table))
+            continue;
+
+        const xml::Node* dataElement = dict->elementAt(2);
+        if (dataElement) {
+            const QChar s = separatorOf(dataElement->attribute(QStringLiteral("delimiter")));
+            if (!s.isNull())
+                separator = s;
+        }
+        insertRows(data, table, columns, rowsText(dataElement), separator, options);
+    }
+
+    data->ReopenDictionaries();
+}

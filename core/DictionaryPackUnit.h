@@ -1,0 +1,36 @@
+#pragma once
+// The dictionary data file: when its version differs from the one the database
+// records, each dictionary table it names is dropped, created again with the file's
+// columns and filled with the file's rows.
+#include <QChar>
+#include <QString>
+#include <QStringList>
+
+class TData;
+
+struct DictionaryPackOptions {
+    // Commit every inserted row on its own instead of once per table. A failing
+    // row is skipped and logged either way (the engine undoes just that statement);
+    // kept for the benchmark that compares the two.
+    bool CommitEachRow = false;
+};
+
+// Runs with the data module's connection, SelectTran, UpdateTran, XMLDict and
+// DictPackTran, from the file named by the setting LoadDictDataFile. A missing or
+// malformed file throws (xml::FileError, xml::ParseError); database failures are
+// logged and skipped. The data module's queries are closed while tables are
+// replaced and reopened afterwards.
+void LoadDictionaryPack(TData* data, const DictionaryPackOptions& options = {});
+
+// The tables a dictionary data file may replace (upper case).
+const QStringList& DictionaryTables();
+// True for a type text of the accepted grammar: INTEGER, SMALLINT, BIGINT,
+// VARCHAR(n), CHAR(n), NUMERIC(p[,s]), DECIMAL(p[,s]), DATE, TIMESTAMP,
+// DOUBLE PRECISION, FLOAT, BLOB SUB_TYPE TEXT, each text type optionally with
+// CHARACTER SET name.
+bool IsDictionaryColumnType(const QString& type);
+// True for a plain identifier: a letter or "_", then up to 30 letters, digits, "_" or "$".
+bool IsPlainIdentifier(const QString& name);
+// One line of the data text as fields: the line trimmed, split at each separator,
+// each field trimmed; a final separator adds no empty field. Empty fields are null.
+QStringList SplitDictionaryRow(const QString& line, QChar separator);
