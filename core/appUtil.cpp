@@ -463,9 +463,12 @@ QString folderOf(const QString& file)
     return file.isEmpty() ? QString() : QFileInfo(file).absolutePath();
 }
 
-// Why the folder must not be cleared, or empty when it may.
-QString refusal(const QString& folder)
+} // namespace
+
+QString ClearDirRefusal(const QString& folder)
 {
+    if (folder.trimmed().isEmpty())
+        return QStringLiteral("пустой путь");
     const QString target = resolvedPath(folder);
     if (target == QStringLiteral("/"))
         return QStringLiteral("корневая папка");
@@ -484,6 +487,8 @@ QString refusal(const QString& folder)
             return QString::fromUtf8(g.what);
     return QString();
 }
+
+namespace {
 
 void processPendingEvents()
 {
@@ -527,7 +532,7 @@ void clearOpenFolder(int fd)
 
 void ClearDir(const QString& folder)
 {
-    const QString why = folder.trimmed().isEmpty() ? QStringLiteral("пустой путь") : refusal(folder);
+    const QString why = ClearDirRefusal(folder);
     if (!why.isEmpty()) {
         TLogger::Instance()->Log(QStringLiteral("Папка \"%1\" не очищена: %2").arg(folder, why));
         return;

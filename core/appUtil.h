@@ -122,6 +122,8 @@ QString CleanFileName(const QString& text);
 // folder above those, and any folder that holds the database file, the settings
 // file or the log.
 void ClearDir(const QString& folder);
+// Why ClearDir refuses the folder (a short Russian reason), or empty when it may clear it.
+QString ClearDirRefusal(const QString& folder);
 
 // Keyboard layout through XKB under X11; quiet no-ops elsewhere.
 void SetRussianLayout();

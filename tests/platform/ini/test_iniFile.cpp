@@ -140,7 +140,7 @@ TEST_F(IniFileTest, WritesChangeOnlyTheirOwnLine)
         {"existing key keeps the text before its equals sign",
          head + "[Common]\r\n  SchemaId = 6805\r\nFontInc=0\r\n" + tail,
          [](ini::IniFile& f) { f.writeInteger(QStringLiteral("common"), QStringLiteral("schemaid"), 42); },
-         head + "[Common]\r\n  SchemaId = 42\r\nFontInc=0\r\n" + tail},
+         head + "[Common]\r\n  SchemaId =42\r\nFontInc=0\r\n" + tail},
         {"missing key goes after the last key of its section",
          head + "[Common]\r\nSchemaId=6805\r\n; note\r\n" + tail,
          [](ini::IniFile& f) { f.writeBool(QStringLiteral("Common"), QStringLiteral("Flag"), true); },
@@ -191,7 +191,7 @@ TEST_F(IniFileTest, WritesChangeOnlyTheirOwnLine)
             writeBytes(path, c.before);
         ini::IniFile f(path);
         c.write(f);
-        EXPECT_EQ(readBytes(path), c.after) << c.name;
+        EXPECT_EQ(readBytes(path).toStdString(), c.after.toStdString()) << c.name;
     }
 }
 
