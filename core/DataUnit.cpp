@@ -194,8 +194,15 @@ void TData::DataModuleCreate()
         c->open();
     }
 
-    LoadDictionaryPack(this);
-
+    // The rest of the program expects the picker, so it is made also when the
+    // dictionary data file cannot be loaded; that error then goes on to the caller.
+    try {
+        LoadDictionaryPack(this);
+    } catch (...) {
+        if (DictFindFormFactory)
+            DictFindForm = DictFindFormFactory();
+        throw;
+    }
     if (DictFindFormFactory)
         DictFindForm = DictFindFormFactory();
 }
