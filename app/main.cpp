@@ -1,13 +1,8 @@
-#include <QApplication>
-#include <QLabel>
+// The program's entry: no arguments; the start-up in core/ does the rest.
+#include "core/Startup.h"
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    app.setApplicationName(QStringLiteral("Tessaro"));
-    QLabel w(QStringLiteral("Tessaro"));
-    w.setWindowTitle(QStringLiteral("Tessaro"));
-    w.resize(640, 400);
-    w.show();
-    return app.exec();
+    StartupModules modules = DefaultModules();
+    return RunApplication(argc, argv, modules);
 }

@@ -3,10 +3,12 @@
 #include "platform/db/DbError.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QStringList>
 
 #include <exception>
@@ -27,6 +29,11 @@ Seam& seam()
     static Seam s;
     return s;
 }
+
+constexpr const char* kModalResult = "tessaroModalResult";
+
+// The window whose ModalButton click is running: its modal result is only noted.
+QDialog* clickingDialog = nullptr;
 
 int cautiousAnswer(MsgButtons buttons)
 {
@@ -181,6 +188,7 @@ int ExecModal(QDialog* dialog)
     r.caption = dialog->windowTitle();
     r.windowClass = dialog->objectName();
     seam().history.append(r);
+    dialog->setProperty(kModalResult, int(mrNone));
     if (seam().modal) {
         dialog->setResult(mrNone);
         dialog->setModal(true);
@@ -193,6 +201,69 @@ int ExecModal(QDialog* dialog)
         return mrCancel;
     const int result = dialog->exec();
     return result == mrNone ? int(mrCancel) : result;
+}
+
+void SetModalResult(QDialog* dialog, int result)
+{
+    dialog->setProperty(kModalResult, result);
+    if (dialog != clickingDialog && result != mrNone)
+        dialog->done(result);
+}
+
+int ModalResult(const QDialog* dialog)
+{
+    return dialog->property(kModalResult).toInt();
+}
+
+ModalButton::ModalButton(const QString& text, int modalResult, QWidget* parent)
+    : QPushButton(text, parent)
+    , modalResult_(modalResult)
+{
+    setAutoDefault(false);
+    connect(this, &QPushButton::clicked, this, &ModalButton::handleClick);
+}
+
+void ModalButton::setAction(QAction* action)
+{
+    if (action_)
+        disconnect(action_, nullptr, this, nullptr);
+    action_ = action;
+    if (action_) {
+        connect(action_, &QAction::changed, this, &ModalButton::syncAction);
+        connect(action_, &QObject::destroyed, this, [this] { action_ = nullptr; });
+        syncAction();
+    }
+}
+
+void ModalButton::syncAction()
+{
+    setText(action_->text());
+    setToolTip(action_->toolTip());
+    setStatusTip(action_->statusTip());
+    setEnabled(action_->isEnabled());
+    if (!action_->icon().isNull())
+        setIcon(action_->icon());
+}
+
+void ModalButton::handleClick()
+{
+    QPointer<QDialog> dialog = qobject_cast<QDialog*>(window());
+    QPointer<ModalButton> self = this;
+    QDialog* outer = clickingDialog;
+    if (dialog) {
+        dialog->setProperty(kModalResult, modalResult_);
+        clickingDialog = dialog;
+    }
+    if (action_)
+        Guard([&] { action_->trigger(); });
+    if (self && OnClick)
+        Guard([&] { OnClick(); });
+    clickingDialog = outer;
+    if (dialog) {
+        const int result = ModalResult(dialog);
+        if (result != mrNone)
+            dialog->done(result);
+    }
 }
 
 void DialogSeam::setMessageAnswerer(MessageAnswerer a) { seam().message = std::move(a); }

@@ -3,12 +3,15 @@
 // window passes. In the program it shows the real thing; a test installs an
 // answerer and reads what was asked.
 #include <QList>
+#include <QPushButton>
 #include <QString>
 #include <functional>
+#include <type_traits>
 #include <utility>
 
 class QWidget;
 class QDialog;
+class QAction;
 
 namespace ui {
 
@@ -56,12 +59,16 @@ void Guard(F&& f) noexcept
 }
 
 // Wraps a handler for QObject::connect: connect(btn, &QPushButton::clicked, this, ui::Handler([this] { ... }));
+// The handler gets the signal's arguments when it takes them, else none.
 template <class F>
 auto Handler(F f)
 {
     return [f = std::move(f)](auto&&... args) {
         try {
-            f(std::forward<decltype(args)>(args)...);
+            if constexpr (std::is_invocable_v<const F&, decltype(args)...>)
+                f(std::forward<decltype(args)>(args)...);
+            else
+                f();
         } catch (...) {
             HandleCurrentException();
         }
@@ -78,6 +85,40 @@ QString GetExistingDirectory(QWidget* parent, const QString& caption, const QStr
 // modal driver gets the dialog (already created, set up and shown) and returns the
 // result instead of a person.
 int ExecModal(QDialog* dialog);
+
+// The modal result of a window, as the platform's forms keep it (0 none). While
+// a ModalButton's click runs, setting it decides how the window ends once the
+// click's handlers return (0 keeps it open); at any other time a non-zero value
+// ends the window at once (QDialog::done).
+void SetModalResult(QDialog* dialog, int result);
+int ModalResult(const QDialog* dialog);
+
+// A push button that carries a modal result. A click sets its window's modal
+// result to the button's, runs the button's action and then OnClick (each
+// guarded: the silent abort quietly, other errors in the error box), and ends the
+// window when the modal result is then not 0. Not a default button unless set so.
+class ModalButton : public QPushButton {
+    Q_OBJECT
+public:
+    ModalButton(const QString& text, int modalResult, QWidget* parent = nullptr);
+
+    int modalResult() const { return modalResult_; }
+    void setModalResult(int r) { modalResult_ = r; }
+
+    // Caption, hint and enabled state follow the action; a click triggers it.
+    void setAction(QAction* action);
+    QAction* action() const { return action_; }
+
+    // The button's own click handler, run after the action.
+    std::function<void()> OnClick;
+
+private:
+    void handleClick();
+    void syncAction();
+
+    int modalResult_;
+    QAction* action_ = nullptr;
+};
 
 // The test side of the seam.
 class DialogSeam {

@@ -1,0 +1,260 @@
+#include "BaseFrameUnit.h"
+
+#include "BaseEditFormUnit.h"
+#include "DataUnit.h"
+#include "appUtil.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
+#include "platform/ui/DataGrid.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QMetaProperty>
+#include <QPalette>
+#include <QPointer>
+
+namespace {
+
+db::Connection* framesDatabase = nullptr;
+
+void log(const QString& text)
+{
+    if (TLogger* l = Logger ? Logger : TLogger::Instance())
+        l->Log(text);
+}
+
+QString messageOf(const std::exception& e)
+{
+    if (auto* dbError = dynamic_cast<const db::Error*>(&e))
+        return dbError->message();
+    return QString::fromUtf8(e.what());
+}
+
+bool isDataAware(const QObject* o)
+{
+    if (qobject_cast<const ui::DataGrid*>(o))
+        return true;
+    const QMetaObject* meta = o->metaObject();
+    const int info = meta->indexOfClassInfo("DataAware");
+    return info >= 0 && qstrcmp(meta->classInfo(info).value(), "true") == 0;
+}
+
+// Pre-order walk of the object tree below `from`, not entering child frames.
+void collect(const QObject* from, QList<QObject*>& out)
+{
+    for (QObject* child : from->children()) {
+        out << child;
+        if (!qobject_cast<TBaseFrame*>(child))
+            collect(child, out);
+    }
+}
+
+} // namespace
+
+db::Connection* FramesDatabase()
+{
+    if (framesDatabase)
+        return framesDatabase;
+    return Data ? Data->Db : nullptr;
+}
+
+void SetFramesDatabase(db::Connection* connection)
+{
+    framesDatabase = connection;
+}
+
+TBaseFrame::TBaseFrame(QWidget* parent)
+    : QWidget(parent)
+{
+    db::Connection* database = FramesDatabase();
+    UpdTran = new db::Transaction(database, {}, this);
+    UpdTran->setObjectName(QStringLiteral("UpdTran"));
+    UpdSQL = new db::UpdateSql(this);
+    UpdSQL->setObjectName(QStringLiteral("UpdSQL"));
+    UpdSQL->setTransaction(UpdTran);
+    SelTran = new db::Transaction(database, {QStringLiteral("read_committed"), QStringLiteral("rec_version"),
+                                             QStringLiteral("nowait"), QStringLiteral("read")}, this);
+    SelTran->setObjectName(QStringLiteral("SelTran"));
+    Query = new db::Dataset(database, SelTran, this);
+    Query->setObjectName(QStringLiteral("Query"));
+    Query->setUpdateObject(UpdSQL);
+    Query->afterOpen = [this](db::Dataset&) { QueryAfterOpen(); };
+    Query->beforePost = [this](db::Dataset&) { QueryBeforePost(); };
+    ParentChanged();
+}
+
+// The components are freed last-created first, so that a descendant's datasets
+// go before the transactions they use. A write transaction still active then
+// commits: rows already posted are kept.
+TBaseFrame::~TBaseFrame()
+{
+    QList<QPointer<QObject>> owned;
+    for (QObject* child : children())
+        owned << child;
+    for (auto it = owned.crbegin(); it != owned.crend(); ++it)
+        delete it->data();
+}
+
+bool TBaseFrame::event(QEvent* e)
+{
+    if (e->type() == QEvent::ParentChange)
+        ParentChanged();
+    return QWidget::event(e);
+}
+
+void TBaseFrame::ParentChanged()
+{
+    if (auto* form = qobject_cast<TBaseEditForm*>(parentWidget()); form && !form->Frame)
+        form->Frame = this;
+}
+
+QList<QObject*> TBaseFrame::Components() const
+{
+    QList<QObject*> out;
+    collect(this, out);
+    return out;
+}
+
+void TBaseFrame::Open(int id)
+{
+    const int oldId = Id;
+    try {
+        Id = id;
+        OpenQuery();
+        Init();
+        if (Id == -1)
+            Query->insert();
+        else
+            Query->edit();
+    } catch (...) {
+        Id = oldId;
+    }
+}
+
+void TBaseFrame::SetSectionName(const QString& name)
+{
+    SectionName = name;
+}
+
+void TBaseFrame::CloneData(int) {}
+
+void TBaseFrame::SaveData()
+{
+    try {
+        if (!UpdTran->active())
+            UpdTran->start();
+        if (Query->active() && (Query->state() == db::DataState::Edit || Query->state() == db::DataState::Insert)
+            && Query->updateStatus() != db::UpdateStatus::Unmodified)
+            Query->post();
+        UpdTran->commit();
+    } catch (const db::EngineError& e) {
+        log(e.message());
+        if (UpdTran->active())
+            UpdTran->rollback();
+    }
+}
+
+void TBaseFrame::OpenQuery()
+{
+    try {
+        if (SelTran->active())
+            SelTran->commit();
+        Query->setParam(QStringLiteral("ID"), Id);
+        Query->open();
+    } catch (const std::exception& e) {
+        log(messageOf(e));
+        throw;
+    }
+}
+
+void TBaseFrame::DeleteRecord()
+{
+    try {
+        if (!UpdTran->active())
+            UpdTran->start();
+        Query->deleteRecord();
+        UpdTran->commit();
+    } catch (const db::EngineError& e) {
+        log(e.message());
+        if (UpdTran->active())
+            UpdTran->rollback();
+    }
+}
+
+void TBaseFrame::CancelChanges()
+{
+    if (UpdTran->active())
+        UpdTran->rollback();
+}
+
+void TBaseFrame::ExportXml() {}
+
+void TBaseFrame::ImportXml(const QString&, int, int, int, int, const QString&, const QString&, int) {}
+
+void TBaseFrame::Init()
+{
+    for (QObject* component : Components()) {
+        if (auto* frame = qobject_cast<TBaseFrame*>(component)) {
+            frame->Init();
+        } else if (auto* dataset = qobject_cast<db::Dataset*>(component)) {
+            if (dataset->objectName().isEmpty() || dataset->active())
+                continue;
+            try {
+                dataset->open();
+            } catch (const std::exception& e) {
+                log(messageOf(e));
+            }
+        }
+    }
+}
+
+bool TBaseFrame::CanPost()
+{
+    return true;
+}
+
+void TBaseFrame::SetReadOnly(bool value)
+{
+    const QPalette standard = QApplication::palette();
+    const QColor background = standard.color(value ? QPalette::Button : QPalette::Base);
+    for (QObject* component : Components()) {
+        if (auto* frame = qobject_cast<TBaseFrame*>(component)) {
+            frame->SetReadOnly(value);
+            continue;
+        }
+        if (!component->isWidgetType() || !isDataAware(component))
+            continue;
+        auto* control = static_cast<QWidget*>(component);
+        if (auto* grid = qobject_cast<ui::DataGrid*>(control))
+            grid->setReadOnly(value);
+        else
+            control->setProperty("readOnly", value);
+        QPalette palette = control->palette();
+        palette.setColor(QPalette::Base, background);
+        control->setPalette(palette);
+    }
+}
+
+bool TBaseFrame::IsValid()
+{
+    return true;
+}
+
+void TBaseFrame::Calculate() {}
+
+void TBaseFrame::GetCheckMessages(QString& text)
+{
+    text.clear();
+}
+
+void TBaseFrame::QueryAfterOpen()
+{
+    Init();
+}
+
+void TBaseFrame::QueryBeforePost()
+{
+    if (!CanPost())
+        throw db::SilentAbort();
+}

@@ -1,0 +1,63 @@
+#pragma once
+// The login window of server mode and its connection test.
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+
+namespace ui {
+class ModalButton;
+}
+
+// What CheckLogin found out.
+enum class LoginResult {
+    Success,            // connected
+    WrongLogin,         // the server refused the user name or password
+    Refused,            // another database-engine error (server down, no such file, database shut down, ...)
+    Failed,             // anything else, also a client library that cannot be loaded
+};
+
+struct LoginCheck {
+    LoginResult Result = LoginResult::Failed;
+    int SqlCode = 0;     // of the engine error; 0 otherwise
+    long EngineCode = 0; // of the engine error; 0 otherwise
+};
+
+// Tests the login (Server, DbFile, UserName, Password) with a connection of its
+// own, which is not kept, and then asks the server to bring the database online
+// (a failure there is only logged). A database reported as shut down first shows
+// its warning. Every failure is logged.
+//
+// Firebird reports SQL code -902 for a wrong user name or password and for many
+// other connection failures alike; the engine code tells them apart, so only a
+// refused login (isc_login) counts as WrongLogin.
+LoginCheck CheckLogin();
+
+// "(En)", "(Ru CAPS)", "( CAPS)" or empty: the keyboard layout ("EN", "RU", other)
+// and the Caps Lock state as the login window and the user editor show them.
+QString LayoutIndicatorText(const QString& layoutName, bool capsLock);
+
+class TLoginForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TLoginForm(QWidget* parent = nullptr);
+
+    QLineEdit* UserName;
+    QLineEdit* Password;
+    QLabel* Label3; // the layout and Caps Lock indicator
+    ui::ModalButton* OKBtn;
+    ui::ModalButton* CancelBtn;
+
+    // Keeps the entries as the login's values and tests them: a refused login
+    // keeps the window open with the caption "Неправильное имя пользователя/пароль!";
+    // success closes it with OK, any other failure with Cancel.
+    void OKBtnClick();
+    void PasswordEnter();
+    void PasswordKeyUp();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void UpdateIndicator();
+};

@@ -1,0 +1,171 @@
+#include "Startup.h"
+
+#include "DataUnit.h"
+#include "LoginFormUnit.h"
+#include "LogoFormUnit.h"
+#include "MainFormFactory.h"
+#include "appUtil.h"
+
+#include "platform/ui/Dialogs.h"
+
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QPointer>
+#include <QTimer>
+#include <QTranslator>
+
+#include <memory>
+
+QApplication* App = nullptr;
+
+TApplication::TApplication(int& argc, char** argv)
+    : QApplication(argc, argv)
+{
+}
+
+bool TApplication::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        ui::HandleCurrentException();
+        return false;
+    }
+}
+
+namespace {
+
+// Processes pending messages until the splash has hidden itself.
+void WaitForSplash()
+{
+    while (LogoForm && LogoForm->isVisible())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
+// Ends the message loop when the main window has closed.
+class MainFormWatch : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Close) {
+            QPointer<QWidget> form = static_cast<QWidget*>(watched);
+            QTimer::singleShot(0, this, [form] {
+                if (!form || !form->isVisible())
+                    QCoreApplication::quit();
+            });
+        }
+        return false;
+    }
+};
+
+template <class F>
+auto CreateGuarded(const F& factory) -> decltype(factory())
+{
+    decltype(factory()) created = nullptr;
+    if (factory)
+        ui::Guard([&] { created = factory(); });
+    return created;
+}
+
+} // namespace
+
+QObject* CreateDataModule()
+{
+    auto* data = new TData;
+    data->OnComponentOpening = [] {
+        if (LogoForm)
+            LogoForm->repaint();
+    };
+    ui::Guard([data] { data->DataModuleCreate(); });
+    return data;
+}
+
+StartupModules DefaultModules()
+{
+    StartupModules modules;
+    modules.CreateData = CreateDataModule;
+    modules.CreateMainForm = CreateMainForm;
+    return modules;
+}
+
+int RunStartup(const StartupModules& modules)
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Tessaro"));
+    // The run ends when the main window closes, not when some window happens to be the last one.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+
+    LogoForm = new TLogoForm;
+    LogoForm->ShowAndPaint();
+    auto freeSplash = [] {
+        delete LogoForm;
+        LogoForm = nullptr;
+    };
+
+    try {
+        LoadConfig();
+    } catch (...) {
+        ui::HandleCurrentException();
+        freeSplash();
+        return 1;
+    }
+    Logger = TLogger::Instance();
+
+    int loginResult = ui::mrOk;
+    if (!Server.isEmpty()) {
+        WaitForSplash();
+        loginResult = ui::mrCancel;
+        ui::Guard([&] {
+            auto login = std::make_unique<TLoginForm>();
+            loginResult = ui::ExecModal(login.get());
+        });
+    }
+    if (loginResult != ui::mrOk) {
+        freeSplash();
+        return 0;
+    }
+
+    QObject* appUpdate = CreateGuarded(modules.CreateAppUpdate);
+    QObject* data = CreateGuarded(modules.CreateData);
+    QWidget* mainForm = CreateGuarded(modules.CreateMainForm);
+    QObject* reportData = CreateGuarded(modules.CreateReportData);
+    App = qApp;
+
+    WaitForSplash();
+    int exitCode = 0;
+    if (mainForm) {
+        SetAppMainForm(mainForm);
+        MainFormWatch watch;
+        mainForm->installEventFilter(&watch);
+        QObject::connect(mainForm, &QObject::destroyed, &watch, [] { QCoreApplication::quit(); });
+        mainForm->show();
+        exitCode = QCoreApplication::exec();
+        mainForm->removeEventFilter(&watch);
+    }
+
+    // Shutdown: the modules in reverse order of creation, then the splash.
+    delete reportData;
+    SetAppMainForm(nullptr);
+    delete mainForm;
+    delete data;
+    if (Data == data)
+        Data = nullptr;
+    delete appUpdate;
+    freeSplash();
+    App = nullptr;
+    return exitCode;
+}
+
+int RunApplication(int& argc, char** argv, const StartupModules& modules)
+{
+    TApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Tessaro"));
+    // The standard buttons and dialogs of the toolkit speak Russian, as the program does.
+    QTranslator translator;
+    if (translator.load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&translator);
+    return RunStartup(modules);
+}

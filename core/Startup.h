@@ -1,0 +1,47 @@
+#pragma once
+// The program's start-up, message loop and shutdown, and its application object.
+#include <QApplication>
+#include <functional>
+
+class QObject;
+class QWidget;
+
+// The application. An exception that reaches the event loop ends in the standard
+// error box (ui::HandleCurrentException); the silent abort shows nothing.
+class TApplication : public QApplication {
+    Q_OBJECT
+public:
+    TApplication(int& argc, char** argv);
+    bool notify(QObject* receiver, QEvent* event) override;
+};
+
+// The application object, set once the modules exist (null before).
+extern QApplication* App;
+
+// The modules the start-up creates after the login, in this order, each owned by
+// the start-up and freed in reverse order when the main window has closed. A
+// factory may return null. An exception that leaves one is shown in the standard
+// error box and the start-up goes on with the next.
+struct StartupModules {
+    std::function<QObject*()> CreateAppUpdate;  // the update checker (runs its check when configured)
+    std::function<QObject*()> CreateData;       // the data module: connected, dictionaries open
+    std::function<QWidget*()> CreateMainForm;   // the main window (not shown yet)
+    std::function<QObject*()> CreateReportData; // the report data module
+};
+
+// The program's own modules: no update checker and no report data module yet;
+// the data module (TData) and the main window of MainFormFactory.h.
+StartupModules DefaultModules();
+
+// The creation of the data module as the start-up does it: TData repainting the
+// splash before each component it opens; a failure while it connects and opens
+// its queries goes to the standard error box and the module is kept.
+QObject* CreateDataModule();
+
+// The whole run on an existing application object: splash, settings, log, login
+// in server mode, the modules, the wait for the splash, the message loop and the
+// shutdown. Returns the process exit code (1 when the settings file is missing).
+int RunStartup(const StartupModules& modules);
+
+// main(): the application titled "Tessaro", then RunStartup.
+int RunApplication(int& argc, char** argv, const StartupModules& modules = DefaultModules());
