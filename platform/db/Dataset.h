@@ -1,7 +1,9 @@
 #pragma once
-// A dataset over one SELECT: rows are fetched into memory when it opens; the cursor,
-// states, fields, events and bookmarks follow the usual data-aware model. Posted
-// rows are written through an UpdateSql object in its own write transaction.
+// A dataset over one SELECT: rows are fetched into memory when it opens (the
+// statement is freed at once); the cursor, states, fields, events and bookmarks
+// follow the usual data-aware model. Posted rows are written through an UpdateSql
+// object in its own write transaction; without one, post and delete change only
+// the rows in memory (an in-memory table: addField() and no SQL).
 #include "DbError.h"
 
 #include <QDate>
@@ -26,12 +28,18 @@ enum class FieldKind { Data, Calculated, Lookup };
 enum class DataState { Inactive, Browse, Edit, Insert };
 enum class UpdateStatus { Unmodified, Modified, Inserted, Deleted };
 
-// A field of the current row of its dataset. Values are QVariant: null is an
-// invalid QVariant; integers qlonglong; NUMERIC/DECIMAL and floating double;
-// DATE QDate; TIMESTAMP QDateTime; TIME QTime; text and text blobs QString;
-// octets QByteArray.
+// A field of its dataset, read and written on the current row. Owned by the
+// dataset; data fields appear at the first open and are kept by name across
+// reopening (so hooks and pointers stay valid; a field whose column is gone is
+// destroyed at the next open). Not copyable: hold a Field& or Field*.
+// Values are QVariant: null is an invalid QVariant; integers qlonglong;
+// NUMERIC/DECIMAL and floating double; DATE QDate; TIMESTAMP QDateTime; TIME
+// QTime; BOOLEAN bool; text and text blobs QString; octets and binary blobs QByteArray.
 class Field {
 public:
+    Field(const Field&) = delete;
+    Field& operator=(const Field&) = delete;
+
     QString name() const;          // as the SELECT names it, upper case for unquoted names
     FieldType type() const;
     FieldKind kind() const;
@@ -41,13 +49,15 @@ public:
 
     bool isNull() const;
     QVariant value() const;
-    QString asString() const;      // empty for null; numbers with "." unless displayFormat says otherwise
+    QVariant oldValue() const;     // the value before the pending edit (null while inserting)
+    QString asString() const;      // empty for null; see Dataset::formatValue
     qlonglong asInteger() const;   // 0 for null; throws ClientError on text that is no number
-    double asDouble() const;       // 0 for null
+    double asDouble() const;       // 0 for null; text may use "," or "."
     QDate asDate() const;
     QDateTime asDateTime() const;
 
-    // Setting a value puts the dataset into edit state (Edit()) when it browses.
+    // Setting a value puts the dataset into edit state (edit()) when it browses.
+    // Text converts as setAsString does; ClientError for a value of the wrong kind.
     void setValue(const QVariant& v);
     void setAsString(const QString& s); // numeric fields accept "," or "." as decimal separator; empty text -> null
     void setAsInteger(qlonglong v);
@@ -60,7 +70,7 @@ public:
 
     bool readOnly() const;
     void setReadOnly(bool v);
-    bool required() const;
+    bool required() const;         // NOT NULL in the table
 
     // Validation hook run by setValue before the value is stored; throw to refuse.
     std::function<void(Field&, const QVariant& newValue)> onValidate;
@@ -85,7 +95,9 @@ struct LookupDef {
     QString lookupResultField;
 };
 
-using Bookmark = qint64; // stable identity of a row in this open dataset; -1 none
+// Identity of a row: its fetch position in the open dataset; rows inserted later
+// get new numbers. After a reopen a bookmark names the row at the same position. -1 none.
+using Bookmark = qint64;
 
 enum LocateOption { LocateCaseInsensitive = 1, LocatePartialKey = 2 };
 
@@ -93,14 +105,15 @@ class Dataset : public QObject {
     Q_OBJECT
 public:
     explicit Dataset(Connection* db = nullptr, Transaction* tran = nullptr, QObject* parent = nullptr);
-    ~Dataset() override;
+    ~Dataset() override; // closes without events
 
     void setDatabase(Connection* db);
     Connection* database() const;
-    void setTransaction(Transaction* t);
+    void setTransaction(Transaction* t); // null: the connection's default transaction
     Transaction* transaction() const;
 
-    // SQL with named parameters ":NAME" (case-insensitive; repeated names share a value).
+    // SQL with named parameters ":NAME" (case-insensitive; repeated names share a
+    // value; colons inside literals, quoted names and comments are text). Closes the dataset.
     void setSQL(const QString& sql);
     QString sql() const;
     QStringList paramNames() const;
@@ -110,25 +123,31 @@ public:
     void setUpdateObject(UpdateSql* u);
     UpdateSql* updateObject() const;
 
-    // Extra fields, defined before open.
+    // Extra fields, defined while closed. Data fields of an in-memory table (no SQL):
+    void addField(const QString& name, FieldType type, int size = 0, int scale = 0);
     void addCalculatedField(const QString& name, FieldType type, int size = 0);
     void addLookupField(const QString& name, const LookupDef& def);
 
-    void open();      // starts the transaction when needed, executes, fetches every row; runs afterOpen
-    void close();     // cancels a pending edit
+    // Starts the transaction when needed, executes, fetches every row; runs afterOpen,
+    // then afterScroll when there is a row. Does nothing when already open.
+    void open();
+    void close();     // beforeClose, afterClose; a pending edit is dropped
     bool active() const;
-    void refresh();   // reopens and returns to the same key values (first field) when possible
-    // Runs a statement that returns no rows (or its single row into the fields).
+    // Fetches the rows again in the same transaction (no open or scroll events) and
+    // returns to the row with the same first field value, else the same position.
+    void refresh();
+    // Runs a statement that returns no rows; one that returns a single row (a
+    // procedure, RETURNING) leaves the dataset open on that row. ClientError for a SELECT.
     void execSQL();
 
     int fieldCount() const;
-    Field field(int index) const;
-    Field field(const QString& name) const;      // throws ClientError for an unknown name
-    Field* findField(const QString& name) const; // nullptr when unknown (owned by the dataset)
+    Field& field(int index) const;
+    Field& field(const QString& name) const;     // throws ClientError for an unknown name
+    Field* findField(const QString& name) const; // nullptr when unknown
     QStringList fieldNames() const;
 
     // Cursor.
-    int recordCount() const;
+    int recordCount() const;    // includes a row being inserted
     int recNo() const;          // 0-based current row, -1 when empty
     void setRecNo(int row);
     bool bof() const;
@@ -141,9 +160,10 @@ public:
     void moveBy(int n);
     Bookmark bookmark() const;
     bool bookmarkValid(Bookmark b) const;
-    void gotoBookmark(Bookmark b);
+    void gotoBookmark(Bookmark b); // ClientError for an invalid bookmark
     // fields: "A" or "A;B"; values in the same order. Moves the cursor on success.
     bool locate(const QString& fields, const QVariantList& values, int options = 0);
+    // Null when no row matches; a QVariantList for several result fields "A;B".
     QVariant lookup(const QString& keyFields, const QVariantList& keyValues, const QString& resultField) const;
 
     // Reading any row without moving the cursor (grids).
@@ -154,18 +174,19 @@ public:
     DataState state() const;
     void insert();     // new row before the current one
     void append();     // new row at the end
-    void edit();       // on an empty dataset: insert()
+    void edit();       // on an empty dataset: insert(); nothing while editing or inserting
     void post();       // beforePost, UpdateSql (insert/modify) in its transaction, afterPost
     void cancel();
-    void deleteRecord(); // beforeDelete, UpdateSql delete, afterDelete
+    void deleteRecord(); // beforeDelete, UpdateSql delete, afterDelete; cancels an insert
     void checkBrowseMode(); // posts when modified, cancels otherwise
-    bool modified() const;  // a field changed since edit/insert
+    bool modified() const;  // a field changed since edit/insert (onNewRecord values do not count)
     UpdateStatus updateStatus() const;
 
     bool readOnly() const;
     void setReadOnly(bool v); // refuses edit/insert/delete with ClientError
 
     // Events, one handler each (assigning replaces; call the old one yourself to chain).
+    // An exception from a before-handler stops the operation (SilentAbort quietly).
     using Handler = std::function<void(Dataset&)>;
     Handler afterOpen, beforeClose, afterClose;
     Handler beforeInsert, afterInsert, onNewRecord;
@@ -174,12 +195,18 @@ public:
     Handler beforeCancel, afterCancel;
     Handler beforeDelete, afterDelete;
     Handler beforeScroll, afterScroll;
-    Handler onCalcFields;            // fill calculated fields of the current row
+    Handler onCalcFields;            // fill calculated fields of the row being calculated
 
-    // Disables the observer signals and scroll events during bulk work.
+    // Disables the observer signals during bulk work (events still run); the last
+    // enableControls() emits layoutReset.
     void disableControls();
     void enableControls();
     bool controlsDisabled() const;
+
+    // The text form of a value of a field type: numbers with "." and without
+    // trailing zeros, dates "dd.MM.yyyy", timestamps with " H:mm:ss" unless midnight,
+    // octets and binary data as upper-case hex.
+    static QString formatValue(FieldType type, int scale, const QVariant& v);
 
 signals:
     // For views: the whole content changed (open, close, refresh, insert, delete).
@@ -191,12 +218,18 @@ signals:
 
 private:
     friend class Field;
+    friend class UpdateSql;
+    // For the update object: the values its statements see (new or old), and
+    // storing a generated key or a refreshed value into the pending row without events.
+    QVariant updateValue(int index, bool old) const;
+    void storeValue(int index, const QVariant& v);
     struct Impl;
     std::unique_ptr<Impl> d;
 };
 
-// Convenience for one-off reads: runs sql with params in tran (started when needed)
-// and returns the first row's first column, or a null QVariant when there is no row.
+// Convenience for one-off reads: runs sql with params in tran (null: the
+// connection's default; started when needed) and returns the first row's first
+// column, or a null QVariant when there is no row.
 QVariant selectValue(Connection* db, Transaction* tran, const QString& sql, const QVariantMap& params = {});
 
 } // namespace db

@@ -2,6 +2,7 @@
 // Errors of the database layer.
 #include <QString>
 #include <stdexcept>
+#include <vector>
 
 namespace db {
 
@@ -15,8 +16,9 @@ private:
     QString message_;
 };
 
-// An error reported by the database engine: carries the SQL code (for example
-// -902) and the engine's error code (the first ISC status code, e.g. 335544472).
+// An error reported by the database engine or the client library: carries the
+// SQL code (for example -902) and the engine's error code (the first ISC status
+// code, e.g. 335544472). The message is the engine's text as it came.
 class EngineError : public Error {
 public:
     EngineError(const QString& message, int sqlCode, long engineCode);
@@ -25,6 +27,7 @@ public:
     // True when the status vector holds the given engine code anywhere.
     bool hasCode(long code) const;
     void addCode(long code) { codes_.push_back(code); }
+    const std::vector<long>& codes() const { return codes_; }
 
 private:
     int sqlCode_;
@@ -51,6 +54,8 @@ constexpr long NetworkError = 335544721;     // isc_network_error: server unreac
 constexpr long ShutDown = 335544528;         // isc_shutdown: database shut down
 constexpr long IoError = 335544344;          // isc_io_error: file cannot be opened
 constexpr long NoRole = 335544352;           // isc_no_priv
+constexpr long UniqueKey = 335544665;        // isc_unique_key_violation
+constexpr long LockConflict = 335544345;     // isc_lock_conflict
 }
 
 } // namespace db

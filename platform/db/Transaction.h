@@ -1,6 +1,6 @@
 #pragma once
 // An explicit transaction on one connection. Still active when destroyed, it commits
-// (its default ending): the passport editor and the import rely on that.
+// (its default ending; errors are swallowed): the passport editor and the import rely on that.
 #include "DbError.h"
 
 #include <QObject>
@@ -18,29 +18,29 @@ class Transaction : public QObject {
     Q_OBJECT
 public:
     // params: any of "read_committed", "rec_version", "no_rec_version", "nowait",
-    // "wait", "read", "write", "concurrency", "consistency". Empty: the server's
-    // default (concurrency, wait, write).
+    // "wait", "read", "write", "concurrency", "consistency" (ClientError for others).
+    // Empty: the server's default (concurrency, wait, write).
     explicit Transaction(Connection* db, const QStringList& params = {}, QObject* parent = nullptr);
     ~Transaction() override; // commits when active; errors are swallowed
 
     Connection* connection() const;
-    void setParams(const QStringList& params);
+    void setParams(const QStringList& params); // takes effect at the next start
     QStringList params() const;
 
-    void start();            // throws when already active
-    void commit();           // closes the datasets opened in this transaction
+    void start();            // ClientError when already active or not connected
+    void commit();           // closes the datasets opened in this transaction first
     void commitRetaining();  // keeps the datasets open
-    void rollback();         // closes the datasets opened in this transaction
-    bool active() const;
+    void rollback();         // closes the datasets opened in this transaction first
+    bool active() const;     // commit, commitRetaining and rollback need an active transaction
 
     // Starts the transaction when it is not active.
     void ensureStarted();
 
     // Internal.
-    Firebird::ITransaction* handle() const; // starts on demand
+    Firebird::ITransaction* handle(); // starts on demand
     void attachDataset(Dataset* ds);
     void detachDataset(Dataset* ds);
-    void connectionClosing(); // the connection commits and forgets us
+    void connectionClosing(); // the connection goes: ends the transaction quietly (rollback when still active)
 
 private:
     struct Impl;

@@ -1,0 +1,192 @@
+#include "Transaction.h"
+
+#include "Connection.h"
+#include "Dataset.h"
+#include "FbInternal.h"
+
+#include <ibase.h>
+
+#include <QPointer>
+
+using namespace Firebird;
+
+namespace db {
+
+namespace {
+
+unsigned char tpbTag(const QString& param)
+{
+    static const struct {
+        const char* name;
+        unsigned char tag;
+    } tags[] = {
+        {"read_committed", isc_tpb_read_committed}, {"rec_version", isc_tpb_rec_version},
+        {"no_rec_version", isc_tpb_no_rec_version}, {"nowait", isc_tpb_nowait},
+        {"wait", isc_tpb_wait}, {"read", isc_tpb_read}, {"write", isc_tpb_write},
+        {"concurrency", isc_tpb_concurrency}, {"consistency", isc_tpb_consistency},
+    };
+    const QString p = param.trimmed().toLower();
+    for (const auto& t : tags)
+        if (p == QLatin1String(t.name))
+            return t.tag;
+    throw ClientError(QStringLiteral("Unknown transaction parameter \"%1\"").arg(param));
+}
+
+} // namespace
+
+struct Transaction::Impl {
+    QPointer<Connection> db;
+    QStringList params;
+    ITransaction* tra = nullptr;
+    QList<QPointer<Dataset>> datasets;
+
+    // Datasets read in this transaction close when it ends.
+    void closeDatasets(bool quietly)
+    {
+        const auto list = datasets;
+        for (const QPointer<Dataset>& ds : list) {
+            if (!ds)
+                continue;
+            if (quietly) {
+                try {
+                    ds->close();
+                } catch (...) {
+                }
+            } else {
+                ds->close();
+            }
+        }
+        datasets.clear();
+    }
+};
+
+Transaction::Transaction(Connection* db, const QStringList& params, QObject* parent)
+    : QObject(parent)
+    , d(std::make_unique<Impl>())
+{
+    for (const QString& p : params)
+        tpbTag(p);
+    d->db = db;
+    d->params = params;
+    if (db)
+        db->registerTransaction(this);
+}
+
+Transaction::~Transaction()
+{
+    if (d->tra) {
+        try {
+            commit();
+        } catch (...) {
+        }
+        connectionClosing();
+    }
+    if (d->db)
+        d->db->unregisterTransaction(this);
+}
+
+Connection* Transaction::connection() const { return d->db; }
+
+void Transaction::setParams(const QStringList& params)
+{
+    for (const QString& p : params)
+        tpbTag(p);
+    d->params = params;
+}
+
+QStringList Transaction::params() const { return d->params; }
+bool Transaction::active() const { return d->tra != nullptr; }
+
+void Transaction::start()
+{
+    if (d->tra)
+        throw ClientError(QStringLiteral("The transaction is already active"));
+    if (!d->db || !d->db->connected())
+        throw ClientError(QStringLiteral("The database is not connected"));
+    fb::Status st;
+    fb::guarded([&] {
+        IAttachment* att = d->db->attachment();
+        if (d->params.isEmpty()) {
+            d->tra = att->startTransaction(&st, 0, nullptr);
+            return;
+        }
+        fb::Xpb tpb(IXpbBuilder::TPB);
+        for (const QString& p : std::as_const(d->params))
+            tpb->insertTag(&st, tpbTag(p));
+        d->tra = att->startTransaction(&st, tpb.length(st), tpb.buffer(st));
+    });
+}
+
+void Transaction::ensureStarted()
+{
+    if (!d->tra)
+        start();
+}
+
+void Transaction::commit()
+{
+    if (!d->tra)
+        throw ClientError(QStringLiteral("The transaction is not active"));
+    d->closeDatasets(false);
+    fb::Status st;
+    fb::guarded([&] { d->tra->commit(&st); });
+    d->tra = nullptr; // released by the successful commit
+}
+
+void Transaction::commitRetaining()
+{
+    if (!d->tra)
+        throw ClientError(QStringLiteral("The transaction is not active"));
+    fb::Status st;
+    fb::guarded([&] { d->tra->commitRetaining(&st); });
+}
+
+void Transaction::rollback()
+{
+    if (!d->tra)
+        throw ClientError(QStringLiteral("The transaction is not active"));
+    d->closeDatasets(false);
+    fb::Status st;
+    fb::guarded([&] { d->tra->rollback(&st); });
+    d->tra = nullptr;
+}
+
+ITransaction* Transaction::handle()
+{
+    ensureStarted();
+    return d->tra;
+}
+
+void Transaction::attachDataset(Dataset* ds)
+{
+    if (!d->datasets.contains(ds))
+        d->datasets << ds;
+}
+
+void Transaction::detachDataset(Dataset* ds)
+{
+    d->datasets.removeAll(ds);
+}
+
+void Transaction::connectionClosing()
+{
+    d->closeDatasets(true);
+    if (d->tra) {
+        fb::Ref<ITransaction> t(std::exchange(d->tra, nullptr));
+        fb::rollbackQuietly(t);
+    }
+}
+
+ScopedTransaction::ScopedTransaction(Connection* db, const QStringList& params)
+    : t_(db, params)
+{
+    t_.start();
+}
+
+ScopedTransaction::~ScopedTransaction()
+{
+    if (t_.active())
+        t_.connectionClosing();
+}
+
+} // namespace db
