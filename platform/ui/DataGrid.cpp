@@ -1,0 +1,697 @@
+#include "DataGrid.h"
+
+#include "DataGridModel.h"
+#include "Dialogs.h"
+#include "GridFindDialog.h"
+#include "GridView.h"
+#include "platform/db/Dataset.h"
+#include "platform/db/DbError.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMenu>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+
+namespace ui {
+
+namespace {
+
+bool numericType(db::FieldType t)
+{
+    return t == db::FieldType::Integer || t == db::FieldType::BigInt || t == db::FieldType::Numeric
+           || t == db::FieldType::Double;
+}
+
+int clampWidth(const GridColumn& c, int w)
+{
+    if (c.minWidth > 0)
+        w = std::max(w, c.minWidth);
+    if (c.maxWidth > 0)
+        w = std::min(w, c.maxWidth);
+    return std::max(w, 4);
+}
+
+const DataGridModel* modelOf(const DataGrid* grid)
+{
+    return grid ? grid->model() : nullptr;
+}
+
+QVariant rowField(const DataGrid* grid, int row, const QString& field)
+{
+    const DataGridModel* m = modelOf(grid);
+    if (!m || !m->dataset())
+        return {};
+    const int f = m->fieldIndex(field);
+    if (f < 0 || row < 0 || row >= m->dataset()->recordCount())
+        return {};
+    return m->dataset()->rowValue(row, f);
+}
+
+QString rowText(const DataGrid* grid, int row, const QString& field)
+{
+    const DataGridModel* m = modelOf(grid);
+    if (!m || !m->dataset())
+        return {};
+    const int f = m->fieldIndex(field);
+    if (f < 0 || row < 0 || row >= m->dataset()->recordCount())
+        return {};
+    return m->dataset()->rowDisplayText(row, f);
+}
+
+} // namespace
+
+QVariant CellParams::value(const QString& field) const { return rowField(grid, row, field); }
+QString CellParams::displayText(const QString& field) const { return rowText(grid, row, field); }
+QVariant DrawCellArgs::value(const QString& field) const { return rowField(grid, row, field); }
+QString DrawCellArgs::displayText(const QString& field) const { return rowText(grid, row, field); }
+
+QRect DrawCellArgs::rowRect() const
+{
+    const auto* view = qobject_cast<const QTableView*>(option.widget);
+    if (!view || !grid)
+        return rect;
+    int x0 = rect.left();
+    for (int c = 0; c < grid->columnCount(); ++c) {
+        if (!grid->view()->isColumnHidden(c)) {
+            const int p = view->columnViewportPosition(c);
+            if (p >= 0 || !view->isColumnHidden(c))
+                x0 = p;
+            break;
+        }
+    }
+    return QRect(x0, rect.top(), grid->visibleColumnsWidth(), rect.height());
+}
+
+DataGrid::DataGrid(QWidget* parent)
+    : QWidget(parent)
+{
+    model_ = new DataGridModel(this, this);
+    model_->onError = [this](const QString& text) { reportError(text); };
+    view_ = new GridView(this);
+    view_->setObjectName(QStringLiteral("GridView"));
+    view_->setModel(model_);
+    footer_ = new GridFooter(this);
+    footer_->hide();
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(view_);
+    layout->addWidget(footer_);
+    setFocusProxy(view_);
+
+    connect(view_->horizontalHeader(), &QHeaderView::sectionClicked, this, &DataGrid::titleSectionClicked);
+    connect(view_->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
+        // A width the user sets by hand is kept across reopenings.
+        if (!applying_ && !options_.fitColumns && logical < model_->columns().size())
+            model_->columns()[logical].width = size;
+        footer_->update();
+    });
+    connect(view_->horizontalScrollBar(), &QAbstractSlider::valueChanged, footer_, qOverload<>(&QWidget::update));
+    connect(view_, &QAbstractItemView::doubleClicked, this, [this] { emit doubleClicked(); });
+    connect(view_, &QAbstractItemView::clicked, this, [this](const QModelIndex& i) { emit cellClicked(i.column()); });
+    connect(view_, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+        if (contextMenu_)
+            contextMenu_->popup(view_->viewport()->mapToGlobal(p));
+    });
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+        applyColumns();
+        syncToDataset();
+        if (options_.rowHeightFollowsText)
+            view_->resizeRowsToContents();
+        view_->updateFrozen();
+        footer_->update();
+    });
+    connect(model_, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& tl, const QModelIndex& br) {
+        if (options_.rowHeightFollowsText)
+            for (int r = tl.row(); r <= br.row(); ++r)
+                view_->resizeRowToContents(r);
+        footer_->update();
+    });
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        bool inside = false;
+        for (QWidget* w = now; w; w = w->parentWidget())
+            if (w == this) {
+                inside = true;
+                break;
+            }
+        if (inside && !hadFocus_) {
+            hadFocus_ = true;
+            view_->viewport()->update();
+            emit entered();
+        } else if (!inside && hadFocus_ && now) {
+            hadFocus_ = false;
+            db::Dataset* ds = model_->dataset();
+            if (options_.cancelOnExit && ds && ds->active() && ds->state() == db::DataState::Insert && !ds->modified()) {
+                try {
+                    ds->cancel();
+                } catch (...) {
+                }
+            }
+            view_->viewport()->update();
+            emit exited();
+        }
+    });
+    applyOptions();
+}
+
+DataGrid::~DataGrid()
+{
+    disconnect(qApp, nullptr, this, nullptr);
+}
+
+void DataGrid::setDataset(db::Dataset* ds)
+{
+    if (db::Dataset* old = model_->dataset())
+        disconnect(old, nullptr, this, nullptr);
+    model_->setDataset(ds);
+    if (ds) {
+        connect(ds, &db::Dataset::currentChanged, this, [this] { syncToDataset(); });
+        connect(ds, &db::Dataset::stateChanged, this, [this] { view_->verticalHeader()->viewport()->update(); });
+    }
+    syncToDataset();
+}
+
+db::Dataset* DataGrid::dataset() const
+{
+    return model_->dataset();
+}
+
+void DataGrid::setColumns(const QList<GridColumn>& columns)
+{
+    model_->setColumns(columns);
+    applyColumns();
+    if (find_)
+        find_->refreshColumns();
+}
+
+int DataGrid::columnCount() const
+{
+    return int(model_->columns().size());
+}
+
+GridColumn& DataGrid::column(int position)
+{
+    return model_->columns()[position];
+}
+
+const GridColumn& DataGrid::column(int position) const
+{
+    return model_->columns()[position];
+}
+
+int DataGrid::columnIndex(const QString& field) const
+{
+    const auto& cols = model_->columns();
+    for (int c = 0; c < cols.size(); ++c)
+        if (cols[c].field.compare(field, Qt::CaseInsensitive) == 0)
+            return c;
+    return -1;
+}
+
+void DataGrid::columnsChanged()
+{
+    model_->columnsChanged();
+    applyColumns();
+    if (find_)
+        find_->refreshColumns();
+}
+
+void DataGrid::setColumnTitle(int position, const QString& title)
+{
+    column(position).title = title;
+    emit model_->headerDataChanged(Qt::Horizontal, position, position);
+    view_->horizontalHeader()->updateGeometry();
+    view_->updateGeometries();
+    view_->horizontalHeader()->viewport()->update();
+    view_->updateFrozen();
+}
+
+void DataGrid::setColumnVisible(int position, bool visible)
+{
+    column(position).visible = visible;
+    applyColumns();
+}
+
+void DataGrid::applyColumns()
+{
+    applying_ = true;
+    const auto& cols = model_->columns();
+    for (int c = 0; c < cols.size(); ++c) {
+        view_->setColumnHidden(c, !cols[c].visible);
+        if (!options_.fitColumns)
+            view_->setColumnWidth(c, clampWidth(cols[c], cols[c].width));
+    }
+    if (options_.fitColumns)
+        fitColumns();
+    applying_ = false;
+    view_->horizontalHeader()->updateGeometry();
+    view_->updateGeometries();
+    view_->updateFrozen();
+    footer_->update();
+}
+
+void DataGrid::fitColumns()
+{
+    const auto& cols = model_->columns();
+    int total = 0;
+    for (const GridColumn& c : cols)
+        if (c.visible)
+            total += std::max(1, c.width);
+    const int avail = view_->viewport()->width();
+    if (total <= 0 || avail <= 0)
+        return;
+    const bool was = applying_;
+    applying_ = true;
+    for (int c = 0; c < cols.size(); ++c)
+        if (cols[c].visible)
+            view_->setColumnWidth(c, clampWidth(cols[c], int(std::floor(double(cols[c].width) * avail / total))));
+    applying_ = was;
+}
+
+void DataGrid::setOptions(const GridOptions& options)
+{
+    options_ = options;
+    applyOptions();
+}
+
+void DataGrid::applyOptions()
+{
+    const GridOptions& o = options_;
+    view_->setTabKeyNavigation(o.tabs);
+    view_->setSelectionBehavior(o.rowSelect ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
+    view_->setSelectionMode(o.multiSelect ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+    view_->verticalHeader()->setVisible(o.indicator);
+    view_->setShowGrid(o.columnLines || o.rowLines);
+    const int h = rowHeight();
+    view_->verticalHeader()->setMinimumSectionSize(std::min(h, 8));
+    view_->verticalHeader()->setDefaultSectionSize(h);
+    static_cast<GridHeader*>(view_->horizontalHeader())->setMinimumTitleHeight(o.titleHeight);
+    model_->setReadOnly(o.readOnly);
+    footer_->setVisible(o.showFooter);
+    view_->setHorizontalScrollBarPolicy(o.fitColumns ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    view_->setFrozenColumns(o.frozenColumns);
+    if (auto* f = view_->frozenView())
+        static_cast<GridHeader*>(f->horizontalHeader())->setMinimumTitleHeight(o.titleHeight);
+    applyColumns();
+}
+
+void DataGrid::setReadOnly(bool v)
+{
+    if (v == options_.readOnly)
+        return;
+    if (v)
+        commitEditor();
+    options_.readOnly = v;
+    model_->setReadOnly(v);
+    refreshView();
+}
+
+bool DataGrid::readOnly() const
+{
+    return options_.readOnly;
+}
+
+int DataGrid::selectedColumn() const
+{
+    const QModelIndex i = view_->currentIndex();
+    return i.isValid() ? i.column() : -1;
+}
+
+void DataGrid::setSelectedColumn(int position)
+{
+    if (position < 0 || position >= columnCount())
+        return;
+    int row = view_->currentIndex().row();
+    if (row < 0 && dataset() && dataset()->active())
+        row = model_->viewRow(dataset()->recNo());
+    view_->setCurrentFromDataset(row, position);
+    view_->scrollTo(model_->index(row, position));
+}
+
+QString DataGrid::selectedField() const
+{
+    const int c = selectedColumn();
+    return c >= 0 ? column(c).field : QString();
+}
+
+void DataGrid::setSelectedField(const QString& field)
+{
+    setSelectedColumn(columnIndex(field));
+}
+
+QList<int> DataGrid::selectedRows() const
+{
+    QList<int> rows;
+    if (!options_.multiSelect) {
+        const QModelIndex i = view_->currentIndex();
+        if (i.isValid())
+            rows.append(model_->datasetRow(i.row()));
+        return rows;
+    }
+    for (const QModelIndex& i : view_->selectionModel()->selectedIndexes()) {
+        const int r = model_->datasetRow(i.row());
+        if (!rows.contains(r))
+            rows.append(r);
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void DataGrid::selectRows(const QList<int>& datasetRows)
+{
+    QItemSelection sel;
+    for (int r : datasetRows) {
+        const int v = model_->viewRow(r);
+        if (v >= 0 && v < model_->rowCount())
+            sel.select(model_->index(v, 0), model_->index(v, columnCount() - 1));
+    }
+    view_->selectionModel()->select(sel, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void DataGrid::clearSelection()
+{
+    view_->selectionModel()->clearSelection();
+}
+
+QList<int> DataGrid::rowOrder() const
+{
+    QList<int> rows;
+    for (int v = 0; v < model_->rowCount(); ++v)
+        rows.append(model_->datasetRow(v));
+    return rows;
+}
+
+QString DataGrid::cellText(int datasetRow, int position) const
+{
+    return model_->cellText(datasetRow, position);
+}
+
+QVariant DataGrid::cellValue(int datasetRow, int position) const
+{
+    return model_->cellValue(datasetRow, position);
+}
+
+void DataGrid::setSortOrder(const QList<QPair<int, bool>>& order)
+{
+    commitEditor();
+    model_->setSortOrder(order);
+    view_->horizontalHeader()->viewport()->update();
+    if (auto* f = view_->frozenView())
+        f->horizontalHeader()->viewport()->update();
+}
+
+QList<QPair<int, bool>> DataGrid::sortOrder() const
+{
+    return model_->sortOrder();
+}
+
+void DataGrid::titleSectionClicked(int logical)
+{
+    emit titleClicked(logical);
+    if (!options_.sortOnTitleClick)
+        return;
+    setSort(logical, QApplication::keyboardModifiers() & Qt::ControlModifier);
+}
+
+void DataGrid::setSort(int position, bool add)
+{
+    QList<QPair<int, bool>> order = model_->sortOrder();
+    int found = -1;
+    for (int i = 0; i < order.size(); ++i)
+        if (order[i].first == position)
+            found = i;
+    if (add) {
+        if (found >= 0)
+            order[found].second = !order[found].second;
+        else
+            order.append({position, true});
+    } else {
+        const bool asc = found >= 0 && order.size() == 1 ? !order[found].second : true;
+        order = {{position, asc}};
+    }
+    setSortOrder(order);
+}
+
+QString DataGrid::footerText(int position) const
+{
+    if (position < 0 || position >= columnCount())
+        return {};
+    const GridColumn& col = column(position);
+    db::Dataset* ds = dataset();
+    switch (col.footerKind) {
+    case FooterKind::None: return {};
+    case FooterKind::Text: return col.footerText;
+    case FooterKind::Count: return QString::number(model_->rowCount());
+    case FooterKind::Sum: {
+        const int f = model_->fieldIndex(position);
+        if (!ds || !ds->active() || f < 0)
+            return {};
+        double sum = 0;
+        for (int r = 0; r < ds->recordCount(); ++r) {
+            const QVariant v = ds->rowValue(r, f);
+            if (v.isValid() && !v.isNull())
+                sum += v.toDouble();
+        }
+        const int scale = ds->field(f).scale();
+        return scale > 0 ? QString::number(sum, 'f', scale) : QString::number(sum, 'g', 15);
+    }
+    }
+    return {};
+}
+
+void DataGrid::setContextMenu(QMenu* menu)
+{
+    contextMenu_ = menu;
+}
+
+bool DataGrid::findNext(const QString& text, int columnPos, bool wholeCell, bool caseSensitive, bool backwards)
+{
+    if (text.isEmpty() || model_->rowCount() == 0)
+        return false;
+    QList<int> cols;
+    for (int c = 0; c < columnCount(); ++c)
+        if (!view_->isColumnHidden(c) && (columnPos < 0 || c == columnPos))
+            cols.append(c);
+    if (cols.isEmpty())
+        return false;
+    const Qt::CaseSensitivity cs = caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    const QModelIndex cur = view_->currentIndex();
+    int row = cur.isValid() ? cur.row() : (backwards ? model_->rowCount() : -1);
+    int at = cur.isValid() ? int(cols.indexOf(cur.column())) : -1;
+    if (at < 0)
+        at = backwards ? int(cols.size()) : -1;
+    if (!cur.isValid())
+        at = backwards ? int(cols.size()) : int(cols.size()) - 1;
+    const int rows = model_->rowCount();
+    for (;;) {
+        at += backwards ? -1 : 1;
+        if (at >= cols.size()) {
+            at = 0;
+            ++row;
+        } else if (at < 0) {
+            at = int(cols.size()) - 1;
+            --row;
+        }
+        if (row < 0 || row >= rows)
+            return false;
+        const QString t = cellText(model_->datasetRow(row), cols[at]);
+        const bool hit = wholeCell ? t.compare(text, cs) == 0 : t.contains(text, cs);
+        if (hit) {
+            view_->setCurrentIndex(model_->index(row, cols[at]));
+            return view_->currentIndex() == model_->index(row, cols[at]);
+        }
+    }
+}
+
+void DataGrid::showFindDialog()
+{
+    if (!find_)
+        find_ = new GridFindDialog(this);
+    find_->refreshColumns();
+    find_->show();
+    find_->raise();
+    find_->activateWindow();
+    find_->textEdit()->setFocus();
+}
+
+ExportTable DataGrid::exportTable() const
+{
+    ExportTable t;
+    QList<int> cols;
+    for (int c = 0; c < columnCount(); ++c) {
+        if (view_->isColumnHidden(c))
+            continue;
+        cols.append(c);
+        const GridColumn& col = column(c);
+        t.titles.append(col.title.isNull() ? col.field : col.title);
+        t.widths.append(view_->columnWidth(c));
+        t.alignments.append(Qt::Alignment(model_->data(model_->index(0, c), Qt::TextAlignmentRole).toInt()));
+    }
+    db::Dataset* ds = dataset();
+    for (int v = 0; v < model_->rowCount(); ++v) {
+        const int r = model_->datasetRow(v);
+        QList<ExportCell> row;
+        for (int c : cols) {
+            ExportCell cell;
+            const GridColumn& col = column(c);
+            const int f = model_->fieldIndex(c);
+            if (col.kind == ColumnKind::CheckBox) {
+                cell.text = f >= 0 ? ds->rowDisplayText(r, f) : QString();
+            } else {
+                cell.text = cellText(r, c);
+                if (col.kind == ColumnKind::Text && f >= 0 && numericType(ds->field(f).type())) {
+                    const QVariant value = ds->rowValue(r, f);
+                    if (value.isValid() && !value.isNull()) {
+                        cell.isNumber = true;
+                        cell.number = value.toDouble();
+                    }
+                }
+            }
+            row.append(cell);
+        }
+        t.rows.append(row);
+    }
+    return t;
+}
+
+void DataGrid::exportToFile(ExportFormat format, const QString& path) const
+{
+    writeExportFile(format, exportTable(), path);
+}
+
+bool DataGrid::exportWithDialog(ExportFormat format, const QString& proposedName)
+{
+    const QString ext = exportExtension(format);
+    QString path = GetSaveFileName(this, QString(), proposedName + QLatin1Char('.') + ext,
+                                   QStringLiteral("*.") + ext);
+    if (path.isEmpty())
+        return false;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QLatin1Char('.') + ext;
+    exportToFile(format, path);
+    return true;
+}
+
+int DataGrid::visibleColumnsWidth() const
+{
+    int w = 0;
+    for (int c = 0; c < columnCount(); ++c)
+        if (!view_->isColumnHidden(c))
+            w += view_->columnWidth(c);
+    return w;
+}
+
+QRect DataGrid::currentCellRect() const
+{
+    const QRect r = view_->visualRect(view_->currentIndex());
+    if (!r.isValid())
+        return {};
+    return r.translated(view_->viewport()->mapTo(this, QPoint(0, 0)));
+}
+
+int DataGrid::rowHeight() const
+{
+    return options_.rowHeight > 0 ? options_.rowHeight : fontMetrics().height() + 6;
+}
+
+void DataGrid::moveToNextCell(bool forward)
+{
+    const int rows = model_->rowCount();
+    if (rows == 0)
+        return;
+    QList<int> cols;
+    for (int c = 0; c < columnCount(); ++c)
+        if (!view_->isColumnHidden(c))
+            cols.append(c);
+    if (cols.isEmpty())
+        return;
+    const QModelIndex cur = view_->currentIndex();
+    int row = cur.isValid() ? cur.row() : 0;
+    int at = cur.isValid() ? int(cols.indexOf(cur.column())) : -1;
+    if (forward) {
+        if (at + 1 < cols.size()) {
+            ++at;
+        } else if (row + 1 < rows) {
+            ++row;
+            at = 0;
+        } else {
+            return;
+        }
+    } else {
+        if (at > 0) {
+            --at;
+        } else if (row > 0) {
+            --row;
+            at = int(cols.size()) - 1;
+        } else {
+            return;
+        }
+    }
+    view_->setCurrentIndex(model_->index(row, cols[at]));
+}
+
+void DataGrid::editCurrentCell()
+{
+    view_->edit(view_->currentIndex());
+}
+
+void DataGrid::commitEditor()
+{
+    if (!view_->isEditing())
+        return;
+    QWidget* editor = QApplication::focusWidget();
+    if (!editor || !view_->isAncestorOf(editor))
+        return;
+    while (editor && editor->parentWidget() != view_->viewport())
+        editor = editor->parentWidget();
+    if (!editor)
+        return;
+    QMetaObject::invokeMethod(view_, "commitData", Qt::DirectConnection, Q_ARG(QWidget*, editor));
+    QMetaObject::invokeMethod(view_, "closeEditor", Qt::DirectConnection, Q_ARG(QWidget*, editor),
+                              Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
+}
+
+bool DataGrid::editing() const
+{
+    return view_->isEditing();
+}
+
+void DataGrid::refreshView()
+{
+    view_->viewport()->update();
+    view_->verticalHeader()->viewport()->update();
+    if (auto* f = view_->frozenView())
+        f->viewport()->update();
+    footer_->update();
+}
+
+QTableView* DataGrid::view() const
+{
+    return view_;
+}
+
+void DataGrid::syncToDataset()
+{
+    db::Dataset* ds = dataset();
+    if (!ds || !ds->active() || ds->recordCount() == 0 || ds->recNo() < 0)
+        return;
+    int col = view_->currentIndex().column();
+    if (col < 0 || view_->isColumnHidden(col)) {
+        col = -1;
+        for (int c = 0; c < columnCount() && col < 0; ++c)
+            if (!view_->isColumnHidden(c))
+                col = c;
+    }
+    view_->setCurrentFromDataset(model_->viewRow(ds->recNo()), col);
+}
+
+void DataGrid::reportError(const QString& text) const
+{
+    ShowErrorBox(const_cast<DataGrid*>(this), text);
+}
+
+} // namespace ui

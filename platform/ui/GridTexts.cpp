@@ -1,0 +1,11 @@
+#include "GridTexts.h"
+
+namespace ui {
+
+GridTexts& gridTexts()
+{
+    static GridTexts texts;
+    return texts;
+}
+
+} // namespace ui
