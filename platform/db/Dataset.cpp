@@ -331,7 +331,7 @@ struct Dataset::Impl {
             } else {
                 return refuse("number");
             }
-            if (f.type == FieldType::Numeric && f.scale >= 0) {
+            if (f.type == FieldType::Numeric && f.scale > 0) {
                 const double p = std::pow(10.0, f.scale);
                 x = std::round(x * p) / p;
             }
@@ -823,7 +823,7 @@ void Dataset::addField(const QString& name, FieldType type, int size, int scale)
     d->buildFields(d->memoryFields);
 }
 
-void Dataset::addCalculatedField(const QString& name, FieldType type, int size)
+void Dataset::addCalculatedField(const QString& name, FieldType type, int size, int scale)
 {
     d->checkInactive();
     if (d->indexOf(name) >= 0)
@@ -832,6 +832,7 @@ void Dataset::addCalculatedField(const QString& name, FieldType type, int size)
     f.name = name;
     f.type = type;
     f.size = size;
+    f.scale = scale;
     f.kind = FieldKind::Calculated;
     d->info.push_back(f);
     d->fields.emplace_back(new Field(this, int(d->info.size()) - 1));
@@ -1338,8 +1339,8 @@ QString Dataset::formatValue(FieldType type, int scale, const QVariant& v)
     case FieldType::Numeric:
     case FieldType::Double:
         if (isNumberVariant(v)) {
-            QString s = type == FieldType::Numeric ? QString::number(v.toDouble(), 'f', std::max(scale, 0))
-                                                   : QString::number(v.toDouble(), 'g', 15);
+            QString s = type == FieldType::Numeric && scale > 0 ? QString::number(v.toDouble(), 'f', scale)
+                                                                : QString::number(v.toDouble(), 'g', 15);
             if (s.contains(u'.') && !s.contains(u'e')) {
                 while (s.endsWith(u'0'))
                     s.chop(1);

@@ -125,7 +125,7 @@ public:
 
     // Extra fields, defined while closed. Data fields of an in-memory table (no SQL):
     void addField(const QString& name, FieldType type, int size = 0, int scale = 0);
-    void addCalculatedField(const QString& name, FieldType type, int size = 0);
+    void addCalculatedField(const QString& name, FieldType type, int size = 0, int scale = 0);
     void addLookupField(const QString& name, const LookupDef& def);
 
     // Starts the transaction when needed, executes, fetches every row; runs afterOpen,
