@@ -3,16 +3,13 @@
 // table. Every edit goes through the dataset (its fields and states), never around
 // it. View rows may be sorted in memory; datasetRow()/viewRow() translate.
 #include "GridColumn.h"
+#include "platform/db/Dataset.h"
 
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QPointer>
 #include <QVector>
 #include <functional>
-
-namespace db {
-class Dataset;
-}
 
 namespace ui {
 

@@ -80,8 +80,8 @@ struct DrawCellArgs {
 //        .minWidth = 200, .maxWidth = 450, .readOnly = true, .toolTips = true},
 //   });
 struct GridColumn {
-    QString field;                 // the dataset field shown
-    QString title;                 // levels separated by "|" ("Group|Sub|3")
+    QString field{};                 // the dataset field shown
+    QString title{};                 // levels separated by "|" ("Group|Sub|3")
     int width = 64;
     int minWidth = 0;              // 0: no minimum
     int maxWidth = 0;              // 0: no maximum
@@ -94,16 +94,16 @@ struct GridColumn {
     QVariant checkedValue = 1;
     QVariant uncheckedValue = 0;
     db::Dataset* lookupList = nullptr; // Lookup: the list of choices
-    QString lookupKeyField;        // Lookup: key field of the list
-    QString lookupDisplayField;    // Lookup: text field of the list
+    QString lookupKeyField{};        // Lookup: key field of the list
+    QString lookupDisplayField{};    // Lookup: text field of the list
     bool editButton = false;       // a "..." button in the cell editor runs onEditButtonClick
-    QKeySequence editButtonShortcut; // the same from the keyboard in this column
+    QKeySequence editButtonShortcut{}; // the same from the keyboard in this column
     FooterKind footerKind = FooterKind::None;
-    QString footerText;            // FooterKind::Text
-    QString titleHint;             // tool tip of the title
-    std::function<void(UpdateDataArgs&)> onUpdateData;
-    std::function<void(CellParams&)> onGetCellParams;
-    std::function<void(DataGrid&)> onEditButtonClick;
+    QString footerText{};            // FooterKind::Text
+    QString titleHint{};             // tool tip of the title
+    std::function<void(UpdateDataArgs&)> onUpdateData{};
+    std::function<void(CellParams&)> onGetCellParams{};
+    std::function<void(DataGrid&)> onEditButtonClick{};
 };
 
 } // namespace ui

@@ -1,0 +1,330 @@
+// The data grid over an in-memory dataset: what it shows, how edits reach the
+// dataset (and when they are refused), the read-only switch, check-box and lookup
+// columns, several selected rows, moving between cells, sorting, find and footers.
+#include "GridFixture.h"
+
+#include "platform/db/DbError.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DataGridModel.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QTableView>
+#include <gtest/gtest.h>
+
+using namespace ui;
+using db::FieldType;
+
+namespace {
+
+enum Col { Hidden = 0, Name = 1, Check = 2, Kind = 3, Amount = 4 };
+
+class DataGridTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { grid_test::ensureApplication(); }
+
+    void SetUp() override
+    {
+        DialogSeam::reset();
+        DialogSeam::setMessageAnswerer([](const DialogRequest&) { return int(mrOk); });
+        ds = grid_test::memoryTable(
+            {{"ID", FieldType::Integer}, {"NAME", FieldType::String, 50}, {"IS_CHECK", FieldType::Integer},
+             {"KIND_ID", FieldType::Integer}, {"AMOUNT", FieldType::Numeric, 0, 2}, {"HIDDEN", FieldType::String, 10}},
+            {{1, "Первый", 0, 10, 1.5, "h1"}, {2, "Второй", 1, 20, 2.25, "h2"}, {3, "Третий", 0, QVariant(), QVariant(), "h3"}});
+        kinds = grid_test::memoryTable({{"ID", FieldType::Integer}, {"NAME", FieldType::String, 50}},
+                                       {{10, "Школа"}, {20, "Больница"}});
+        grid = std::make_unique<DataGrid>();
+        grid->setColumns({
+            {.field = "HIDDEN", .visible = false},
+            {.field = "NAME", .title = "Данные|Наименование", .width = 150},
+            {.field = "IS_CHECK", .title = " ", .width = 21, .kind = ColumnKind::CheckBox},
+            {.field = "KIND_ID", .title = "Данные|Вид", .kind = ColumnKind::Lookup, .lookupList = kinds.get(),
+             .lookupKeyField = "ID", .lookupDisplayField = "NAME"},
+            {.field = "AMOUNT", .title = "Сумма| 4", .footerKind = FooterKind::Sum},
+        });
+        grid->setDataset(ds.get());
+        grid->resize(640, 300);
+        grid->show();
+        QApplication::processEvents();
+    }
+    void TearDown() override { DialogSeam::reset(); }
+
+    QModelIndex cell(int row, int column) const { return grid->model()->index(row, column); }
+    QString name(int row) const { return ds->rowDisplayText(row, ds->field("NAME").index()); }
+    void key(QWidget* w, int k, Qt::KeyboardModifiers m = Qt::NoModifier)
+    {
+        QKeyEvent press(QEvent::KeyPress, k, m);
+        QApplication::sendEvent(w, &press);
+        QKeyEvent release(QEvent::KeyRelease, k, m);
+        QApplication::sendEvent(w, &release);
+    }
+    void setCurrent(int row, int column) { grid->view()->setCurrentIndex(cell(row, column)); }
+    QPair<int, int> current() const
+    {
+        const QModelIndex i = grid->view()->currentIndex();
+        return {i.row(), i.column()};
+    }
+
+    std::unique_ptr<db::Dataset> ds, kinds;
+    std::unique_ptr<DataGrid> grid;
+};
+
+TEST_F(DataGridTest, ShowsTextsLookupsAndMultiLevelTitles)
+{
+    DataGridModel* m = grid->model();
+    EXPECT_EQ(m->rowCount(), 3);
+    EXPECT_EQ(m->data(cell(0, Name), Qt::DisplayRole).toString(), QStringLiteral("Первый"));
+    EXPECT_EQ(m->data(cell(1, Kind), Qt::DisplayRole).toString(), QStringLiteral("Больница"));
+    EXPECT_EQ(m->data(cell(2, Kind), Qt::DisplayRole).toString(), QString());
+    EXPECT_TRUE(m->data(cell(0, Check), Qt::DisplayRole).toString().isEmpty());
+    EXPECT_TRUE(grid->view()->isColumnHidden(Hidden));
+    EXPECT_EQ(m->headerData(Name, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Данные|Наименование"));
+
+    // Two title levels need about twice the height of one.
+    const int twoLevels = grid->view()->horizontalHeader()->sizeHint().height();
+    for (int c = 0; c < grid->columnCount(); ++c)
+        grid->setColumnTitle(c, QStringLiteral("Т"));
+    const int oneLevel = grid->view()->horizontalHeader()->sizeHint().height();
+    EXPECT_GE(twoLevels, 2 * oneLevel - 2);
+}
+
+TEST_F(DataGridTest, UpdateDataHookCanRefuseOrChangeTheTypedText)
+{
+    struct Case {
+        const char* name;
+        std::function<void(UpdateDataArgs&)> hook;
+        bool stored;
+        QString expected; // NAME of row 0 afterwards
+    };
+    const QList<Case> cases = {
+        {"refused", [](UpdateDataArgs& a) { a.accept = false; }, false, QStringLiteral("Первый")},
+        {"silent abort", [](UpdateDataArgs&) { throw db::SilentAbort(); }, false, QStringLiteral("Первый")},
+        {"text replaced", [](UpdateDataArgs& a) { a.text = a.text.toUpper(); }, true, QStringLiteral("НОВОЕ")},
+        {"text emptied", [](UpdateDataArgs& a) { a.text.clear(); }, true, QString()},
+        {"no hook", nullptr, true, QStringLiteral("Новое")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ds->cancel();
+        ds->first();
+        grid->column(Name).onUpdateData = c.hook;
+        EXPECT_EQ(grid->model()->setData(cell(0, Name), QStringLiteral("Новое"), Qt::EditRole), c.stored);
+        EXPECT_EQ(ds->field("NAME").asString(), c.expected);
+        EXPECT_EQ(ds->state(), c.stored ? db::DataState::Edit : db::DataState::Browse);
+    }
+}
+
+TEST_F(DataGridTest, TypingInTheEditorAndTabStoresThroughTheDatasetAndMovesOn)
+{
+    int hookRow = -1;
+    grid->column(Name).onUpdateData = [&](UpdateDataArgs& a) {
+        hookRow = a.row;
+        a.accept = a.text != QStringLiteral("плохо");
+    };
+    setCurrent(1, Name);
+    grid->setFocus();
+    grid->editCurrentCell();
+    auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(edit, nullptr);
+    edit->setText(QStringLiteral("плохо"));
+    key(edit, Qt::Key_Tab);
+    EXPECT_EQ(name(1), QStringLiteral("Второй")); // refused: the old value stays
+    EXPECT_EQ(hookRow, 1);
+    EXPECT_EQ(current(), qMakePair(1, int(Check)));
+
+    setCurrent(1, Name);
+    grid->editCurrentCell();
+    edit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(edit, nullptr);
+    edit->setText(QStringLiteral("Хорошо"));
+    key(edit, Qt::Key_Return); // Enter acts as Tab
+    EXPECT_EQ(ds->field("NAME").asString(), QStringLiteral("Хорошо"));
+    EXPECT_EQ(current(), qMakePair(1, int(Check)));
+}
+
+TEST_F(DataGridTest, ReadOnlySwitchColumnsAndDataset)
+{
+    DataGridModel* m = grid->model();
+    EXPECT_TRUE(m->flags(cell(0, Name)) & Qt::ItemIsEditable);
+    EXPECT_TRUE(m->flags(cell(0, Check)) & Qt::ItemIsUserCheckable);
+
+    grid->setReadOnly(true);
+    EXPECT_FALSE(m->flags(cell(0, Name)) & Qt::ItemIsEditable);
+    EXPECT_FALSE(m->flags(cell(0, Check)) & Qt::ItemIsUserCheckable);
+    EXPECT_FALSE(m->setData(cell(0, Name), QStringLiteral("X"), Qt::EditRole));
+    EXPECT_FALSE(m->setData(cell(0, Check), Qt::Checked, Qt::CheckStateRole));
+    EXPECT_EQ(name(0), QStringLiteral("Первый"));
+    EXPECT_EQ(ds->state(), db::DataState::Browse);
+
+    grid->setReadOnly(false);
+    EXPECT_TRUE(m->flags(cell(0, Name)) & Qt::ItemIsEditable);
+    grid->column(Name).readOnly = true;
+    EXPECT_FALSE(m->flags(cell(0, Name)) & Qt::ItemIsEditable);
+    EXPECT_TRUE(m->flags(cell(0, Amount)) & Qt::ItemIsEditable);
+    ds->setReadOnly(true);
+    EXPECT_FALSE(m->flags(cell(0, Amount)) & Qt::ItemIsEditable);
+}
+
+TEST_F(DataGridTest, CheckBoxColumnStoresItsValues)
+{
+    DataGridModel* m = grid->model();
+    EXPECT_EQ(m->data(cell(0, Check), Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+    EXPECT_EQ(m->data(cell(1, Check), Qt::CheckStateRole).toInt(), int(Qt::Checked));
+
+    EXPECT_TRUE(m->setData(cell(0, Check), Qt::Checked, Qt::CheckStateRole));
+    EXPECT_EQ(ds->field("IS_CHECK").asInteger(), 1);
+    ds->post();
+
+    // Space on the focused check box toggles it back.
+    setCurrent(0, Check);
+    grid->setFocus();
+    key(grid->view(), Qt::Key_Space);
+    EXPECT_EQ(ds->field("IS_CHECK").asInteger(), 0);
+
+    grid->column(Check).checkedValue = 5;
+    grid->columnsChanged();
+    EXPECT_TRUE(m->setData(cell(2, Check), Qt::Checked, Qt::CheckStateRole));
+    EXPECT_EQ(ds->recNo(), 2);
+    EXPECT_EQ(ds->field("IS_CHECK").asInteger(), 5);
+}
+
+TEST_F(DataGridTest, LookupColumnShowsTheListAndStoresTheKey)
+{
+    EXPECT_TRUE(grid->model()->setData(cell(2, Kind), 20, Qt::EditRole));
+    EXPECT_EQ(ds->field("KIND_ID").asInteger(), 20);
+    EXPECT_EQ(grid->cellText(2, Kind), QStringLiteral("Больница"));
+
+    setCurrent(2, Kind);
+    grid->setFocus();
+    grid->editCurrentCell();
+    auto* combo = grid->view()->findChild<QComboBox*>();
+    ASSERT_NE(combo, nullptr);
+    ASSERT_EQ(combo->count(), 2);
+    EXPECT_EQ(combo->itemText(0), QStringLiteral("Школа"));
+    EXPECT_EQ(combo->currentText(), QStringLiteral("Больница"));
+}
+
+TEST_F(DataGridTest, SeveralRowsAreSelectedWithCtrlClick)
+{
+    GridOptions o;
+    o.rowSelect = true;
+    o.multiSelect = true;
+    grid->setOptions(o);
+    QApplication::processEvents();
+    auto click = [&](int row, Qt::KeyboardModifiers m) {
+        const QPoint p = grid->view()->visualRect(cell(row, Name)).center();
+        QMouseEvent press(QEvent::MouseButtonPress, p, grid->view()->viewport()->mapToGlobal(p), Qt::LeftButton,
+                          Qt::LeftButton, m);
+        QApplication::sendEvent(grid->view()->viewport(), &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, p, grid->view()->viewport()->mapToGlobal(p), Qt::LeftButton,
+                            Qt::NoButton, m);
+        QApplication::sendEvent(grid->view()->viewport(), &release);
+    };
+    click(0, Qt::NoModifier);
+    click(2, Qt::ControlModifier);
+    EXPECT_EQ(grid->selectedRows(), QList<int>({0, 2}));
+    EXPECT_EQ(ds->recNo(), 2);
+
+    // Sorted view rows still report dataset rows, in dataset order.
+    grid->setSortOrder({{Name, false}});
+    grid->selectRows({2, 1});
+    EXPECT_EQ(grid->selectedRows(), QList<int>({1, 2}));
+    // Moving the dataset keeps the selection.
+    ds->first();
+    EXPECT_EQ(grid->selectedRows(), QList<int>({1, 2}));
+}
+
+TEST_F(DataGridTest, TabAndEnterMoveBetweenVisibleCellsAndRows)
+{
+    setCurrent(0, Name);
+    grid->setFocus();
+    QWidget* v = grid->view();
+    key(v, Qt::Key_Tab);
+    EXPECT_EQ(current(), qMakePair(0, int(Check)));
+    key(v, Qt::Key_Return);
+    EXPECT_EQ(current(), qMakePair(0, int(Kind)));
+    key(v, Qt::Key_Tab);
+    key(v, Qt::Key_Tab); // past the last column: next row, hidden column skipped
+    EXPECT_EQ(current(), qMakePair(1, int(Name)));
+    EXPECT_EQ(ds->recNo(), 1);
+    key(v, Qt::Key_Backtab);
+    EXPECT_EQ(current(), qMakePair(0, int(Amount)));
+    setCurrent(2, Amount);
+    key(v, Qt::Key_Tab); // the last cell stays
+    EXPECT_EQ(current(), qMakePair(2, int(Amount)));
+
+    bool swallowed = false;
+    grid->onKeyDown = [&](QKeyEvent* e) { return swallowed = e->key() == Qt::Key_Tab; };
+    setCurrent(0, Name);
+    key(v, Qt::Key_Tab);
+    EXPECT_TRUE(swallowed);
+    EXPECT_EQ(current(), qMakePair(0, int(Name)));
+}
+
+TEST_F(DataGridTest, StoppedPostKeepsTheGridOnItsRow)
+{
+    ds->beforePost = [](db::Dataset&) { throw db::SilentAbort(); };
+    setCurrent(0, Name);
+    ASSERT_TRUE(grid->model()->setData(cell(0, Name), QStringLiteral("Изменено"), Qt::EditRole));
+    setCurrent(1, Name);
+    EXPECT_EQ(ds->recNo(), 0);
+    EXPECT_EQ(current().first, 0);
+    EXPECT_EQ(ds->state(), db::DataState::Edit);
+
+    ds->beforePost = nullptr;
+    setCurrent(1, Name);
+    EXPECT_EQ(ds->recNo(), 1);
+    EXPECT_EQ(name(0), QStringLiteral("Изменено"));
+}
+
+TEST_F(DataGridTest, DatasetMovesMoveTheGrid)
+{
+    setCurrent(0, Amount);
+    ds->last();
+    EXPECT_EQ(current(), qMakePair(2, int(Amount)));
+}
+
+TEST_F(DataGridTest, SortFindAndFooter)
+{
+    grid->setSortOrder({{Name, true}});
+    EXPECT_EQ(grid->rowOrder(), QList<int>({1, 0, 2})); // Второй, Первый, Третий
+    setCurrent(0, Name);
+    EXPECT_EQ(ds->recNo(), 1);
+
+    EXPECT_TRUE(grid->findNext(QStringLiteral("трет")));
+    EXPECT_EQ(ds->recNo(), 2);
+    EXPECT_EQ(grid->selectedField(), QStringLiteral("NAME"));
+    EXPECT_FALSE(grid->findNext(QStringLiteral("трет")));
+    EXPECT_TRUE(grid->findNext(QStringLiteral("Первый"), Name, true, true, true));
+    EXPECT_EQ(ds->recNo(), 0);
+
+    EXPECT_EQ(grid->footerText(Amount), QStringLiteral("3.75"));
+    EXPECT_EQ(grid->footerText(Name), QString());
+}
+
+TEST_F(DataGridTest, PaintHooksSeeThePaintedRow)
+{
+    QStringList painted;
+    grid->onGetCellParams = [](CellParams& p) {
+        if (p.value("IS_CHECK").toInt() == 1)
+            p.background = Qt::red;
+    };
+    grid->onDrawColumnCell = [&](DrawCellArgs& a) {
+        if (a.column == Name)
+            painted << a.displayText("NAME");
+        EXPECT_GE(a.rowRect().width(), grid->visibleColumnsWidth() - 1);
+    };
+    ds->first();
+    const QImage image = grid->grab().toImage();
+    EXPECT_TRUE(painted.contains(QStringLiteral("Первый")));
+    EXPECT_TRUE(painted.contains(QStringLiteral("Третий")));
+    const QRect r = grid->view()->visualRect(cell(1, Amount));
+    const QPoint inside = grid->view()->viewport()->mapTo(grid.get(), r.center() + QPoint(0, 0));
+    EXPECT_EQ(image.pixelColor(inside.x() - r.width() / 2 + 3, inside.y() + r.height() / 2 - 3), QColor(Qt::red));
+}
+
+} // namespace
