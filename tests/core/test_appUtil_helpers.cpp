@@ -22,9 +22,11 @@ TEST(Inn, CheckDigitsOfTenAndTwelveDigitNumbers)
     EXPECT_EQ(InnCheckDigit(12, QStringLiteral("123456789047")), 7);
 
     EXPECT_TRUE(IsValidInn(QStringLiteral("1234567894")));
-    for (char last = '0'; last <= '9'; ++last)
-        if (last != '4')
+    for (char last = '0'; last <= '9'; ++last) {
+        if (last != '4') {
             EXPECT_FALSE(IsValidInn(QStringLiteral("123456789") + QChar(last))) << last;
+        }
+    }
 
     const struct {
         const char* number;
