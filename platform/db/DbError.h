@@ -56,6 +56,7 @@ constexpr long IoError = 335544344;          // isc_io_error: file cannot be ope
 constexpr long NoRole = 335544352;           // isc_no_priv
 constexpr long UniqueKey = 335544665;        // isc_unique_key_violation
 constexpr long LockConflict = 335544345;     // isc_lock_conflict
+constexpr long UpdateConflict = 335544451;   // isc_update_conflict: a row changed by a concurrent transaction
 }
 
 } // namespace db

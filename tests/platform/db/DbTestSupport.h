@@ -8,6 +8,18 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
+// Readable values in failure messages.
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+inline void PrintTo(const QVariant& v, std::ostream* os)
+{
+    *os << (v.isValid() ? v.typeName() : "null") << '(' << v.toString().toStdString() << ')';
+}
+
 class DbTest : public ::testing::Test {
 protected:
     void SetUp() override
