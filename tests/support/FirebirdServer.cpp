@@ -173,8 +173,10 @@ void FirebirdServer::stop()
     if (!process_)
         return;
     if (process_->state() != QProcess::NotRunning) {
+        // A server that served connections takes seconds to shut down cleanly;
+        // its files are thrown away, so it gets a moment and is then killed.
         process_->terminate();
-        if (!process_->waitForFinished(3000)) {
+        if (!process_->waitForFinished(250)) {
             process_->kill();
             process_->waitForFinished(3000);
         }

@@ -1,0 +1,108 @@
+// Connections to a private Firebird server: accounts, roles, login and network
+// errors, and the service manager bringing a shut-down database online.
+#include "platform/db/Connection.h"
+#include "platform/db/Dataset.h"
+#include "platform/db/Services.h"
+#include "platform/db/Transaction.h"
+#include "tests/support/FirebirdServer.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+using namespace db;
+
+namespace {
+
+class ServerTest : public ::testing::Test {
+protected:
+    void SetUp() override { dbPath = testing_support::copyTemplateDatabase(server.dataDir()); }
+
+    void connect(Connection& c, const QString& user, const QString& password, const QString& role = {})
+    {
+        c.setDatabaseName(server.connectionString(dbPath));
+        c.params() << "user_name=" + user << "password=" + password;
+        if (!role.isEmpty())
+            c.params() << "sql_role_name=" + role;
+        c.open();
+    }
+
+    // The engine error of a connection that fails.
+    EngineError loginError(const QString& user, const QString& password)
+    {
+        Connection c;
+        try {
+            connect(c, user, password);
+        } catch (const EngineError& e) {
+            return e;
+        }
+        ADD_FAILURE() << "connected";
+        return EngineError({}, 0, 0);
+    }
+
+    testing_support::FirebirdServer server;
+    QString dbPath;
+};
+
+TEST_F(ServerTest, SysdbaConnectsWithoutARoleAndOtherUsersWithUsers)
+{
+    Connection sys;
+    connect(sys, "SYSDBA", server.sysdbaPassword());
+    {
+        ScopedTransaction t(&sys);
+        if (selectValue(&sys, t.get(), "select count(*) from rdb$roles where rdb$role_name = 'USERS'").toLongLong() == 0)
+            sys.executeImmediate("CREATE ROLE USERS");
+    }
+    sys.executeImmediate("GRANT USERS TO IVANOV");
+    server.createUser("IVANOV", "secret");
+
+    Connection user;
+    connect(user, "IVANOV", "secret", "USERS");
+    ScopedTransaction t(&user);
+    EXPECT_EQ(selectValue(&user, t.get(), "select current_user || ' ' || current_role from rdb$database").toString(),
+              "IVANOV USERS");
+    ScopedTransaction st(&sys);
+    EXPECT_EQ(selectValue(&sys, st.get(), "select current_user || ' ' || current_role from rdb$database").toString(),
+              "SYSDBA NONE");
+}
+
+TEST_F(ServerTest, AWrongPasswordIsALoginErrorAndAServerThatIsDownANetworkError)
+{
+    const EngineError wrong = loginError("SYSDBA", "wrong");
+    EXPECT_EQ(wrong.sqlCode(), -902);
+    EXPECT_EQ(wrong.engineCode(), codes::LoginFailed);
+    EXPECT_FALSE(wrong.message().isEmpty());
+
+    server.stop();
+    const EngineError down = loginError("SYSDBA", server.sysdbaPassword());
+    EXPECT_EQ(down.sqlCode(), -902);
+    EXPECT_EQ(down.engineCode(), codes::NetworkError) << down.message().toStdString();
+}
+
+TEST_F(ServerTest, TheServiceManagerBringsAShutDownDatabaseOnline)
+{
+    QString out;
+    ASSERT_EQ(server.runTool("gfix", {"-shut", "full", "-force", "0", "-user", "SYSDBA", "-password",
+                                      server.sysdbaPassword(), server.connectionString(dbPath)},
+                             {}, &out),
+              0) << out.toStdString();
+    Connection c;
+    try {
+        connect(c, "SYSDBA", server.sysdbaPassword());
+        FAIL() << "a shut-down database accepted a connection";
+    } catch (const EngineError& e) {
+        EXPECT_TRUE(e.hasCode(codes::ShutDown)) << e.message().toStdString();
+    }
+
+    Services s;
+    s.setServer(server.host());
+    s.setCredentials("SYSDBA", server.sysdbaPassword());
+    s.attach();
+    s.bringOnline(dbPath);
+    s.detach();
+
+    Connection again;
+    connect(again, "SYSDBA", server.sysdbaPassword());
+    EXPECT_TRUE(again.connected());
+}
+
+} // namespace
