@@ -1,0 +1,338 @@
+// Prints, each beside its floor measured in the same run:
+//  1. opening every dictionary query of the data module on a copy of the demo
+//     database, against the same statements run by a minimal client (raw OO API:
+//     prepare, execute, fetch every row);
+//  2. loading a dictionary data file of 20,000 rows (per-table and per-row
+//     commits), against inserting the same rows in one transaction.
+#include "core/DataUnit.h"
+#include "core/DictionaryPackUnit.h"
+#include "core/appUtil.h"
+#include "platform/text/Cp1251.h"
+
+#include <firebird/Interface.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <cstdio>
+#include <vector>
+
+using namespace Firebird;
+
+namespace {
+
+constexpr int kRounds = 15;
+constexpr int kRows = 20000;
+
+struct Figures {
+    double min = 0, median = 0;
+};
+
+Figures summarize(std::vector<double> ms)
+{
+    std::sort(ms.begin(), ms.end());
+    return {ms.front(), ms[ms.size() / 2]};
+}
+
+QByteArray toConnectionText(const QString& s)
+{
+    return TData::ConnectionCharset == QLatin1String("WIN1251") ? text::toCp1251(s) : s.toUtf8();
+}
+
+// The minimal client: one attachment through the OO API.
+class RawClient {
+public:
+    explicit RawClient(const QString& path) : master_(fb_get_master_interface()), st_(master_->getStatus())
+    {
+        IUtil* util = master_->getUtilInterface();
+        IXpbBuilder* dpb = util->getXpbBuilder(&st_, IXpbBuilder::DPB, nullptr, 0);
+        dpb->insertString(&st_, isc_dpb_user_name, "SYSDBA");
+        dpb->insertString(&st_, isc_dpb_password, "masterkey");
+        dpb->insertString(&st_, isc_dpb_lc_ctype, TData::ConnectionCharset.toLatin1().constData());
+        IProvider* prov = master_->getDispatcher();
+        att_ = prov->attachDatabase(&st_, QFile::encodeName(path).constData(), dpb->getBufferLength(&st_),
+                                    dpb->getBuffer(&st_));
+        dpb->dispose();
+        prov->release();
+    }
+    ~RawClient()
+    {
+        try {
+            att_->detach(&st_);
+        } catch (const FbException&) {
+            att_->release(); // an error is already on its way out
+        }
+        st_.dispose();
+    }
+
+    ITransaction* start(bool readOnly)
+    {
+        IXpbBuilder* tpb = master_->getUtilInterface()->getXpbBuilder(&st_, IXpbBuilder::TPB, nullptr, 0);
+        tpb->insertTag(&st_, isc_tpb_read_committed);
+        tpb->insertTag(&st_, isc_tpb_rec_version);
+        tpb->insertTag(&st_, isc_tpb_nowait);
+        tpb->insertTag(&st_, readOnly ? isc_tpb_read : isc_tpb_write);
+        ITransaction* t = att_->startTransaction(&st_, tpb->getBufferLength(&st_), tpb->getBuffer(&st_));
+        tpb->dispose();
+        return t;
+    }
+
+    // Prepares, executes and fetches every row; returns the row count.
+    int fetchAll(ITransaction* tra, const QString& sql)
+    {
+        const QByteArray text = toConnectionText(sql);
+        IStatement* stmt = att_->prepare(&st_, tra, 0, text.constData(), 3, IStatement::PREPARE_PREFETCH_METADATA);
+        IMessageMetadata* meta = stmt->getOutputMetadata(&st_);
+        std::vector<unsigned char> buffer(meta->getMessageLength(&st_));
+        IResultSet* rs = stmt->openCursor(&st_, tra, nullptr, nullptr, meta, 0);
+        int rows = 0;
+        while (rs->fetchNext(&st_, buffer.data()) == IStatus::RESULT_OK)
+            ++rows;
+        rs->close(&st_);
+        meta->release();
+        stmt->free(&st_);
+        return rows;
+    }
+
+    void execute(ITransaction* tra, const QString& sql)
+    {
+        const QByteArray text = toConnectionText(sql);
+        att_->execute(&st_, tra, 0, text.constData(), 3, nullptr, nullptr, nullptr, nullptr);
+    }
+
+    // Inserts the rows (texts, empty = null) through one prepared statement whose
+    // parameters are all texts, as the loader passes them.
+    void insertAll(ITransaction* tra, const QString& sql, const std::vector<QStringList>& rows, int columns)
+    {
+        const QByteArray text = toConnectionText(sql);
+        IStatement* stmt = att_->prepare(&st_, tra, 0, text.constData(), 3, 0);
+        IMetadataBuilder* b = master_->getMetadataBuilder(&st_, columns);
+        for (int i = 0; i < columns; ++i) {
+            b->setType(&st_, i, SQL_VARYING + 1);
+            b->setLength(&st_, i, 1024);
+            b->setCharSet(&st_, i, 0); // CS_NONE: the bytes are taken as the connection's texts
+        }
+        IMessageMetadata* meta = b->getMetadata(&st_);
+        b->release();
+        std::vector<unsigned char> buffer(meta->getMessageLength(&st_));
+        for (const QStringList& row : rows) {
+            for (int i = 0; i < columns; ++i) {
+                unsigned char* p = buffer.data() + meta->getOffset(&st_, i);
+                auto* nul = reinterpret_cast<short*>(buffer.data() + meta->getNullOffset(&st_, i));
+                const QByteArray v = toConnectionText(row.value(i));
+                *nul = v.isEmpty() ? -1 : 0;
+                const unsigned short len = static_cast<unsigned short>(std::min<qsizetype>(v.size(), 1024));
+                std::memcpy(p, &len, 2);
+                std::memcpy(p + 2, v.constData(), len);
+            }
+            stmt->execute(&st_, tra, meta, buffer.data(), nullptr, nullptr);
+        }
+        meta->release();
+        stmt->free(&st_);
+    }
+
+    ThrowStatusWrapper& status() { return st_; }
+
+private:
+    IMaster* master_;
+    ThrowStatusWrapper st_;
+    IAttachment* att_ = nullptr;
+};
+
+void writeFile(const QString& path, const QByteArray& data)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        qFatal("cannot write %s", qPrintable(path));
+    f.write(data);
+}
+
+std::vector<QStringList> okpoRows()
+{
+    std::vector<QStringList> rows;
+    rows.reserve(kRows);
+    for (int i = 1; i <= kRows; ++i)
+        rows.push_back({QString::number(10000000 + i),
+                        QStringLiteral("г. Березовка, ул. Садовая, д. %1").arg(i),
+                        QStringLiteral("Муниципальное учреждение \"Организация №%1\"").arg(i),
+                        QStringLiteral("46401000000"), QStringLiteral("14"), QStringLiteral("75403"),
+                        QStringLiteral("46701000"), QStringLiteral("85.11")});
+    return rows;
+}
+
+const char* kOkpoColumns[] = {"ID", "ADDRESS", "NAME", "OKATO", "OKFS", "OKOPF", "OKTMO", "OKVED"};
+const char* kOkpoTypes[] = {"BIGINT", "VARCHAR(255)", "VARCHAR(255)", "BIGINT", "INTEGER", "INTEGER", "BIGINT", "VARCHAR(10)"};
+
+QByteArray okpoPack(const QString& version, const std::vector<QStringList>& rows)
+{
+    QString fields;
+    for (int i = 0; i < 8; ++i)
+        fields += QStringLiteral("<F name=\"%1\" type=\"%2\" notnull=\"%3\" pk=\"%3\"/>")
+                      .arg(QLatin1String(kOkpoColumns[i]), QLatin1String(kOkpoTypes[i]),
+                           i == 0 ? QStringLiteral("true") : QStringLiteral("false"));
+    QString data;
+    for (const QStringList& r : rows)
+        data += r.join(QLatin1Char('\t')) + QLatin1Char('\n');
+    const QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<DictionaryPack schemaVersion=\"%1\"><Dicts>"
+                                       "<Dict><TableName>TBL_OKPO</TableName><Fields>%2</Fields>"
+                                       "<Data delimiter=\"tab\"><![CDATA[%3]]></Data></Dict></Dicts></DictionaryPack>")
+                            .arg(version, fields, data);
+    return QByteArray("\xEF\xBB\xBF") + xml.toUtf8();
+}
+
+void print(const char* what, const Figures& ours, const Figures& floor)
+{
+    std::printf("%-52s %9.1f ms (median %9.1f)   floor %9.1f ms (median %9.1f)   ratio %.2f\n", what, ours.min,
+                ours.median, floor.min, floor.median, floor.min > 0 ? ours.min / floor.min : 0.0);
+}
+
+} // namespace
+
+int run();
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    try {
+        return run();
+    } catch (const FbException& e) {
+        char text[1024];
+        fb_get_master_interface()->getUtilInterface()->formatStatus(text, sizeof text, e.getStatus());
+        std::fprintf(stderr, "Firebird error: %s\n", text);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "Error: %s\n", e.what());
+    }
+    return 1;
+}
+
+int run()
+{
+    QTemporaryDir tmp;
+    const QString dbPath = tmp.filePath(QStringLiteral("Data.fdb"));
+    if (!QFile::copy(QStringLiteral(TESSARO_TEMPLATE_DB), dbPath))
+        qFatal("cannot copy the template database");
+    QFile::setPermissions(dbPath, QFile::ReadOwner | QFile::WriteOwner);
+
+    Server.clear();
+    DbFile = dbPath;
+    DbAdminPass = QStringLiteral("masterkey");
+    LogFile = tmp.filePath(QStringLiteral("bench.log"));
+    LoadDictDataFile = tmp.filePath(QStringLiteral("DictPack.xml"));
+    writeFile(LoadDictDataFile, "<P schemaVersion=\"2013.1\"><Dicts/></P>");
+
+    TData data;
+    data.DataModuleCreate();
+    QStringList statements;
+    for (db::Dataset* c : data.Components())
+        statements << c->sql();
+
+    // 1. Opening the dictionaries.
+    std::vector<double> ours, floor;
+    int rowsOurs = 0, rowsFloor = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        data.CloseDictionaries();
+        QElapsedTimer t;
+        t.start();
+        data.ReopenDictionaries();
+        ours.push_back(t.nsecsElapsed() / 1e6);
+        rowsOurs = 0;
+        for (db::Dataset* c : data.Components())
+            rowsOurs += c->recordCount();
+    }
+    {
+        RawClient raw(dbPath);
+        for (int round = 0; round < kRounds; ++round) {
+            QElapsedTimer t;
+            t.start();
+            ITransaction* tra = raw.start(true);
+            rowsFloor = 0;
+            for (const QString& sql : statements)
+                rowsFloor += raw.fetchAll(tra, sql);
+            tra->commit(&raw.status());
+            floor.push_back(t.nsecsElapsed() / 1e6);
+        }
+    }
+    std::printf("Dictionaries: %lld statements, %d rows (raw client: %d rows), %d rounds\n",
+                static_cast<long long>(statements.size()), rowsOurs, rowsFloor, kRounds);
+    print("open every dictionary query (TData)", summarize(ours), summarize(floor));
+
+    // 2. Loading a dictionary data file.
+    const std::vector<QStringList> rows = okpoRows();
+    auto loadOnce = [&](const QString& version, bool commitEachRow) {
+        writeFile(LoadDictDataFile, okpoPack(version, rows));
+        DictionaryPackOptions options;
+        options.CommitEachRow = commitEachRow;
+        QElapsedTimer t;
+        t.start();
+        LoadDictionaryPack(&data, options);
+        return t.nsecsElapsed() / 1e6;
+    };
+    auto rawOnce = [&] {
+        // Another attachment that has read a table keeps it from being dropped.
+        data.Db->close();
+        std::optional<RawClient> raw(std::in_place, dbPath);
+        QElapsedTimer t;
+        t.start();
+        ITransaction* ddl = raw->start(false);
+        raw->execute(ddl, QStringLiteral("drop table TBL_OKPO"));
+        ddl->commit(&raw->status());
+        ddl = raw->start(false);
+        QStringList defs, names, params;
+        for (int i = 0; i < 8; ++i) {
+            defs << QStringLiteral("\"%1\" %2").arg(QLatin1String(kOkpoColumns[i]), QLatin1String(kOkpoTypes[i]))
+                        + (i == 0 ? QStringLiteral(" NOT NULL PRIMARY KEY") : QString());
+            names << QStringLiteral("\"%1\"").arg(QLatin1String(kOkpoColumns[i]));
+            params << QStringLiteral("?");
+        }
+        raw->execute(ddl, QStringLiteral("create table TBL_OKPO (%1)").arg(defs.join(QStringLiteral(", "))));
+        ddl->commit(&raw->status());
+        ITransaction* tra = raw->start(false);
+        raw->insertAll(tra, QStringLiteral("insert into TBL_OKPO (%1) values (%2)").arg(names.join(u','), params.join(u',')),
+                      rows, 8);
+        tra->commit(&raw->status());
+        const double ms = t.nsecsElapsed() / 1e6;
+        raw.reset();
+        data.Db->open();
+        data.ReopenDictionaries();
+        return ms;
+    };
+
+    std::vector<double> perTable, perRow, rawLoad;
+    for (int round = 0; round < 3; ++round) {
+        perTable.push_back(loadOnce(QStringLiteral("t%1").arg(round), false));
+        rawLoad.push_back(rawOnce());
+    }
+    perRow.push_back(loadOnce(QStringLiteral("r"), true));
+    const QVariant count = db::selectValue(data.Db, data.SelectTran, QStringLiteral("select count(*) from TBL_OKPO"));
+    std::printf("Dictionary data file: %d rows of TBL_OKPO (%lld in the table after the last load), forced writes %s\n",
+                kRows, count.toLongLong(),
+                db::selectValue(data.Db, data.SelectTran, QStringLiteral("select mon$forced_writes from mon$database"))
+                        .toInt()
+                    ? "on"
+                    : "off");
+    print("load, one transaction per table", summarize(perTable), summarize(rawLoad));
+    {
+        // Parts of the load that the floor does not do.
+        std::vector<double> parse, reopen;
+        for (int round = 0; round < 3; ++round) {
+            xml::Document doc;
+            QElapsedTimer t;
+            t.start();
+            doc.loadFromFile(LoadDictDataFile);
+            parse.push_back(t.nsecsElapsed() / 1e6);
+            data.CloseDictionaries();
+            t.restart();
+            data.ReopenDictionaries();
+            reopen.push_back(t.nsecsElapsed() / 1e6);
+        }
+        std::printf("  of which reading the file %.1f ms, reopening the dictionaries (20,000 more rows) %.1f ms\n",
+                    summarize(parse).min, summarize(reopen).min);
+    }
+    print("load, every row committed on its own (1 run)", summarize(perRow), summarize(rawLoad));
+    return 0;
+}
