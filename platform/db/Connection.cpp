@@ -113,6 +113,8 @@ Connection::Connection(QObject* parent)
 
 Connection::~Connection()
 {
+    for (Transaction* t : std::as_const(d->transactions))
+        t->releaseDatasets();
     try {
         close();
     } catch (...) {

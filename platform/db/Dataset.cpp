@@ -888,6 +888,15 @@ void Dataset::close()
     d->fire(afterClose);
 }
 
+void Dataset::closeWithoutEvents()
+{
+    if (!active())
+        return;
+    d->closeQuietly();
+    d->emitLayout();
+    d->emitState();
+}
+
 void Dataset::refresh()
 {
     d->checkActive();

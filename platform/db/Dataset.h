@@ -219,6 +219,9 @@ signals:
 private:
     friend class Field;
     friend class UpdateSql;
+    friend class Transaction;
+    // Closing while things are torn down: no event handlers run, signals still go.
+    void closeWithoutEvents();
     // For the update object: the values its statements see (new or old), and
     // storing a generated key or a refreshed value into the pending row without events.
     QVariant updateValue(int index, bool old) const;

@@ -40,21 +40,18 @@ struct Transaction::Impl {
     ITransaction* tra = nullptr;
     QList<QPointer<Dataset>> datasets;
 
-    // Datasets read in this transaction close when it ends.
-    void closeDatasets(bool quietly)
+    // Datasets read in this transaction close when it ends: with their events
+    // on commit and rollback, without them when things are torn down.
+    void closeDatasets(bool withEvents)
     {
         const auto list = datasets;
         for (const QPointer<Dataset>& ds : list) {
             if (!ds)
                 continue;
-            if (quietly) {
-                try {
-                    ds->close();
-                } catch (...) {
-                }
-            } else {
+            if (withEvents)
                 ds->close();
-            }
+            else
+                ds->closeWithoutEvents();
         }
         datasets.clear();
     }
@@ -75,6 +72,7 @@ Transaction::Transaction(Connection* db, const QStringList& params, QObject* par
 Transaction::~Transaction()
 {
     if (d->tra) {
+        d->closeDatasets(false);
         try {
             commit();
         } catch (...) {
@@ -127,7 +125,7 @@ void Transaction::commit()
 {
     if (!d->tra)
         throw ClientError(QStringLiteral("The transaction is not active"));
-    d->closeDatasets(false);
+    d->closeDatasets(true);
     fb::Status st;
     fb::guarded([&] { d->tra->commit(&st); });
     d->tra = nullptr; // released by the successful commit
@@ -145,7 +143,7 @@ void Transaction::rollback()
 {
     if (!d->tra)
         throw ClientError(QStringLiteral("The transaction is not active"));
-    d->closeDatasets(false);
+    d->closeDatasets(true);
     fb::Status st;
     fb::guarded([&] { d->tra->rollback(&st); });
     d->tra = nullptr;
@@ -168,9 +166,14 @@ void Transaction::detachDataset(Dataset* ds)
     d->datasets.removeAll(ds);
 }
 
+void Transaction::releaseDatasets()
+{
+    d->closeDatasets(false);
+}
+
 void Transaction::connectionClosing()
 {
-    d->closeDatasets(true);
+    d->closeDatasets(false);
     if (d->tra) {
         fb::Ref<ITransaction> t(std::exchange(d->tra, nullptr));
         fb::rollbackQuietly(t);

@@ -41,6 +41,7 @@ public:
     void attachDataset(Dataset* ds);
     void detachDataset(Dataset* ds);
     void connectionClosing(); // the connection goes: ends the transaction quietly (rollback when still active)
+    void releaseDatasets();   // closes the datasets read in it without running their event handlers
 
 private:
     struct Impl;

@@ -256,6 +256,12 @@ TEST_F(DatasetTest, CommitAndRollbackCloseTheDatasetsReadInTheTransaction)
     EXPECT_FALSE(ds->active());
     EXPECT_EQ(closed, 2);
     EXPECT_THROW(sel->commit(), ClientError);
+
+    // A transaction torn down closes its datasets without running their handlers.
+    ds->open();
+    sel.reset();
+    EXPECT_FALSE(ds->active());
+    EXPECT_EQ(closed, 2);
 }
 
 TEST_F(DatasetTest, CursorBookmarksLocateAndLookup)
