@@ -16,8 +16,6 @@
 
 namespace {
 
-db::Connection* framesDatabase = nullptr;
-
 void log(const QString& text)
 {
     if (TLogger* l = Logger ? Logger : TLogger::Instance())
@@ -52,22 +50,10 @@ void collect(const QObject* from, QList<QObject*>& out)
 
 } // namespace
 
-db::Connection* FramesDatabase()
-{
-    if (framesDatabase)
-        return framesDatabase;
-    return Data ? Data->Db : nullptr;
-}
-
-void SetFramesDatabase(db::Connection* connection)
-{
-    framesDatabase = connection;
-}
-
 TBaseFrame::TBaseFrame(QWidget* parent)
     : QWidget(parent)
 {
-    db::Connection* database = FramesDatabase();
+    db::Connection* database = Data ? Data->Db : nullptr;
     UpdTran = new db::Transaction(database, {}, this);
     UpdTran->setObjectName(QStringLiteral("UpdTran"));
     UpdSQL = new db::UpdateSql(this);

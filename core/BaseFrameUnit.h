@@ -1,7 +1,7 @@
 #pragma once
 // The base of every list, card, classifier view and passport section: a frame
 // with its own query, update object and read and write transactions on the one
-// database connection, and the virtual operations that the record windows, the
+// database connection (Data->Db, taken when the frame is built), and the virtual operations that the record windows, the
 // passport editor and the main window call.
 //
 // Components. A frame's components are the QObjects inside it whose nearest
@@ -27,15 +27,6 @@
 #include <QList>
 #include <QString>
 #include <QWidget>
-
-namespace db {
-class Connection;
-}
-
-// The connection every frame works on: Data->Db. A test without the data
-// module may set another one (nullptr: back to Data->Db).
-db::Connection* FramesDatabase();
-void SetFramesDatabase(db::Connection* connection);
 
 class TBaseEditForm;
 

@@ -55,9 +55,16 @@ TSelectSocSystemForm::TSelectSocSystemForm(QWidget* parent)
     SocSystemQuery->setObjectName(QStringLiteral("SocSystemQuery"));
     SocSystemQuery->setSQL(QStringLiteral("select *  from tbl_soc_system"));
 
+    SocSystemMemTable = new db::Dataset(nullptr, nullptr, this);
+    SocSystemMemTable->setObjectName(QStringLiteral("SocSystemMemTable"));
+    SocSystemMemTable->addField(QStringLiteral("ID"), db::FieldType::Integer);
+
     // Creation.
     SocSystemId = -1;
-    ChosenId = QVariant();
+    if (SocSystemMemTable->active())
+        SocSystemMemTable->close();
+    SocSystemMemTable->open();
+    SocSystemMemTable->insert();
     if (!SocSystemQuery->active())
         SocSystemQuery->open();
     FillList();
@@ -87,21 +94,22 @@ void TSelectSocSystemForm::SocSystemLookupChange()
             const QSignalBlocker blocker(SocSystemLookup);
             SocSystemLookup->setCurrentIndex(-1);
         }
-        ChosenId = QVariant();
+        SocSystemMemTable->field(QStringLiteral("ID")).clear();
         JvFooterBtn1->setEnabled(false);
         return;
     }
     const int index = SocSystemLookup->currentIndex();
     if (index < 0 || SocSystemLookup->itemText(index) != SocSystemLookup->currentText())
         return;
-    ChosenId = SocSystemLookup->itemData(index);
     SocSystemQuery->setRecNo(index);
+    SocSystemMemTable->field(QStringLiteral("ID")).setValue(SocSystemQuery->field(QStringLiteral("ID")).value());
     if (!SocSystemQuery->field(QStringLiteral("ID")).isNull())
         JvFooterBtn1->setEnabled(true);
 }
 
 void TSelectSocSystemForm::JvFooterBtn1Click()
 {
-    if (!ChosenId.isNull() && ChosenId.isValid())
-        SocSystemId = ChosenId.toInt();
+    const db::Field& id = SocSystemMemTable->field(QStringLiteral("ID"));
+    if (!id.isNull())
+        SocSystemId = int(id.asInteger());
 }

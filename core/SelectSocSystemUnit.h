@@ -2,7 +2,6 @@
 // The social-system chooser asked for by the new-passport action. Its result is
 // SocSystemId: the chosen system, -1 when none was chosen.
 #include <QDialog>
-#include <QVariant>
 
 class QComboBox;
 class QLabel;
@@ -23,8 +22,8 @@ public:
 
     QLabel* Label2;
     QComboBox* SocSystemLookup;  // shows NAME of SocSystemQuery, keyed by ID
-    db::Dataset* SocSystemQuery; // "select *  from tbl_soc_system" on Data->Db in Data->SelectTran
-    QVariant ChosenId;           // the in-memory row's ID: null until a system is picked
+    db::Dataset* SocSystemQuery;    // "select *  from tbl_soc_system" on Data->Db in Data->SelectTran
+    db::Dataset* SocSystemMemTable; // in memory, one integer field ID: the chosen value
     QWidget* Footer;
     ui::ModalButton* JvFooterBtn1; // "Выбрать"
     ui::ModalButton* JvFooterBtn2; // "Отмена"

@@ -1,0 +1,240 @@
+// The start-up: the missing settings file, the splash's fading, the login window
+// ending the run, and the order in which the modules are created and freed.
+#include "DataModuleFixture.h"
+
+#include "core/LoginFormUnit.h"
+#include "core/LogoFormUnit.h"
+#include "core/MainFormFactory.h"
+#include "core/Startup.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QLineEdit>
+#include <QTextBrowser>
+#include <QTimer>
+
+namespace {
+
+QApplication& app()
+{
+    static int argc = 1;
+    static char arg0[] = "test";
+    static char* argv[] = {arg0, nullptr};
+    // Never freed: the toolkit's own statics may be gone at exit.
+    static TApplication* a = new TApplication(argc, argv);
+    return *a;
+}
+
+// Runs a function when the watched widget is shown.
+class OnShow : public QObject {
+public:
+    OnShow(QObject* parent, std::function<void()> f)
+        : QObject(parent)
+        , f_(std::move(f))
+    {
+    }
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Show)
+            f_();
+        return false;
+    }
+
+private:
+    std::function<void()> f_;
+};
+
+class StartupTest : public DataModuleFixture {
+protected:
+    void SetUp() override
+    {
+        app();
+        DataModuleFixture::SetUp();
+        oldDir = QDir::currentPath();
+        QDir::setCurrent(dir.path());
+        ui::DialogSeam::reset();
+        ui::DialogSeam::setMessageAnswerer([](const ui::DialogRequest&) { return int(ui::mrOk); });
+    }
+    void TearDown() override
+    {
+        ui::DialogSeam::reset();
+        QDir::setCurrent(oldDir);
+        DataModuleFixture::TearDown();
+    }
+
+    void writeIni(const QString& server, const QString& dbFile)
+    {
+        QFile f(dir.file(QStringLiteral("Tessaro.ini")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("[Log]\nLogFile=%1\n[Dict]\nServer=%2\nDbFile=%3\nDbAdminPass=masterkey\n"
+                               "LoadDictDataFile=%4\n")
+                    .arg(LogFile, server, dbFile, LoadDictDataFile)
+                    .toUtf8());
+    }
+
+    // Factories that note what they create and what is freed, in order.
+    StartupModules recordingModules()
+    {
+        StartupModules m;
+        const auto note = [this](const QString& name, QObject* o) {
+            events << QStringLiteral("create ") + name;
+            QObject::connect(o, &QObject::destroyed, [this, name] { events << QStringLiteral("free ") + name; });
+            return o;
+        };
+        m.CreateAppUpdate = [=] { return note(QStringLiteral("update"), new QObject); };
+        m.CreateData = [=] { return note(QStringLiteral("data"), CreateDataModule()); };
+        m.CreateMainForm = [=]() -> QWidget* {
+            QWidget* form = CreateMainForm();
+            note(QStringLiteral("main"), form);
+            // When it is shown: note whether the splash is gone, then close the window from the loop.
+            form->installEventFilter(new OnShow(form, [this, form] {
+                events << (LogoForm && LogoForm->isVisible() ? QStringLiteral("shown with splash")
+                                                             : QStringLiteral("shown"));
+                QTimer::singleShot(0, form, [form] { form->close(); });
+            }));
+            return form;
+        };
+        m.CreateReportData = [=] { return note(QStringLiteral("report"), new QObject); };
+        return m;
+    }
+
+    QString oldDir;
+    QStringList events;
+};
+
+TEST_F(StartupTest, AMissingSettingsFileShowsItsErrorAndCreatesNothing)
+{
+    EXPECT_EQ(RunStartup(recordingModules()), 1);
+    EXPECT_TRUE(events.isEmpty());
+    EXPECT_EQ(LogoForm, nullptr);
+    const auto& h = ui::DialogSeam::history();
+    ASSERT_EQ(h.size(), 1);
+    EXPECT_EQ(h[0].text, QStringLiteral("Не найден файл настроек (./Tessaro.ini)!!!"));
+    EXPECT_EQ(h[0].icon, ui::MsgIcon::Error);
+    EXPECT_FALSE(QFile::exists(LogFile));
+}
+
+TEST_F(StartupTest, TheSplashFadesInAndHidesOnItsSeventhTick)
+{
+    TLogoForm splash;
+    splash.show();
+    EXPECT_EQ(splash.AlphaBlendValue(), 225);
+    EXPECT_TRUE(splash.Timer->isActive());
+    EXPECT_EQ(splash.Timer->interval(), 50);
+    for (int tick = 1; tick <= 6; ++tick) {
+        splash.TimerTimer();
+        EXPECT_EQ(splash.AlphaBlendValue(), 225 + 5 * tick);
+        EXPECT_TRUE(splash.isVisible());
+    }
+    splash.TimerTimer();
+    EXPECT_FALSE(splash.isVisible());
+    EXPECT_FALSE(splash.Timer->isActive());
+
+    // Driven by its own timer while messages are processed, it hides by itself.
+    TLogoForm timed;
+    timed.show();
+    QDeadlineTimer guard(10000);
+    while (timed.isVisible() && !guard.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_FALSE(timed.isVisible());
+    EXPECT_EQ(timed.AlphaBlendValue(), 255);
+}
+
+TEST_F(StartupTest, TheSplashShowsItsPageAndStaysBlankWithoutIt)
+{
+    TLogoForm blank;
+    blank.show();
+    EXPECT_TRUE(blank.HtmlViewer->toPlainText().trimmed().isEmpty());
+
+    QDir().mkpath(dir.file(QStringLiteral("docs")));
+    QFile page(dir.file(QStringLiteral("docs/Splash.htm")));
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write(QStringLiteral("<html><body>Загрузка</body></html>").toUtf8());
+    page.close();
+    TLogoForm withPage;
+    withPage.show();
+    EXPECT_EQ(withPage.HtmlViewer->toPlainText().trimmed(), QStringLiteral("Загрузка"));
+}
+
+TEST_F(StartupTest, LocalModeCreatesTheModulesInOrderShowsTheMainWindowAfterTheSplashAndFreesInReverse)
+{
+    writeIni(QString(), dbPath);
+    EXPECT_EQ(RunStartup(recordingModules()), 0);
+    EXPECT_EQ(events, (QStringList{QStringLiteral("create update"), QStringLiteral("create data"),
+                                   QStringLiteral("create main"), QStringLiteral("create report"),
+                                   QStringLiteral("shown"), QStringLiteral("free report"), QStringLiteral("free main"),
+                                   QStringLiteral("free data"), QStringLiteral("free update")}));
+    EXPECT_EQ(LogoForm, nullptr);
+    EXPECT_EQ(Data, nullptr);
+    EXPECT_TRUE(ui::DialogSeam::history().isEmpty()); // the dictionaries opened without an error box
+}
+
+TEST_F(StartupTest, AFailingModuleIsShownAndTheStartUpGoesOn)
+{
+    writeIni(QString(), dbPath);
+    StartupModules m = recordingModules();
+    m.CreateAppUpdate = []() -> QObject* { throw std::runtime_error("update failed"); };
+    EXPECT_EQ(RunStartup(m), 0);
+    EXPECT_EQ(events.first(), QStringLiteral("create data"));
+    EXPECT_TRUE(events.contains(QStringLiteral("shown")));
+    ASSERT_EQ(ui::DialogSeam::history().size(), 1);
+    EXPECT_EQ(ui::DialogSeam::history()[0].text, QStringLiteral("update failed"));
+}
+
+// A server that does not answer: the login's connection fails with -902 but not
+// for the user name or password, so the window closes and the run ends.
+TEST_F(StartupTest, TheLoginWindowEndsTheRunOnCancelAndOnAnUnreachableServer)
+{
+    writeIni(QStringLiteral("127.0.0.1/1"), QStringLiteral("/no/such/Data.fdb"));
+    struct Case {
+        const char* label;
+        bool pressOk;
+    };
+    for (const Case c : {Case{"cancel", false}, Case{"server down", true}}) {
+        SCOPED_TRACE(c.label);
+        events.clear();
+        ui::DialogSeam::clearHistory();
+        bool splashGone = false;
+        ui::DialogSeam::setModalDriver([&](QDialog* d) {
+            splashGone = !LogoForm || !LogoForm->isVisible();
+            auto* form = qobject_cast<TLoginForm*>(d);
+            form->UserName->setText(QStringLiteral("ivanov"));
+            form->Password->setText(QStringLiteral("secret"));
+            (c.pressOk ? form->OKBtn : form->CancelBtn)->click();
+            EXPECT_FALSE(d->isVisible());
+            return d->result();
+        });
+        EXPECT_EQ(RunStartup(recordingModules()), 0);
+        EXPECT_TRUE(splashGone);
+        EXPECT_TRUE(events.isEmpty());
+        ASSERT_EQ(ui::DialogSeam::history().size(), 1);
+        EXPECT_EQ(ui::DialogSeam::history()[0].caption, QStringLiteral("Авторизация"));
+        if (c.pressOk) {
+            EXPECT_EQ(UserName, QStringLiteral("ivanov"));
+            EXPECT_EQ(Password, QStringLiteral("secret"));
+            ASSERT_FALSE(logLines().isEmpty());
+            EXPECT_FALSE(logLines().join(QLatin1Char('\n')).contains(QStringLiteral("secret")));
+        }
+    }
+}
+
+TEST(LayoutIndicator, ShowsTheLayoutAndCapsLock)
+{
+    struct Case {
+        QString layout;
+        bool caps;
+        QString expected;
+    };
+    const Case cases[] = {
+        {QStringLiteral("EN"), false, QStringLiteral("(En)")},
+        {QStringLiteral("RU"), true, QStringLiteral("(Ru CAPS)")},
+        {QString(), true, QStringLiteral("( CAPS)")},
+        {QStringLiteral("DE"), false, QString()},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LayoutIndicatorText(c.layout, c.caps), c.expected) << c.layout.toStdString();
+}
+
+} // namespace
