@@ -1,0 +1,149 @@
+// The login against a real Firebird server: what CheckLogin finds out, and the
+// login window staying open after a refused password.
+#include "core/LoginFormUnit.h"
+#include "core/appUtil.h"
+#include "platform/db/DbError.h"
+#include "platform/text/Cp1251.h"
+#include "platform/ui/Dialogs.h"
+#include "tests/support/FirebirdServer.h"
+#include "tests/support/TempDir.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <gtest/gtest.h>
+
+namespace {
+
+QApplication& app()
+{
+    static int argc = 1;
+    static char arg0[] = "test";
+    static char* argv[] = {arg0, nullptr};
+    // Never freed: the toolkit's own statics may be gone at exit.
+    static QApplication* a = new QApplication(argc, argv);
+    return *a;
+}
+
+class LoginTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        app();
+        server = std::make_unique<testing_support::FirebirdServer>();
+        server->createUser(QStringLiteral("IVANOV"), QStringLiteral("secret"));
+        dbFile = testing_support::copyTemplateDatabase(server->dataDir());
+        Server = server->host();
+        DbFile = dbFile;
+        LogFile = dir.file(QStringLiteral("Tessaro.log"));
+        TLogger::AccessInstance(2);
+        Logger = TLogger::Instance();
+        ui::DialogSeam::reset();
+        ui::DialogSeam::setMessageAnswerer([](const ui::DialogRequest&) { return int(ui::mrOk); });
+    }
+    void TearDown() override
+    {
+        ui::DialogSeam::reset();
+        UserName.clear();
+        Password.clear();
+    }
+
+    LoginCheck check(const QString& user, const QString& password)
+    {
+        UserName = user;
+        Password = password;
+        return CheckLogin();
+    }
+
+    QString log() const
+    {
+        QFile f(LogFile);
+        return f.open(QIODevice::ReadOnly) ? text::fromCp1251(f.readAll()) : QString();
+    }
+
+    testing_support::TempDir dir;
+    std::unique_ptr<testing_support::FirebirdServer> server;
+    QString dbFile;
+};
+
+TEST_F(LoginTest, CheckLoginTellsSuccessAWrongPasswordAndOtherFailuresApart)
+{
+    struct Case {
+        const char* label;
+        std::function<void()> prepare;
+        QString user, password;
+        LoginResult result;
+        int sqlCode;
+        long engineCode;
+        bool shutDownWarning;
+    };
+    const QString sysdba = QStringLiteral("SYSDBA");
+    const Case cases[] = {
+        {"SYSDBA", [] {}, sysdba, server->sysdbaPassword(), LoginResult::Success, 0, 0, false},
+        {"a user, no role needed", [] {}, QStringLiteral("IVANOV"), QStringLiteral("secret"), LoginResult::Success, 0,
+         0, false},
+        {"wrong password", [] {}, QStringLiteral("IVANOV"), QStringLiteral("wrong"), LoginResult::WrongLogin, -902,
+         db::codes::LoginFailed, false},
+        {"unknown user", [] {}, QStringLiteral("PETROV"), QStringLiteral("secret"), LoginResult::WrongLogin, -902,
+         db::codes::LoginFailed, false},
+        {"no such database file", [&] { DbFile = server->dataDir() + QStringLiteral("/missing.fdb"); },
+         QStringLiteral("IVANOV"), QStringLiteral("secret"), LoginResult::Refused, -902, db::codes::IoError, false},
+        {"database shut down",
+         [&] {
+             DbFile = dbFile;
+             ASSERT_EQ(server->runTool(QStringLiteral("gfix"),
+                                       {QStringLiteral("-shut"), QStringLiteral("full"), QStringLiteral("-force"),
+                                        QStringLiteral("0"), server->connectionString(dbFile), QStringLiteral("-user"),
+                                        sysdba, QStringLiteral("-password"), server->sysdbaPassword()}),
+                       0);
+         },
+         QStringLiteral("IVANOV"), QStringLiteral("secret"), LoginResult::Refused, -902, db::codes::ShutDown, true},
+        {"server down", [&] { server->stop(); }, QStringLiteral("IVANOV"), QStringLiteral("secret"),
+         LoginResult::Refused, -902, db::codes::NetworkError, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        c.prepare();
+        ui::DialogSeam::clearHistory();
+        const LoginCheck r = check(c.user, c.password);
+        EXPECT_EQ(r.Result, c.result);
+        EXPECT_EQ(r.SqlCode, c.sqlCode);
+        EXPECT_EQ(r.EngineCode, c.engineCode);
+        if (c.shutDownWarning) {
+            ASSERT_EQ(ui::DialogSeam::history().size(), 1);
+            const ui::DialogRequest& w = ui::DialogSeam::history()[0];
+            EXPECT_EQ(w.caption, QStringLiteral("Внимание!"));
+            EXPECT_EQ(w.text, QStringLiteral("База данных отключена от сервера!\n\r"
+                                             "Требуется первоначально войти под под пользователем SYSDBA"));
+            EXPECT_EQ(w.icon, ui::MsgIcon::Warning);
+        } else {
+            EXPECT_TRUE(ui::DialogSeam::history().isEmpty());
+        }
+    }
+    EXPECT_FALSE(log().contains(QStringLiteral("secret")));
+}
+
+TEST_F(LoginTest, TheWindowStaysOpenWithItsCaptionAfterAWrongPasswordAndClosesWithOkOnSuccess)
+{
+    TLoginForm form;
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Авторизация"));
+    EXPECT_TRUE(form.OKBtn->isDefault());
+    ui::DialogSeam::setModalDriver([&](QDialog* d) {
+        form.UserName->setText(QStringLiteral("IVANOV"));
+        form.Password->setText(QStringLiteral("wrong"));
+        form.OKBtn->click();
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("Неправильное имя пользователя/пароль!"));
+        form.Password->setText(QStringLiteral("secret"));
+        form.OKBtn->click();
+        EXPECT_FALSE(d->isVisible());
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("Неправильное имя пользователя/пароль!"));
+        return d->result();
+    });
+    EXPECT_EQ(ui::ExecModal(&form), ui::mrOk);
+    EXPECT_EQ(UserName, QStringLiteral("IVANOV"));
+    EXPECT_EQ(Password, QStringLiteral("secret"));
+    EXPECT_FALSE(log().isEmpty()); // the refused attempt
+}
+
+} // namespace
