@@ -1,0 +1,294 @@
+// The main window over a database copy: actions, menus and captions, the actions
+// that follow the passports list, copying rows, Enter as Tab, the new-passport
+// road and the delete question.
+#include "DataModuleFixture.h"
+
+#include "core/MainFormFactory.h"
+#include "core/MainFormUnit.h"
+#include "core/PassportsListFrameUnit.h"
+#include "core/SelectSocSystemUnit.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace {
+
+void ensureApplication()
+{
+    static int argc = 1;
+    static char arg0[] = "test_MainForm";
+    static char* argv[] = {arg0, nullptr};
+    if (!QApplication::instance())
+        new QApplication(argc, argv);
+}
+
+class MainFormTest : public DataModuleFixture {
+protected:
+    void SetUp() override
+    {
+        ensureApplication();
+        DataModuleFixture::SetUp();
+        data = std::make_unique<TData>();
+        const auto s = TData::ConnectionParams(QString(), dbPath, QString(), QString(), DbAdminPass);
+        data->Db->setDatabaseName(s.DatabaseName);
+        data->Db->params() = s.Params;
+        data->Db->open();
+        FontInc = 0;
+        SchemaId = 1;
+        UpdateMessage.clear();
+        MainFormExt = MainFormExtensions();
+        ui::DialogSeam::reset();
+        ui::DialogSeam::setMessageAnswerer([this](const ui::DialogRequest& r) {
+            asked << r;
+            return answer;
+        });
+    }
+    void TearDown() override
+    {
+        form.reset();
+        ui::DialogSeam::reset();
+        MainFormExt = MainFormExtensions();
+        data.reset();
+        Data = nullptr;
+    }
+
+    void openForm()
+    {
+        form.reset(static_cast<TMainForm*>(CreateMainForm()));
+        form->show();
+        form->FormActivate();
+    }
+    void addPassports(int n)
+    {
+        for (int i = 1; i <= n; ++i) {
+            exec(QStringLiteral("insert into ORG (ORG_ID, ORG_NAME, SCHEMA_ID, SOC_SYSTEM_ID, INN) values "
+                                "(%1, 'Организация %1', 1, 1, 770000000%1)").arg(i));
+            exec(QStringLiteral("insert into PASSPORTS (PASSPORT_ID, ORG_ID, PRESENT_YEAR, SCHEMA_ID) values "
+                                "(%1, %1, 2012, 1)").arg(i));
+        }
+    }
+    QList<QAction*> passportActions() const
+    {
+        return {form->CopyAction,          form->SelectAllAction,     form->ExportAction,    form->EditPassportAction,
+                form->DeletePassportAction, form->ClonePassportAction, form->ExportXLSAction, form->ExportPDFAction};
+    }
+
+    std::unique_ptr<TData> data;
+    std::unique_ptr<TMainForm> form;
+    QList<ui::DialogRequest> asked;
+    int answer = ui::mrOk;
+};
+
+TEST_F(MainFormTest, ActionsHaveTheirCaptionsHintsAndShortcuts)
+{
+    openForm();
+    struct Case {
+        const char* name;
+        const char* caption;
+        const char* hint;
+        QKeySequence shortcut;
+    };
+    const QList<Case> cases = {
+        {"ImportAction", "Импорт паспортов", "Импорт паспортов организаций", {}},
+        {"ExportAction", "Экспорт паспортов", "Экспорт паспортов  организаций", {}},
+        {"CopyAction", "Копировать", "Копировать выделенную строку в буфер обмена", QKeySequence("Ctrl+C")},
+        {"SelectAllAction", "Выделить все", "Выделить все", QKeySequence("Ctrl+A")},
+        {"RefreshAction", "Обновить", "Обновить список паспортов", QKeySequence("F5")},
+        {"NewPassportAction", "Новый паспорт...", "Создание нового паспорта организации", QKeySequence("Ins")},
+        {"EditPassportAction", "Редактировать паспорт...", "Редактирование паспорта организации", QKeySequence("F2")},
+        {"DeletePassportAction", "Удалить паспорт...", "Удалить паспорт организации", QKeySequence("Del")},
+        {"ClonePassportAction", "Скопировать на следующий год", "Скопировать данные в паспорт на следующий год",
+         QKeySequence("Shift+C")},
+        {"ExportXLSAction", "Паспорт в формате MS Excel", "Экспорт данных паспорта в формате MS Excel 97/2000/XP ", {}},
+        {"AboutHotKeyAction", "Функциональные клавиши ", "Используемые в программе функциональные клавиши", {}},
+        {"OKTMOViewAction", "Классификатор ОКТМО", "", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* a = form->findChild<QAction*>(QString::fromLatin1(c.name));
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->text(), QString::fromUtf8(c.caption));
+        EXPECT_EQ(a->statusTip(), QString::fromUtf8(c.hint));
+        EXPECT_EQ(a->shortcut(), c.shortcut);
+    }
+    int actions = 0;
+    for (QAction* a : form->findChildren<QAction*>())
+        if (a->objectName().endsWith(QLatin1String("Action")))
+            ++actions;
+    EXPECT_EQ(actions, 29);
+    EXPECT_FALSE(form->ExportAndUploadAction->isVisible());
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Tessaro"));
+    EXPECT_EQ(form->ExportAsButton->text(), QStringLiteral("Экспорт паспорта "));
+}
+
+TEST_F(MainFormTest, MenusShowTheirEntries)
+{
+    openForm();
+    QStringList titles;
+    for (QAction* a : form->menuBar()->actions())
+        titles << a->text();
+    EXPECT_EQ(titles, QStringList({"Файл", "Правка", "Паспорта", "Справочники", "Справка"}));
+    auto entries = [](QMenu* m) {
+        QStringList out;
+        for (QAction* a : m->actions())
+            out << (a->isSeparator() ? QStringLiteral("-") : a->isVisible() ? a->text() : QStringLiteral("(hidden)"));
+        return out;
+    };
+    const QList<QAction*> menus = form->menuBar()->actions();
+    EXPECT_EQ(entries(menus[0]->menu()),
+              QStringList({"Импорт паспортов", "Экспорт паспортов", "(hidden)", "-", "Выход"}));
+    EXPECT_EQ(entries(menus[1]->menu()),
+              QStringList({"Копировать", "Отметить все", "Снять отметку со всех", "Обновить", "-",
+                           "Параметры таблицы...", "-", "Настройки системы..."}));
+    EXPECT_EQ(entries(menus[3]->menu()).size(), 7); // ОКОПФ has no entry
+    EXPECT_FALSE(entries(menus[3]->menu()).contains(QStringLiteral("Классификатор ОКОПФ")));
+    EXPECT_EQ(entries(form->PopupMenu),
+              QStringList({"Новый паспорт...", "Редактировать паспорт...", "Удалить паспорт...",
+                           "Скопировать на следующий год", "-", "Копировать", "Обновить", "Отметить все",
+                           "Снять отметку со всех", "-", "Параметры таблицы..."}));
+    EXPECT_EQ(form->PassportsFrame->PassportsGrid->contextMenu(), form->PopupMenu);
+}
+
+TEST_F(MainFormTest, PassportActionsFollowTheList)
+{
+    openForm();
+    for (QAction* a : passportActions())
+        EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+    for (QAction* a : {form->NewPassportAction, form->ImportAction, form->RefreshAction, form->OKTMOViewAction,
+                       form->DeSelectAllAction, form->ClonePassportsNoSelAction, form->EditGridParamAction})
+        EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
+    EXPECT_EQ(form->StatusPanel2->text(), QStringLiteral("Всего паспортов: 0 после фильтрации: 0"));
+
+    addPassports(2);
+    form->RefreshAction->trigger();
+    for (QAction* a : passportActions())
+        EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
+    EXPECT_EQ(form->StatusPanel2->text(), QStringLiteral("Всего паспортов: 2 после фильтрации: 2"));
+
+    exec(QStringLiteral("delete from PASSPORTS"));
+    form->RefreshAction->trigger();
+    for (QAction* a : passportActions())
+        EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+}
+
+TEST_F(MainFormTest, CopyPutsTheSelectedRowsOnTheClipboard)
+{
+    addPassports(4);
+    openForm();
+    ui::DataGrid* grid = form->PassportsFrame->PassportsGrid;
+    grid->setColumnVisible(grid->columnIndex(QStringLiteral("PASSPORT_CODE")), false);
+    grid->selectRows({0, 2, 3});
+    form->CopyAction->trigger();
+    auto line = [](int i) {
+        return QStringLiteral("0\t\t2012\tЗдравоохранение\tОрганизация %1\t\t\r\n").arg(i);
+    };
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), line(1) + line(3) + line(4));
+    EXPECT_EQ(form->PassportsFrame->PassportMemTable->recNo(), 3);
+    EXPECT_EQ(grid->selectedRows(), QList<int>({0, 2, 3}));
+}
+
+TEST_F(MainFormTest, EnterMovesToTheNextControlAndPressesButtons)
+{
+    openForm();
+    auto* first = new QLineEdit(form->PassportsFrame);
+    auto* second = new QLineEdit(form->PassportsFrame);
+    auto* button = new QPushButton(QStringLiteral("Кнопка"), form->PassportsFrame);
+    first->show();
+    second->show();
+    button->show();
+    QWidget::setTabOrder(first, second);
+    QWidget::setTabOrder(second, button);
+    int clicks = 0;
+    QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+    form->activateWindow();
+    QApplication::setActiveWindow(form.get());
+    first->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), first);
+    auto enter = [](QWidget* w) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(w, &press);
+    };
+    enter(first);
+    EXPECT_EQ(QApplication::focusWidget(), second);
+    button->setFocus();
+    enter(button);
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(MainFormTest, NewPassportAsksForTheSocialSystemUntilOneIsChosen)
+{
+    openForm();
+    int shown = 0, editorId = 0, editorOrg = 0;
+    MainFormExt.ShowPassportEditor = [&](QWidget*, int id) {
+        editorId = id;
+        editorOrg = OrgId;
+    };
+    ui::DialogSeam::setModalDriver([&](QDialog* d) {
+        auto* chooser = qobject_cast<TSelectSocSystemForm*>(d);
+        if (!chooser)
+            return int(ui::mrCancel);
+        if (++shown == 1)
+            return int(ui::mrOk); // OK without a choice
+        chooser->SocSystemLookup->setCurrentIndex(chooser->SocSystemLookup->findText(QStringLiteral("Образование")));
+        chooser->JvFooterBtn1->click();
+        return ui::ModalResult(d);
+    });
+    form->NewPassportAction->trigger();
+    EXPECT_EQ(shown, 2);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].caption, QStringLiteral("Ошибка создания"));
+    EXPECT_EQ(asked[0].text, QStringLiteral("При созданиий нового паспорта требуется выбрать систему социальной сферы"));
+    EXPECT_EQ(asked[0].icon, ui::MsgIcon::Error);
+    EXPECT_EQ(editorId, -1);
+    EXPECT_GT(editorOrg, 0);
+    EXPECT_EQ(rows(QStringLiteral("select ORG_ID, SCHEMA_ID, SOC_SYSTEM_ID from ORG")),
+              QStringList({QStringLiteral("%1|1|2").arg(editorOrg)}));
+
+    // Cancel ends the action without writing.
+    ui::DialogSeam::setModalDriver([](QDialog*) { return int(ui::mrCancel); });
+    form->NewPassportAction->trigger();
+    EXPECT_EQ(rows(QStringLiteral("select count(*) from ORG")), QStringList({"1"}));
+}
+
+TEST_F(MainFormTest, DeleteAsksWithTheNumberOfMarkedPassports)
+{
+    addPassports(3);
+    openForm();
+    db::Dataset* list = form->PassportsFrame->PassportMemTable;
+    list->setRecNo(0);
+    list->edit();
+    list->field(QStringLiteral("IS_CHECK")).setAsInteger(1);
+    list->setRecNo(2);
+    list->edit();
+    list->field(QStringLiteral("IS_CHECK")).setAsInteger(1);
+    answer = ui::mrCancel;
+    form->DeletePassportAction->trigger();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].text, QStringLiteral("Вы действительно хотите удалить отмеченые паспорта? (2 шт.)"));
+    EXPECT_EQ(asked[0].caption, QStringLiteral("Внимание!"));
+    EXPECT_EQ(asked[0].buttons, ui::MsgButtons::OkCancel);
+    EXPECT_EQ(asked[0].icon, ui::MsgIcon::Question);
+    EXPECT_EQ(form->PassportsFrame->CheckedCount(), 0); // the list was reopened
+}
+
+TEST_F(MainFormTest, FailedUpdateCheckShowsTheErrorIcon)
+{
+    UpdateMessage = QStringLiteral("Невозможно проверить наличие обновлений");
+    openForm();
+    EXPECT_FALSE(form->ImageErr->isHidden());
+    EXPECT_TRUE(form->Image->isHidden());
+}
+
+} // namespace
