@@ -112,10 +112,19 @@ FirebirdServer::FirebirdServer()
     QDir(dir_.path()).mkpath(QStringLiteral("root"));
     QDir(dir_.path()).mkpath(QStringLiteral("lock"));
     QDir(dir_.path()).mkpath(QStringLiteral("data"));
-    // The installed files, except the configuration, which is our own.
+    // The installed files, except the configuration, which is our own. The
+    // character sets' module is copied: the engine refuses it when its real path
+    // is not the one under the root.
     for (const QFileInfo& fi : QDir(QLatin1String(kFirebirdLib)).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
         if (fi.fileName() == QLatin1String("firebird.conf") || fi.fileName() == QLatin1String("databases.conf"))
             continue;
+        if (fi.fileName() == QLatin1String("intl")) {
+            root.mkpath(QStringLiteral("intl"));
+            for (const QFileInfo& f : QDir(fi.absoluteFilePath()).entryInfoList(QDir::Files))
+                if (!QFile::copy(f.absoluteFilePath(), root.filePath(QStringLiteral("intl/") + f.fileName())))
+                    throw std::runtime_error("cannot copy " + f.fileName().toStdString());
+            continue;
+        }
         if (!QFile::link(fi.absoluteFilePath(), root.filePath(fi.fileName())))
             throw std::runtime_error("cannot link " + fi.fileName().toStdString());
     }

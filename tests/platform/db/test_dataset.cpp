@@ -89,6 +89,22 @@ TEST_F(DatasetTest, PostsThroughTheUpdateObjectWithAGeneratedKey)
     EXPECT_EQ(committed("1 = 1"), 3);
 }
 
+TEST_F(DatasetTest, RefreshStatementRereadsThePostedRow)
+{
+    exec({"ALTER TABLE T ADD LABEL COMPUTED BY (UPPER(NAME) || '/' || ID)"});
+    us.refreshSQL = "select LABEL from T where ID = :ID";
+    ds->open();
+    ds->append();
+    ds->field("NAME").setValue("neu");
+    ds->post();
+    EXPECT_EQ(ds->field("LABEL").asString(), "NEU/101"); // seen in the write transaction before its commit
+    ds->edit();
+    ds->field("NAME").setValue("alt");
+    ds->post();
+    EXPECT_EQ(ds->field("LABEL").asString(), "ALT/101");
+    upd->rollback();
+}
+
 TEST_F(DatasetTest, EditOnAnEmptyDatasetInsertsANewRow)
 {
     ds->setSQL("select * from T where ID = :ID");

@@ -60,6 +60,16 @@ TEST_F(ServerTest, SysdbaConnectsWithoutARoleAndOtherUsersWithUsers)
     ScopedTransaction t(&user);
     EXPECT_EQ(selectValue(&user, t.get(), "select current_user || ' ' || current_role from rdb$database").toString(),
               "IVANOV USERS");
+    // The server converts between the database's WIN1251 and the connection's character set.
+    EXPECT_EQ(selectValue(&user, t.get(), "select cast(:S as varchar(10) character set WIN1251) from rdb$database",
+                          {{"S", QStringLiteral("Ёлка")}})
+                  .toString(),
+              QStringLiteral("Ёлка"));
+    Connection win;
+    win.setDatabaseName(server.connectionString(dbPath));
+    win.params() << "user_name=SYSDBA" << "password=" + server.sysdbaPassword() << "lc_ctype=WIN1251";
+    win.open();
+    EXPECT_EQ(win.characterSet(), "WIN1251");
     ScopedTransaction st(&sys);
     EXPECT_EQ(selectValue(&sys, st.get(), "select current_user || ' ' || current_role from rdb$database").toString(),
               "SYSDBA NONE");
