@@ -235,6 +235,31 @@ TEST_F(DictionaryPackTest, RootWithoutDictsFirstChangesNothing)
     EXPECT_TRUE(logLines().isEmpty());
 }
 
+// The delivered dictionary data file, once its version differs, loads without a
+// single log line and leaves each table with the rows the template database holds.
+TEST_F(DictionaryPackTest, DeliveredFileReloadsTheSameRows)
+{
+    exec(QStringLiteral("update schemaversion set VERSION = 'older' where SCHEMA = 'DictionaryPack'"));
+    LoadDictDataFile = QStringLiteral(TESSARO_SOURCE_DIR "/db/DictPack.xml");
+    xml::Document file;
+    file.loadFromFile(LoadDictDataFile);
+    QStringList tables;
+    for (const xml::Node* d : file.root()->firstElement(QStringLiteral("Dicts"))->elements())
+        tables << d->elementAt(0)->text().trimmed();
+    ASSERT_FALSE(tables.isEmpty());
+    QMap<QString, QStringList> before;
+    for (const QString& t : tables)
+        before[t] = rows(QStringLiteral("select * from %1 order by 1").arg(t));
+
+    TData data;
+    data.DataModuleCreate();
+    EXPECT_TRUE(logLines().isEmpty()) << logLines().join(QLatin1Char('\n')).toStdString();
+    for (const QString& t : tables)
+        EXPECT_EQ(rows(QStringLiteral("select * from %1 order by 1").arg(t)), before[t]) << t.toStdString();
+    for (db::Dataset* c : data.Components())
+        EXPECT_TRUE(c->active()) << c->objectName().toStdString();
+}
+
 TEST(DictionaryPackRules, SplitAndTypeGrammar)
 {
     struct Split {
