@@ -55,8 +55,9 @@ TEST_F(ConnectionTest, EngineErrorsCarryTheSqlCodeAndTheEngineCode)
         } catch (const EngineError& e) {
             EXPECT_EQ(e.sqlCode(), c.sqlCode) << c.sql;
             EXPECT_EQ(e.engineCode(), c.engineCode) << c.sql;
-            if (c.alsoCode)
+            if (c.alsoCode) {
                 EXPECT_TRUE(e.hasCode(c.alsoCode)) << c.sql;
+            }
             EXPECT_TRUE(e.message().contains(c.text, Qt::CaseInsensitive)) << e.message().toStdString();
         }
     }
