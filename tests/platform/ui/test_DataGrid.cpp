@@ -9,6 +9,7 @@
 #include "platform/ui/Dialogs.h"
 
 #include <QComboBox>
+#include <QDialog>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -325,6 +326,53 @@ TEST_F(DataGridTest, PaintHooksSeeThePaintedRow)
     const QRect r = grid->view()->visualRect(cell(1, Amount));
     const QPoint inside = grid->view()->viewport()->mapTo(grid.get(), r.center() + QPoint(0, 0));
     EXPECT_EQ(image.pixelColor(inside.x() - r.width() / 2 + 3, inside.y() + r.height() / 2 - 3), QColor(Qt::red));
+}
+
+TEST_F(DataGridTest, FrozenColumnsAndFittingToTheWidth)
+{
+    GridOptions o;
+    o.frozenColumns = 2; // the hidden column and NAME
+    grid->setOptions(o);
+    QApplication::processEvents();
+    auto* frozen = grid->view()->findChild<QTableView*>(QStringLiteral("FrozenColumns"));
+    ASSERT_NE(frozen, nullptr);
+    EXPECT_TRUE(frozen->isVisible());
+    EXPECT_EQ(frozen->width(), grid->view()->columnWidth(Name));
+    EXPECT_TRUE(frozen->isColumnHidden(Hidden));
+    EXPECT_TRUE(frozen->isColumnHidden(Check));
+
+    o = GridOptions();
+    o.fitColumns = true;
+    grid->column(Name).minWidth = 300;
+    grid->setOptions(o);
+    QApplication::processEvents();
+    const int avail = grid->view()->viewport()->width();
+    EXPECT_GE(grid->view()->columnWidth(Name), 300);
+    EXPECT_NEAR(grid->visibleColumnsWidth(), avail, 60);
+    EXPECT_EQ(grid->view()->findChild<QTableView*>(QStringLiteral("FrozenColumns")), nullptr);
+}
+
+TEST_F(DataGridTest, EditButtonShortcutWinsOverTheFindDialog)
+{
+    int clicks = 0;
+    grid->column(Kind).editButton = true;
+    grid->column(Kind).editButtonShortcut = QKeySequence(Qt::CTRL | Qt::Key_F);
+    grid->column(Kind).onEditButtonClick = [&](DataGrid& g) {
+        ++clicks;
+        EXPECT_EQ(&g, grid.get());
+    };
+    setCurrent(0, Kind);
+    grid->setFocus();
+    key(grid->view(), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(grid->findChild<QDialog*>(QStringLiteral("GridFindDialog")), nullptr);
+
+    setCurrent(0, Name);
+    key(grid->view(), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(clicks, 1);
+    auto* find = grid->findChild<QDialog*>(QStringLiteral("GridFindDialog"));
+    ASSERT_NE(find, nullptr);
+    EXPECT_TRUE(find->isVisible());
 }
 
 } // namespace
