@@ -1,0 +1,11 @@
+#include "SectionFactory.h"
+
+TBaseFrame* CreateSectionFrame(const QString&, QWidget*)
+{
+    return nullptr;
+}
+
+QStringList SectionFrameClasses()
+{
+    return {};
+}
