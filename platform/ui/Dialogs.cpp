@@ -30,6 +30,13 @@ Seam& seam()
     return s;
 }
 
+// The history is for tests: kept only while an answerer or driver is installed.
+void remember(const DialogRequest& r)
+{
+    if (DialogSeam::active())
+        seam().history.append(r);
+}
+
 constexpr const char* kModalResult = "tessaroModalResult";
 
 // The window whose ModalButton click is running: its modal result is only noted.
@@ -115,7 +122,7 @@ QString askFile(RequestKind kind, QWidget* parent, const QString& caption, const
     r.caption = caption;
     r.text = start;
     r.filter = filter;
-    seam().history.append(r);
+    remember(r);
     if (seam().file)
         return seam().file(r);
     if (DialogSeam::active())
@@ -137,7 +144,7 @@ int MessageBox(QWidget* parent, const QString& text, const QString& caption, Msg
     r.text = text;
     r.icon = icon;
     r.buttons = buttons;
-    seam().history.append(r);
+    remember(r);
     if (seam().message)
         return seam().message(r);
     if (DialogSeam::active())
@@ -187,7 +194,7 @@ int ExecModal(QDialog* dialog)
     r.kind = RequestKind::Modal;
     r.caption = dialog->windowTitle();
     r.windowClass = dialog->objectName();
-    seam().history.append(r);
+    remember(r);
     dialog->setProperty(kModalResult, int(mrNone));
     if (seam().modal) {
         dialog->setResult(mrNone);

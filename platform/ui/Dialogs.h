@@ -23,7 +23,7 @@ enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel };
 
 enum class RequestKind { Message, OpenFile, SaveFile, Folder, Modal };
 
-// What was asked: kept in order for tests to read.
+// What was asked: kept in order for tests to read (while the seam is active).
 struct DialogRequest {
     RequestKind kind = RequestKind::Message;
     QString caption;     // window caption
