@@ -434,9 +434,12 @@ void TMainForm::ListOpened()
 
 void TMainForm::focusWindowChanged(QWindow* window)
 {
-    // Activation within the program (first showing, a closed dialog), not a
-    // return from another application.
-    if (window && window == windowHandle() && (!activated_ || lastFocusWindow_))
+    // Activation within the program: the first showing, or coming back from
+    // another window of ours (a closed dialog or message). Menus and tool tips
+    // do not count, nor does a return from another application.
+    if (window && (window->type() == Qt::Popup || window->type() == Qt::ToolTip))
+        return;
+    if (window && window == windowHandle() && (!activated_ || (lastFocusWindow_ && lastFocusWindow_ != window)))
         ui::Guard([this] { FormActivate(); });
     lastFocusWindow_ = window;
 }

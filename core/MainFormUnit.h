@@ -9,6 +9,7 @@
 // short notice instead.
 #include <QMainWindow>
 #include <QPointer>
+#include <QWindow>
 #include <functional>
 
 class QAction;
@@ -17,7 +18,6 @@ class QLabel;
 class QMenu;
 class QToolBar;
 class QToolButton;
-class QWindow;
 class TPassportsListFrame;
 
 namespace db {
@@ -116,7 +116,7 @@ private:
 
     bool fontsEnlarged_ = false;
     bool activated_ = false;
-    QWindow* lastFocusWindow_ = nullptr;
+    QPointer<QWindow> lastFocusWindow_;
 };
 
 // The main window of the run (null before the start-up hands it over and after shutdown).

@@ -641,18 +641,7 @@ void DataGrid::editCurrentCell()
 
 void DataGrid::commitEditor()
 {
-    if (!view_->isEditing())
-        return;
-    QWidget* editor = QApplication::focusWidget();
-    if (!editor || !view_->isAncestorOf(editor))
-        return;
-    while (editor && editor->parentWidget() != view_->viewport())
-        editor = editor->parentWidget();
-    if (!editor)
-        return;
-    QMetaObject::invokeMethod(view_, "commitData", Qt::DirectConnection, Q_ARG(QWidget*, editor));
-    QMetaObject::invokeMethod(view_, "closeEditor", Qt::DirectConnection, Q_ARG(QWidget*, editor),
-                              Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
+    view_->closeOpenEditor(true);
 }
 
 bool DataGrid::editing() const

@@ -400,6 +400,7 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
                 combo->addItem(list->rowDisplayText(r, t), list->rowValue(r, k));
         auto* self = const_cast<GridDelegate*>(this);
         connect(combo, &QComboBox::activated, self, [self, combo] { emit self->commitData(combo); });
+        editor_ = combo;
         return combo;
     }
     auto* edit = new QLineEdit(parent);
@@ -418,6 +419,7 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
                 });
         });
     }
+    editor_ = edit;
     return edit;
 }
 
@@ -635,6 +637,16 @@ void GridView::updateFrozen()
     frozen_->horizontalHeader()->viewport()->update();
 }
 
+void GridView::closeOpenEditor(bool commit)
+{
+    QWidget* editor = static_cast<GridDelegate*>(itemDelegate())->openEditor();
+    if (!editor || !isEditing())
+        return;
+    if (commit)
+        commitData(editor);
+    closeEditor(editor, commit ? QAbstractItemDelegate::NoHint : QAbstractItemDelegate::RevertModelCache);
+}
+
 void GridView::setCurrentFromDataset(int viewRow, int column)
 {
     if (!model() || viewRow < 0 || viewRow >= model()->rowCount())
@@ -644,6 +656,10 @@ void GridView::setCurrentFromDataset(int viewRow, int column)
     const QModelIndex target = model()->index(viewRow, column);
     if (currentIndex() == target)
         return;
+    // The dataset moved by itself: a text typed into the old cell would land in
+    // the wrong row, so the editor is dropped.
+    if (target.row() != currentIndex().row())
+        closeOpenEditor(false);
     QItemSelectionModel::SelectionFlags flags = QItemSelectionModel::ClearAndSelect;
     if (selectionBehavior() == QAbstractItemView::SelectRows)
         flags |= QItemSelectionModel::Rows;

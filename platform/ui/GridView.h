@@ -3,6 +3,7 @@
 // multi-level title header, the row indicator, the cell delegate and the footer.
 // Frames use DataGrid; these are its implementation.
 #include <QHeaderView>
+#include <QPointer>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QWidget>
@@ -61,6 +62,8 @@ public:
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
     void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
                               const QModelIndex& index) const override;
+    // The cell editor open now, or null.
+    QWidget* openEditor() const { return editor_; }
 
 protected:
     bool eventFilter(QObject* object, QEvent* event) override;
@@ -69,6 +72,7 @@ protected:
 
 private:
     DataGrid* grid_;
+    mutable QPointer<QWidget> editor_;
 };
 
 class GridView : public QTableView {
@@ -84,6 +88,8 @@ public:
     void setCurrentFromDataset(int viewRow, int column);
     bool syncing() const { return syncing_; }
     bool isEditing() const { return state() == QAbstractItemView::EditingState; }
+    // Closes the open cell editor, storing its text first when commit is true.
+    void closeOpenEditor(bool commit);
     void updateGeometries() override;
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
 

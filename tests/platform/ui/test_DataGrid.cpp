@@ -287,6 +287,20 @@ TEST_F(DataGridTest, DatasetMovesMoveTheGrid)
     setCurrent(0, Amount);
     ds->last();
     EXPECT_EQ(current(), qMakePair(2, int(Amount)));
+
+    // A move by program while a cell is being edited drops the typed text
+    // rather than writing it into another row.
+    setCurrent(0, Name);
+    grid->setFocus();
+    grid->editCurrentCell();
+    auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(edit, nullptr);
+    edit->setText(QStringLiteral("чужое"));
+    ds->last();
+    EXPECT_FALSE(grid->editing());
+    EXPECT_EQ(ds->recNo(), 2);
+    EXPECT_EQ(name(0), QStringLiteral("Первый"));
+    EXPECT_EQ(name(2), QStringLiteral("Третий"));
 }
 
 TEST_F(DataGridTest, SortFindAndFooter)
