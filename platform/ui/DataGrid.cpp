@@ -585,6 +585,15 @@ int DataGrid::visibleColumnsWidth() const
     return w;
 }
 
+QList<int> DataGrid::visibleColumnWidths() const
+{
+    QList<int> widths;
+    for (int c = 0; c < columnCount(); ++c)
+        if (!view_->isColumnHidden(c))
+            widths.append(view_->columnWidth(c));
+    return widths;
+}
+
 QRect DataGrid::currentCellRect() const
 {
     const QRect r = view_->visualRect(view_->currentIndex());

@@ -127,8 +127,9 @@ public:
     // dialog seam and writes it; false when cancelled.
     bool exportWithDialog(ExportFormat format, const QString& proposedName);
 
-    // Width of all visible columns, and the x where the first starts (viewport).
+    // Width of all visible columns, and each visible column's width in order.
     int visibleColumnsWidth() const;
+    QList<int> visibleColumnWidths() const;
     // The cell rectangle of the current cell in the grid's coordinates, and a row's height.
     QRect currentCellRect() const;
     int rowHeight() const;
