@@ -529,7 +529,7 @@ ExportTable DataGrid::exportTable() const
         const GridColumn& col = column(c);
         t.titles.append(col.title.isNull() ? col.field : col.title);
         t.widths.append(view_->columnWidth(c));
-        t.alignments.append(Qt::Alignment(model_->data(model_->index(0, c), Qt::TextAlignmentRole).toInt()));
+        t.alignments.append(model_->alignment(c));
     }
     db::Dataset* ds = dataset();
     for (int v = 0; v < model_->rowCount(); ++v) {

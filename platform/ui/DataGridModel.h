@@ -48,6 +48,8 @@ public:
     QString cellText(int datasetRow, int column) const;
     QVariant cellValue(int datasetRow, int column) const;
     bool cellEditable(int column) const;
+    // The column's alignment, numbers right unless the column says otherwise.
+    Qt::Alignment alignment(int column) const;
 
     // Sorting in memory: (column, ascending) pairs, the first the main key.
     void setSortOrder(const QList<QPair<int, bool>>& order);
@@ -74,7 +76,6 @@ private:
     void rebuildFieldMap();
     void rebuildLookups();
     void rebuildSort();
-    Qt::Alignment alignment(int column) const;
 
     DataGrid* grid_;
     QPointer<db::Dataset> ds_;
