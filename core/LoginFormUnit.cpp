@@ -49,7 +49,8 @@ LoginCheck CheckLogin()
         try {
             connection.open();
         } catch (const db::EngineError& e) {
-            if (e.engineCode() == db::codes::ShutDown || e.hasCode(db::codes::ShutDown))
+            const bool shutDown = e.engineCode() == db::codes::ShutDown || e.hasCode(db::codes::ShutDown);
+            if (shutDown)
                 ui::MessageBox(nullptr,
                                QStringLiteral("База данных отключена от сервера!\n\r"
                                               "Требуется первоначально войти под под пользователем SYSDBA"),
@@ -57,7 +58,9 @@ LoginCheck CheckLogin()
             log(e.message());
             check.SqlCode = e.sqlCode();
             check.EngineCode = e.engineCode();
-            check.Result = e.engineCode() == db::codes::LoginFailed ? LoginResult::WrongLogin : LoginResult::Refused;
+            check.Result = e.engineCode() == db::codes::LoginFailed ? LoginResult::WrongLogin
+                : shutDown                                     ? LoginResult::ShutDown
+                                                               : LoginResult::Refused;
             return check;
         }
         try {
@@ -149,6 +152,9 @@ void TLoginForm::OKBtnClick()
     case LoginResult::WrongLogin:
         ui::SetModalResult(this, ui::mrNone);
         setWindowTitle(QStringLiteral("Неправильное имя пользователя/пароль!"));
+        break;
+    case LoginResult::ShutDown:
+        ui::SetModalResult(this, ui::mrNone);
         break;
     case LoginResult::Success:
         ui::SetModalResult(this, ui::mrOk);

@@ -13,7 +13,8 @@ class ModalButton;
 enum class LoginResult {
     Success,            // connected
     WrongLogin,         // the server refused the user name or password
-    Refused,            // another database-engine error (server down, no such file, database shut down, ...)
+    ShutDown,           // the database is shut down: only SYSDBA may log in now
+    Refused,            // another database-engine error (server down, no such file, ...)
     Failed,             // anything else, also a client library that cannot be loaded
 };
 
@@ -50,7 +51,8 @@ public:
 
     // Keeps the entries as the login's values and tests them: a refused login
     // keeps the window open with the caption "Неправильное имя пользователя/пароль!";
-    // success closes it with OK, any other failure with Cancel.
+    // a shut-down database keeps it open after its warning, so that SYSDBA can log
+    // in; success closes it with OK, any other failure with Cancel.
     void OKBtnClick();
     void PasswordEnter();
     void PasswordKeyUp();

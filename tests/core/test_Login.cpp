@@ -97,7 +97,7 @@ TEST_F(LoginTest, CheckLoginTellsSuccessAWrongPasswordAndOtherFailuresApart)
                                         sysdba, QStringLiteral("-password"), server->sysdbaPassword()}),
                        0);
          },
-         QStringLiteral("IVANOV"), QStringLiteral("secret"), LoginResult::Refused, -902, db::codes::ShutDown, true},
+         QStringLiteral("IVANOV"), QStringLiteral("secret"), LoginResult::ShutDown, -902, db::codes::ShutDown, true},
         {"server down", [&] { server->stop(); }, QStringLiteral("IVANOV"), QStringLiteral("secret"),
          LoginResult::Refused, -902, db::codes::NetworkError, false},
     };
@@ -144,6 +144,30 @@ TEST_F(LoginTest, TheWindowStaysOpenWithItsCaptionAfterAWrongPasswordAndClosesWi
     EXPECT_EQ(UserName, QStringLiteral("IVANOV"));
     EXPECT_EQ(Password, QStringLiteral("secret"));
     EXPECT_FALSE(log().isEmpty()); // the refused attempt
+}
+
+TEST_F(LoginTest, AShutDownDatabaseWarnsAndKeepsTheWindowOpenForSysdba)
+{
+    DbFile = dbFile;
+    ASSERT_EQ(server->runTool(QStringLiteral("gfix"),
+                              {QStringLiteral("-shut"), QStringLiteral("full"), QStringLiteral("-force"),
+                               QStringLiteral("0"), server->connectionString(dbFile), QStringLiteral("-user"),
+                               QStringLiteral("SYSDBA"), QStringLiteral("-password"), server->sysdbaPassword()}),
+              0);
+    TLoginForm form;
+    ui::DialogSeam::setModalDriver([&](QDialog* d) {
+        form.UserName->setText(QStringLiteral("IVANOV"));
+        form.Password->setText(QStringLiteral("secret"));
+        ui::DialogSeam::clearHistory();
+        form.OKBtn->click();
+        EXPECT_EQ(ui::DialogSeam::history().size(), 1); // the warning, once per press
+        EXPECT_TRUE(d->isVisible());
+        // Not the wrong-password caption: the name and password were right.
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("Авторизация"));
+        form.CancelBtn->click();
+        return d->result();
+    });
+    EXPECT_EQ(ui::ExecModal(&form), ui::mrCancel);
 }
 
 } // namespace
