@@ -1122,48 +1122,25 @@ QString Dataset::rowDisplayText(int row, int fieldIndex) const
 
 void Dataset::insert()
 {
-    d->checkCanModify();
-    checkBrowseMode();
-    d->fire(beforeInsert);
-    d->fire(beforeScroll);
-    const int prev = d->cur;
-    const int pos = d->cur < 0 ? int(d->rows.size()) : d->cur;
-    d->rows.insert(pos, Row{d->nextId++, d->emptyRow()});
-    d->appending = false;
-    d->cur = pos;
-    d->buf = d->emptyRow();
-    d->state = DataState::Insert;
-    d->bof = d->eof = false;
-    d->changed();
-    try {
-        d->fire(onNewRecord);
-    } catch (...) {
-        d->rows.removeAt(pos);
-        d->buf.clear();
-        d->cur = prev;
-        d->state = DataState::Browse;
-        d->changed();
-        throw;
-    }
-    d->modified = false;
-    d->calculateCurrent();
-    d->emitLayout();
-    d->emitState();
-    d->emitCurrent();
-    d->fire(afterInsert);
-    d->fire(afterScroll);
+    insertRow(false);
 }
 
 void Dataset::append()
+{
+    insertRow(true);
+}
+
+// A new row before the current one (or at the end when appending), in insert state.
+void Dataset::insertRow(bool atEnd)
 {
     d->checkCanModify();
     checkBrowseMode();
     d->fire(beforeInsert);
     d->fire(beforeScroll);
     const int prev = d->cur;
-    const int pos = int(d->rows.size());
-    d->rows.append(Row{d->nextId++, d->emptyRow()});
-    d->appending = true;
+    const int pos = atEnd || d->cur < 0 ? int(d->rows.size()) : d->cur;
+    d->rows.insert(pos, Row{d->nextId++, d->emptyRow()});
+    d->appending = atEnd;
     d->cur = pos;
     d->buf = d->emptyRow();
     d->state = DataState::Insert;

@@ -217,6 +217,7 @@ signals:
     void stateChanged(db::DataState state);
 
 private:
+    void insertRow(bool atEnd);
     friend class Field;
     friend class UpdateSql;
     friend class Transaction;
