@@ -1,8 +1,10 @@
 // The program's entry: no arguments; the start-up in core/ does the rest.
 #include "core/Startup.h"
+#include "passport/PassportModule.h"
 
 int main(int argc, char** argv)
 {
+    RegisterPassportModule();
     StartupModules modules = DefaultModules();
     return RunApplication(argc, argv, modules);
 }

@@ -1,0 +1,448 @@
+#include "PassportEditFrameUnit.h"
+
+#include "FRGridBaseFrameUnit.h"
+#include "S0FrameUnit.h"
+#include "SectionTableFrameUnit.h"
+#include "sections/SectionFactory.h"
+
+#include "core/BaseEditFormUnit.h"
+#include "core/DataUnit.h"
+#include "core/appUtil.h"
+
+#include "platform/db/DbError.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kLineBreak = QStringLiteral("\n\r");
+
+QString messageOf(const std::exception& e)
+{
+    if (auto* dbError = dynamic_cast<const db::Error*>(&e))
+        return dbError->message();
+    if (auto* appError = dynamic_cast<const AppError*>(&e))
+        return appError->message();
+    return QString::fromUtf8(e.what());
+}
+
+// Names from the system tables go into the delete statements quoted; anything
+// that is not a plain name is refused.
+bool isPlainName(const QString& s)
+{
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z][A-Za-z0-9_$]*$"));
+    return re.match(s).hasMatch();
+}
+
+// The upper frame of a tab with two frames, and its height.
+int upperFrameHeight(const QString& className)
+{
+    if (className == QLatin1String("TS10_1Frame"))
+        return 340;
+    if (className == QLatin1String("TS13_EDUX_1Frame"))
+        return 275;
+    return -1;
+}
+
+} // namespace
+
+QList<PassportTab> CommonPassportTabs()
+{
+    return {
+        {QStringLiteral("Заголовок паспорта"), {QStringLiteral("TS0Frame")}},
+        {QStringLiteral("Раздел 1: Общие показатели"), {QStringLiteral("TS1Frame")}},
+        {QStringLiteral("Раздел 2: Мощность учреждения"), {QStringLiteral("TS2Frame")}},
+        {QStringLiteral("Раздел 3: Сведения о лицензировании"), {QStringLiteral("TS3Frame")}},
+    };
+}
+
+QList<PassportTab> BranchPassportTabs(int socSystemId)
+{
+    QList<PassportTab> tabs;
+    if (socSystemId != 7)
+        tabs << PassportTab{QStringLiteral("Раздел 4: Кадровый состав учреждения"), {QStringLiteral("TS4_UNIVERSALFrame")}};
+    tabs << PassportTab{QStringLiteral("Раздел 5: Расходование средств по источникам финансирования"),
+                        {QStringLiteral("TS5Frame")}}
+         << PassportTab{QStringLiteral("Раздел 6: Платные услуги"), {QStringLiteral("TS6Frame")}}
+         << PassportTab{QStringLiteral("Раздел 7: Характеристика земельного участка"), {QStringLiteral("TS7Frame")}}
+         << PassportTab{QStringLiteral("Раздел 8: Характеристика здания"), {QStringLiteral("TS8Frame")}}
+         << PassportTab{QStringLiteral("Раздел 9: Нефинансовые активы"), {QStringLiteral("TS9Frame")}}
+         << PassportTab{QStringLiteral("Раздел 10: Коммунальные услуги"),
+                        {QStringLiteral("TS10_1Frame"), QStringLiteral("TS10_2Frame")}};
+
+    auto tab = [&](const char* caption, const char* frame) {
+        tabs << PassportTab{QString::fromUtf8(caption), {QString::fromUtf8(frame)}};
+    };
+    switch (socSystemId) {
+    case 1: // health
+        tab("Раздел 11: Амбулаторно-поликлинические учреждения", "TS11_HEALFrame");
+        tab("Раздел 12: Станции (отделения) скорой медицинской помощи", "TS12_HEALFrame");
+        tab("Раздел 13: Больничные учреждения", "TS13_HEALFrame");
+        tab("Раздел 14: Станции, отделения переливания крови, больницы, ведущие заготовку крови", "TS14_HEALFrame");
+        break;
+    case 2: // education
+        tab("Раздел 11: Дошкольные образовательные учреждения", "TS11_EDUXFrame");
+        tab("Раздел 12: Высшие учебные заведения", "TS12_EDUXFrame");
+        tabs << PassportTab{QStringLiteral("Раздел 13: Общеобразовательные школы, лицеи, гимназии..."),
+                            {QStringLiteral("TS13_EDUX_1Frame"), QStringLiteral("TS13_EDUX_2Frame")}};
+        break;
+    case 3: // social protection
+        tab("Раздел 11: Стационарные, полустационарные учреждения социального обслуживания", "TS11_WELFFrame");
+        tab("Раздел 12: Нестационарные учреждения социального обслуживания", "TS12_WELFFrame");
+        break;
+    case 4: // culture
+        tab("Раздел 11: Библиотеки", "TS11_CULTFrame");
+        tab("Раздел 12: Учреждения культурно-досугового типа", "TS12_CULTFrame");
+        tab("Раздел 13: Кинотеатры", "TS13_CULTFrame");
+        tab("Раздел 14: Театры, концертные организации", "TS14_CULTFrame");
+        tab("Раздел 15: Парки культуры и отдыха", "TS15_CULTFrame");
+        tab("Раздел 16: Музеи", "TS16_CULTFrame");
+        break;
+    case 5: // physical culture and sport
+        tab("Раздел 11: Спортсооружения", "TS11_FKSFrame");
+        break;
+    case 6: // youth
+        tab("Раздел 11: Учреждение по работе с молодежью", "TS11_RDMFrame");
+        break;
+    case 7: // tourism
+        tab("Раздел 11: Коллективные средства размещения", "TS11_TURFrame");
+        tab("Раздел 12: Турфирмы Верхнеградской области", "TS12_TURFrame");
+        tab("Раздел 13: Вновь созданные туристические маршруты", "TS13_TURFrame");
+        break;
+    default:
+        break;
+    }
+    return tabs;
+}
+
+TBaseFrame* TPassportEditFrame::CreateDefaultFrame(const QString& className, QWidget* page)
+{
+    if (className == QLatin1String("TS0Frame"))
+        return new TS0Frame(page);
+    if (TBaseFrame* frame = CreateSectionFrame(className, page))
+        return frame;
+    return new TSectionTableFrame(className, page);
+}
+
+TPassportEditFrame::TPassportEditFrame(QWidget* parent)
+    : TBaseFrame(parent)
+{
+    setObjectName(QStringLiteral("PassportEditFrame"));
+
+    const QString select = QStringLiteral(
+        "select PASSPORT_ID, PASSPORT_UUID, REPLACE(uuid_to_char(PASSPORT_UUID), '-', '') as PASSPORT_CODE, "
+        "REG_PASP_HOLDER_ID, ORG_ID, PRESENT_YEAR, SCHEMA_ID from PASSPORTS ");
+    Query->setSQL(select + QStringLiteral("where PASSPORT_ID = :ID"));
+    UpdSQL->insertSQL = QStringLiteral(
+        "insert into PASSPORTS (ORG_ID, PASSPORT_ID, PASSPORT_UUID, PRESENT_YEAR, SCHEMA_ID) "
+        "values (:ORG_ID, :PASSPORT_ID, :PASSPORT_UUID, :PRESENT_YEAR, :SCHEMA_ID)");
+    UpdSQL->modifySQL = QStringLiteral(
+        "update PASSPORTS set ORG_ID = :ORG_ID, PASSPORT_ID = :PASSPORT_ID, PASSPORT_UUID = :PASSPORT_UUID, "
+        "PRESENT_YEAR = :PRESENT_YEAR, SCHEMA_ID = :SCHEMA_ID where PASSPORT_ID = :OLD_PASSPORT_ID");
+    UpdSQL->deleteSQL = QStringLiteral("delete from PASSPORTS where PASSPORT_ID = :OLD_PASSPORT_ID");
+    UpdSQL->refreshSQL = select + QStringLiteral("where PASSPORT_ID = :PASSPORT_ID");
+    UpdSQL->setGenerator(QStringLiteral("PASSPORT_ID"), QStringLiteral("GEN_PASSPORTS_ID"));
+    // A row locked elsewhere makes a delete or a copy fail at once instead of
+    // freezing the window until the other transaction ends.
+    UpdTran->setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("nowait")});
+
+    db::Connection* database = Data ? Data->Db : nullptr;
+    db::Transaction* select_tran = Data ? Data->SelectTran : nullptr;
+    OrgParamQuery = new db::Dataset(database, select_tran, this);
+    OrgParamQuery->setObjectName(QStringLiteral("OrgParamQuery"));
+    OrgParamQuery->setSQL(QStringLiteral("select SOC_SYSTEM_ID from ORG where ORG_ID = :ORG_ID"));
+    SelTblListQuery = new db::Dataset(database, select_tran, this);
+    SelTblListQuery->setObjectName(QStringLiteral("SelTblListQuery"));
+    SelTblListQuery->setSQL(QStringLiteral(
+        "select trim(fk.RDB$RELATION_NAME) as TABLE_NAME, trim(seg.RDB$FIELD_NAME) as FIELD_NAME "
+        "from RDB$RELATION_CONSTRAINTS fk "
+        "join RDB$REF_CONSTRAINTS ref on ref.RDB$CONSTRAINT_NAME = fk.RDB$CONSTRAINT_NAME "
+        "join RDB$RELATION_CONSTRAINTS uq on uq.RDB$CONSTRAINT_NAME = ref.RDB$CONST_NAME_UQ "
+        "join RDB$INDEX_SEGMENTS seg on seg.RDB$INDEX_NAME = fk.RDB$INDEX_NAME "
+        "where fk.RDB$CONSTRAINT_TYPE = 'FOREIGN KEY' and uq.RDB$RELATION_NAME = :TBL_NAME"));
+    DelQuery = new db::Dataset(database, UpdTran, this);
+
+    PassportSectionPageControl = new QTabWidget(this);
+    PassportSectionPageControl->setObjectName(QStringLiteral("PassportSectionPageControl"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(PassportSectionPageControl);
+    connect(PassportSectionPageControl, &QTabWidget::currentChanged, this,
+            ui::Handler([this](int index) { PassportSectionPageControlChange(index); }));
+}
+
+void TPassportEditFrame::Log(const QString& text) const
+{
+    if (TLogger* l = Logger ? Logger : TLogger::Instance())
+        l->Log(text);
+}
+
+QList<TBaseFrame*> TPassportEditFrame::TabFrames(int tabIndex) const
+{
+    QList<TBaseFrame*> out;
+    if (tabIndex >= 0 && tabIndex < tabs_.size())
+        for (const auto& frame : tabs_[tabIndex].frames)
+            if (frame)
+                out << frame.data();
+    return out;
+}
+
+QList<TBaseFrame*> TPassportEditFrame::SectionFrames() const
+{
+    QList<TBaseFrame*> out;
+    for (int i = 0; i < tabs_.size(); ++i)
+        out << TabFrames(i);
+    return out;
+}
+
+// The pages go with their frames; a frame's write transaction still active commits.
+void TPassportEditFrame::ClearTabs()
+{
+    const QList<Tab> old = tabs_;
+    tabs_.clear();
+    for (const Tab& tab : old)
+        delete tab.page.data();
+}
+
+void TPassportEditFrame::AddTab(const PassportTab& tab)
+{
+    auto* page = new QWidget(this);
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    PassportSectionPageControl->addTab(page, tab.Caption);
+    tabs_ << Tab{page, {}};
+    for (const QString& className : tab.FrameClasses) {
+        TBaseFrame* frame = CreateFrame(className, page);
+        if (!frame)
+            throw AppError(QStringLiteral("Не создан раздел паспорта ") + className);
+        const bool upper = tab.FrameClasses.size() > 1 && className == tab.FrameClasses.first();
+        if (upper)
+            frame->setFixedHeight(upperFrameHeight(className) > 0 ? upperFrameHeight(className) : 300);
+        layout->addWidget(frame, upper ? 0 : 1);
+        tabs_.last().frames << frame;
+        frame->Open(PassportId);
+    }
+}
+
+// Every grid frame shows its tab's caption in its info panel (before the
+// section's own note, when it has one) and is refreshed.
+void TPassportEditFrame::ShowCaptionsAndRefresh()
+{
+    for (int i = 0; i < tabs_.size(); ++i) {
+        const QString caption = PassportSectionPageControl->tabText(i);
+        for (TBaseFrame* frame : TabFrames(i)) {
+            auto* grid = qobject_cast<TFRGridBaseFrame*>(frame);
+            if (!grid)
+                continue;
+            if (grid->InfoPanel->isVisibleTo(grid)) {
+                grid->InfoLabel->setText(caption + kLineBreak + grid->InfoLabel->text());
+            } else {
+                grid->InfoPanel->setVisible(true);
+                grid->ToolBar->setFixedWidth(215);
+                grid->InfoLabel->setText(caption);
+            }
+            grid->RefreshActionExecute();
+        }
+    }
+}
+
+void TPassportEditFrame::Open(int id)
+{
+    TBaseFrame::Open(id);
+    ClearTabs();
+    passportId_ = -1;
+    if (id != -1) {
+        if (!Query->active() || Query->state() == db::DataState::Insert)
+            throw AppError(QStringLiteral("Паспорт не найден (%1)").arg(id));
+        OrgId = int(Query->field(QStringLiteral("ORG_ID")).asInteger());
+    } else {
+        isNew_ = true;
+        // Without its row nothing else may be written: a failure ends Open here.
+        try {
+            UpdTran->ensureStarted();
+            Query->field(QStringLiteral("SCHEMA_ID")).setAsInteger(SchemaId);
+            Query->field(QStringLiteral("PRESENT_YEAR")).setAsInteger(PresentYear);
+            Query->field(QStringLiteral("ORG_ID")).setAsInteger(OrgId);
+            Query->post();
+            UpdTran->commit();
+        } catch (...) {
+            if (UpdTran->active())
+                UpdTran->rollback();
+            throw;
+        }
+        Id = int(Query->field(QStringLiteral("PASSPORT_ID")).asInteger());
+    }
+    passportId_ = int(Query->field(QStringLiteral("PASSPORT_ID")).asInteger());
+    PassportId = passportId_;
+
+    for (const PassportTab& tab : CommonPassportTabs())
+        AddTab(tab);
+    OrgParamQuery->close();
+    OrgParamQuery->setParam(QStringLiteral("ORG_ID"), OrgId);
+    OrgParamQuery->open();
+    const bool noBranch = OrgParamQuery->isEmpty() || OrgParamQuery->field(QStringLiteral("SOC_SYSTEM_ID")).isNull();
+    const int branch = noBranch ? 0 : int(OrgParamQuery->field(QStringLiteral("SOC_SYSTEM_ID")).asInteger());
+    OrgParamQuery->close();
+    if (noBranch)
+        throw AppError(QStringLiteral("Не указана система социальной сферы организации"));
+    for (const PassportTab& tab : BranchPassportTabs(branch))
+        AddTab(tab);
+    ShowCaptionsAndRefresh();
+}
+
+void TPassportEditFrame::SaveData()
+{
+    for (TBaseFrame* frame : TabFrames(PassportSectionPageControl->currentIndex()))
+        frame->SaveData();
+}
+
+void TPassportEditFrame::CancelChanges()
+{
+    if (isNew_) {
+        // The passport goes whatever the save of its active tab says.
+        try {
+            SaveData();
+        } catch (...) {
+        }
+        DeleteRecord();
+        return;
+    }
+    if (UpdTran->active())
+        UpdTran->rollback();
+}
+
+// What the frames have posted is committed first, as their destruction would do:
+// their locks would otherwise stop the delete.
+void TPassportEditFrame::CommitSectionFrames()
+{
+    for (TBaseFrame* frame : PassportSectionPageControl->findChildren<TBaseFrame*>()) {
+        if (!frame->UpdTran->active())
+            continue;
+        try {
+            frame->UpdTran->commit();
+        } catch (const db::Error& e) {
+            Log(e.message());
+            if (frame->UpdTran->active())
+                frame->UpdTran->rollback();
+        }
+    }
+}
+
+void TPassportEditFrame::DeleteRecord()
+{
+    if (passportId_ < 0)
+        return;
+    CommitSectionFrames();
+
+    QList<QPair<QString, QString>> references;
+    SelTblListQuery->close();
+    SelTblListQuery->setParam(QStringLiteral("TBL_NAME"), QStringLiteral("PASSPORTS"));
+    SelTblListQuery->open();
+    for (SelTblListQuery->first(); !SelTblListQuery->eof(); SelTblListQuery->next()) {
+        const QString table = SelTblListQuery->field(QStringLiteral("TABLE_NAME")).asString().trimmed();
+        const QString field = SelTblListQuery->field(QStringLiteral("FIELD_NAME")).asString().trimmed();
+        if (!isPlainName(table) || !isPlainName(field))
+            throw AppError(QStringLiteral("Недопустимое имя таблицы: ") + table + QLatin1Char('.') + field);
+        references << qMakePair(table, field);
+    }
+    SelTblListQuery->close();
+
+    // One transaction: the passport goes whole or stays whole.
+    if (UpdTran->active())
+        UpdTran->rollback();
+    UpdTran->start();
+    try {
+        for (const auto& [table, field] : references) {
+            DelQuery->setSQL(QStringLiteral("delete from \"%1\" where \"%2\" = :ID").arg(table, field));
+            DelQuery->setParam(QStringLiteral("ID"), passportId_);
+            DelQuery->execSQL();
+        }
+        DelQuery->setSQL(QStringLiteral("delete from PASSPORTS where PASSPORT_ID = :ID"));
+        DelQuery->setParam(QStringLiteral("ID"), passportId_);
+        DelQuery->execSQL();
+        UpdTran->commit();
+    } catch (const std::exception& e) {
+        if (UpdTran->active())
+            UpdTran->rollback();
+        Log(messageOf(e));
+        throw;
+    }
+}
+
+void TPassportEditFrame::CloneData(int)
+{
+    if (passportId_ < 0)
+        return;
+    int newId = 0;
+    {
+        db::Dataset idQuery(Data->Db, Data->SelectTran);
+        idQuery.setSQL(QStringLiteral("SELECT GEN_ID(GEN_PASSPORTS_ID, 1) as ID FROM RDB$DATABASE;"));
+        idQuery.open();
+        newId = int(idQuery.field(QStringLiteral("ID")).asInteger());
+        idQuery.close();
+    }
+    // Without the copy's row the sections have nowhere to go: a failure ends here.
+    try {
+        UpdTran->ensureStarted();
+        DelQuery->setSQL(QStringLiteral("INSERT INTO PASSPORTS(PASSPORT_ID, PRESENT_YEAR, REG_PASP_HOLDER_ID, ORG_ID, "
+                                        "SCHEMA_ID) VALUES(:ID, :PRESENT_YEAR, :HOLDER_ID, :ORG_ID, :SCHEMA_ID);"));
+        DelQuery->setParam(QStringLiteral("ID"), newId);
+        DelQuery->setParam(QStringLiteral("PRESENT_YEAR"), Query->field(QStringLiteral("PRESENT_YEAR")).asInteger() + 1);
+        DelQuery->setParam(QStringLiteral("HOLDER_ID"), Query->field(QStringLiteral("REG_PASP_HOLDER_ID")).value());
+        DelQuery->setParam(QStringLiteral("ORG_ID"), Query->field(QStringLiteral("ORG_ID")).value());
+        DelQuery->setParam(QStringLiteral("SCHEMA_ID"), Query->field(QStringLiteral("SCHEMA_ID")).value());
+        DelQuery->execSQL();
+        UpdTran->commit();
+    } catch (const std::exception& e) {
+        if (UpdTran->active())
+            UpdTran->rollback();
+        Log(messageOf(e));
+        throw;
+    }
+    for (TBaseFrame* frame : SectionFrames()) {
+        try {
+            frame->CloneData(newId);
+        } catch (const std::exception& e) {
+            Log(messageOf(e) + QStringLiteral(" (Clone ") + frame->GetSectionName() + QStringLiteral(")"));
+        } catch (...) {
+            Log(QStringLiteral("Unknown exception (Clone ") + frame->GetSectionName() + QStringLiteral(")"));
+        }
+    }
+}
+
+bool TPassportEditFrame::IsValid()
+{
+    bool valid = true;
+    for (TBaseFrame* frame : SectionFrames()) {
+        const QString section = frame->GetSectionName();
+        if (section != QLatin1String("S0") && section != QLatin1String("S2"))
+            continue;
+        if (frame->IsValid())
+            continue;
+        QString text;
+        frame->GetCheckMessages(text);
+        checkMessages_ += (section == QLatin1String("S0") ? QStringLiteral("Титульный раздел:")
+                                                          : QStringLiteral("Раздел 2:"))
+                          + kLineBreak + text;
+        valid = false;
+    }
+    return valid;
+}
+
+// The window's save and close buttons are in the tab order on the title tab only.
+void TPassportEditFrame::PassportSectionPageControlChange(int index)
+{
+    auto* form = qobject_cast<TBaseEditForm*>(window());
+    if (!form)
+        return;
+    const Qt::FocusPolicy policy = index == 0 ? Qt::StrongFocus : Qt::ClickFocus;
+    for (QWidget* button : {static_cast<QWidget*>(form->SaveBtn), static_cast<QWidget*>(form->CancelBtn)})
+        button->setFocusPolicy(policy);
+}

@@ -1,0 +1,106 @@
+#pragma once
+// The passport editor: one passport (one organisation, one reporting year) as a
+// page control with one tab per section of the organisation's branch. The editor
+// owns the PASSPORTS row only; every section frame reads and writes its own table
+// in its own transactions.
+//
+// How the editor drives its section frames, in this order:
+//   - Open: each frame is created on its tab page (parent = the page) and opened at
+//     once with the passport id (Open(PassportId)); then, tab by tab, every grid
+//     frame (TFRGridBaseFrame) gets the tab caption in its InfoPanel and its
+//     RefreshActionExecute. Frames take their section name themselves.
+//   - SaveData: SaveData of the frames of the active tab, upper frame first.
+//   - CloneData: CloneData(newPassportId) of every frame, tab by tab.
+//   - IsValid: IsValid, and on failure GetCheckMessages, of the frames whose
+//     section name is "S0" or "S2".
+//   - DeleteRecord: every frame's write transaction is committed first (as their
+//     destruction would), then the passport is deleted in the editor's own.
+//   - Destruction: the frames go first; a write transaction still active commits.
+#include "core/BaseFrameUnit.h"
+
+#include <QList>
+#include <QPointer>
+#include <QStringList>
+#include <functional>
+
+class QTabWidget;
+
+// One tab of the editor: its caption and the frame classes on it (two on tab 10,
+// and on tab 13 of education: the upper one first).
+struct PassportTab {
+    QString Caption;
+    QStringList FrameClasses;
+};
+
+// The title tab and tabs 1 to 3, which every branch has.
+QList<PassportTab> CommonPassportTabs();
+// The tabs from tab 4 on for a branch (1 to 7; any other gets tabs 4 to 10).
+QList<PassportTab> BranchPassportTabs(int socSystemId);
+
+class TPassportEditFrame : public TBaseFrame {
+    Q_OBJECT
+public:
+    explicit TPassportEditFrame(QWidget* parent = nullptr);
+
+    // Components.
+    QTabWidget* PassportSectionPageControl;
+    db::Dataset* OrgParamQuery;    // SOC_SYSTEM_ID of the organisation, in Data->SelectTran
+    db::Dataset* SelTblListQuery;  // the tables that refer to a table, from the system tables
+    db::Dataset* DelQuery;         // one delete statement at a time, in UpdTran (unnamed: Init leaves it alone)
+
+    // Makes the frame of one class on a tab page. The default: the title section,
+    // the section frame of that class (CreateSectionFrame), else a plain frame over
+    // the section's table. Set before Open to build other frames.
+    using FrameCreator = std::function<TBaseFrame*(const QString& className, QWidget* page)>;
+    static TBaseFrame* CreateDefaultFrame(const QString& className, QWidget* page);
+    FrameCreator CreateFrame = CreateDefaultFrame;
+
+    // Opens the passport (-1: inserts a new one for OrgId, SchemaId and
+    // PresentYear and commits it) and builds its tabs. A failed insert is rolled
+    // back and raised: no tabs are built. Failures of the tabs (an organisation
+    // without a branch, a section's Open) are raised too; the tabs built so far remain.
+    void Open(int id) override;
+    // Saves the frames of the active tab.
+    void SaveData() override;
+    // New passport: saves the active tab, then deletes the passport. Existing
+    // passport: rolls the editor's own write transaction back.
+    void CancelChanges() override;
+    // Deletes the passport with every row that refers to it, in one transaction:
+    // all or nothing. A failure is logged and raised.
+    void DeleteRecord() override;
+    // Creates the copy for the next reporting year (the argument is not used) and
+    // copies every section into it. When the copy's row cannot be inserted the
+    // error is raised and no section is copied.
+    void CloneData(int unused) override;
+    // The title section's and section 2's completeness; the texts of the failed
+    // checks are appended to CheckMessages (never cleared).
+    bool IsValid() override;
+
+    // The passport's id (the new row's for a new passport), -1 before Open.
+    int PassportRowId() const { return passportId_; }
+    bool IsNew() const { return isNew_; }
+    QString CheckMessages() const { return checkMessages_; }
+
+    // The section frames, tab by tab in creation order, and those of one tab.
+    QList<TBaseFrame*> SectionFrames() const;
+    QList<TBaseFrame*> TabFrames(int tabIndex) const;
+
+protected:
+    void PassportSectionPageControlChange(int index);
+
+private:
+    struct Tab {
+        QPointer<QWidget> page;
+        QList<QPointer<TBaseFrame>> frames;
+    };
+    void ClearTabs();
+    void AddTab(const PassportTab& tab);
+    void ShowCaptionsAndRefresh();
+    void CommitSectionFrames();
+    void Log(const QString& text) const;
+
+    QList<Tab> tabs_;
+    bool isNew_ = false;
+    int passportId_ = -1;
+    QString checkMessages_;
+};

@@ -1,0 +1,17 @@
+#pragma once
+// Hooks the passport editor into the main window (called once at start, before the
+// main window is created): new and existing passports open in the passport window,
+// and until the register's list is installed the plain passports list deletes the
+// marked passports through hidden editors.
+class QWidget;
+
+void RegisterPassportModule();
+
+// Creates the passport window (no owner), opens the passport (-1: a new passport
+// of OrgId), shows it modally and frees it. A failure to open is raised to the
+// caller; a new passport whose tabs could not be built is deleted again first.
+void ShowPassportEditor(QWidget* owner, int passportId);
+
+// Deletes one passport with every row that refers to it through a hidden editor;
+// a failure is raised and leaves the passport whole.
+void DeletePassport(int passportId);
