@@ -1,0 +1,1137 @@
+#include "FRGridBaseFrameUnit.h"
+
+#include "PassportXml.h"
+
+#include "core/DataUnit.h"
+#include "core/HelpMsgEditFormUnit.h"
+#include "core/appUtil.h"
+
+#include "platform/db/DbError.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPainter>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWidgetAction>
+
+namespace {
+
+const QString kAttention = QStringLiteral("Внимание!");
+
+void log(const QString& text)
+{
+    if (TLogger* l = Logger ? Logger : TLogger::Instance())
+        l->Log(text);
+}
+
+QString messageOf(const std::exception& e)
+{
+    if (auto* dbError = dynamic_cast<const db::Error*>(&e))
+        return dbError->message();
+    if (auto* appError = dynamic_cast<const AppError*>(&e))
+        return appError->message();
+    return QString::fromUtf8(e.what());
+}
+
+// A read of the section metadata in the data module's read transaction.
+std::unique_ptr<db::Dataset> metadataQuery(const QString& sql)
+{
+    auto q = std::make_unique<db::Dataset>(Data->Db, Data->SelectTran);
+    q->setSQL(sql);
+    return q;
+}
+
+// The joins from a metadata table aliased by alias (its table column tableColumn)
+// to the section, for the frame's metadata condition.
+QString sectionJoin(const QString& alias, const QString& tableColumn)
+{
+    return QStringLiteral(" join tbl_razdel_tables t on t.table_version = %1.%2"
+                          " join tbl_razdel r on r.razdel_ver = t.razdel_ver")
+        .arg(alias, tableColumn);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- balloon hint
+
+TBalloonHint::TBalloonHint(QObject* parent)
+    : QObject(parent)
+    , timer_(new QTimer(this))
+{
+    timer_->setSingleShot(true);
+    connect(timer_, &QTimer::timeout, this, &TBalloonHint::CancelHint);
+}
+
+TBalloonHint::~TBalloonHint()
+{
+    delete window_.data();
+}
+
+void TBalloonHint::ActivateHint(QWidget* anchor, const QPoint& point, const QString& text, int ms)
+{
+    CancelHint();
+    lastText_ = text;
+    lastDuration_ = ms;
+    lastPoint_ = point;
+    if (!anchor)
+        return;
+    auto* w = new QFrame(anchor, Qt::ToolTip | Qt::FramelessWindowHint);
+    w->setObjectName(QStringLiteral("BalloonHintWindow"));
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->setFrameShape(QFrame::Box);
+    w->setAutoFillBackground(true);
+    w->setBackgroundRole(QPalette::ToolTipBase);
+    auto* layout = new QHBoxLayout(w);
+    layout->setContentsMargins(6, 4, 6, 4);
+    auto* icon = new QLabel(w);
+    const int size = w->style()->pixelMetric(QStyle::PM_SmallIconSize);
+    icon->setPixmap(w->style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(size, size));
+    icon->setAlignment(Qt::AlignTop);
+    auto* label = new QLabel(text, w);
+    label->setObjectName(QStringLiteral("BalloonHintText"));
+    label->setTextFormat(Qt::PlainText);
+    label->setForegroundRole(QPalette::ToolTipText);
+    layout->addWidget(icon);
+    layout->addWidget(label, 1);
+    w->adjustSize();
+    w->move(anchor->mapToGlobal(point));
+    w->show();
+    window_ = w;
+    timer_->start(ms);
+}
+
+void TBalloonHint::CancelHint()
+{
+    timer_->stop();
+    if (window_) {
+        QWidget* w = window_;
+        window_ = nullptr;
+        w->hide();
+        w->deleteLater();
+    }
+}
+
+bool TBalloonHint::Visible() const
+{
+    return window_ && window_->isVisible();
+}
+
+QWidget* TBalloonHint::Window() const
+{
+    return window_;
+}
+
+// ---------------------------------------------------------------- the frame
+
+const QString TFRGridBaseFrame::ThousandsNote = QStringLiteral(
+    "Внимание! Значения показателей раздела заполняются исключительно в тысячах рублей с одним знаком после запятой");
+
+std::function<QWidget*()> TFRGridBaseFrame::ActivePassportFormFinder = []() -> QWidget* {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->inherits("TPassportEditForm") && w->isVisible())
+            return w;
+    return nullptr;
+};
+
+TFRGridBaseFrame::TFRGridBaseFrame(QWidget* parent)
+    : TBaseFrame(parent)
+{
+    BuildForm();
+    Query->beforeScroll = [this](db::Dataset&) { QueryBeforeScroll(); };
+    Query->afterScroll = [this](db::Dataset&) { QueryAfterScroll(); };
+}
+
+TFRGridBaseFrame::~TFRGridBaseFrame()
+{
+    // The handlers reach members of this class: the dataset may still scroll or
+    // close while the base class frees the components.
+    Query->beforeScroll = nullptr;
+    Query->afterScroll = nullptr;
+    BalloonHint->CancelHint();
+}
+
+void TFRGridBaseFrame::BuildForm()
+{
+    auto action = [this](const char* name, const QString& caption, const QString& hint, const QKeySequence& shortcut) {
+        auto* a = new QAction(caption, this);
+        a->setObjectName(QLatin1String(name));
+        a->setToolTip(hint.isEmpty() ? caption : hint);
+        a->setStatusTip(hint);
+        if (!shortcut.isEmpty()) {
+            a->setShortcut(shortcut);
+            a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        }
+        addAction(a);
+        return a;
+    };
+    AddAction = action("AddAction", QStringLiteral("Добавить"), QStringLiteral("Добавить показатель"), QKeySequence(Qt::Key_Insert));
+    DellAction = action("DellAction", QStringLiteral("Удалить"), QStringLiteral("Удалить показатель"),
+                        QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    RefreshAction = action("RefreshAction", QStringLiteral("Обновить"), QStringLiteral("Обновить данные"), QKeySequence(Qt::Key_F5));
+    CalcAction = action("CalcAction", QStringLiteral("Вычислить"), QStringLiteral("Вычислить значения ячеек"), {});
+    ExportToXlsAction = action("ExportToXlsAction", QStringLiteral("Экспорт в Excel"), QStringLiteral("Экспорт таблицы в Excel"), {});
+    ExportToDocAction = action("ExportToDocAction", QStringLiteral("Экспорт в RTF"), QStringLiteral("Экспорт таблицы в RTF"), {});
+    ExportToHtmlAction = action("ExportToHtmlAction", QStringLiteral("Экспорт в HTML"), QStringLiteral("Экспорт таблицы в HTML"), {});
+    SaveAction = action("SaveAction", QStringLiteral("Сохранить"), QStringLiteral("Сохранить изменения"), QKeySequence(Qt::CTRL | Qt::Key_S));
+    HelpAction = action("HelpAction", QStringLiteral("Вызов контекстной справки"), QString(), QKeySequence(Qt::Key_F1));
+    EditHepMsgAction = action("EditHepMsgAction", QStringLiteral("Редактирование справочного сообщения"),
+                              QStringLiteral("Редактирование справочного сообщения для выбраной ячейки"), QKeySequence(Qt::Key_F12));
+    AddAction->setEnabled(false);
+    DellAction->setEnabled(false);
+    CalcAction->setEnabled(false);
+    CalcAction->setVisible(false);
+
+    connect(AddAction, &QAction::triggered, this, ui::Handler([this] { AddActionExecute(); }));
+    connect(DellAction, &QAction::triggered, this, ui::Handler([this] { DellActionExecute(); }));
+    connect(RefreshAction, &QAction::triggered, this, ui::Handler([this] { RefreshActionExecute(); }));
+    connect(CalcAction, &QAction::triggered, this, ui::Handler([this] { CalcActionExecute(); }));
+    connect(ExportToXlsAction, &QAction::triggered, this, ui::Handler([this] { ExportToXlsActionExecute(); }));
+    connect(ExportToDocAction, &QAction::triggered, this, ui::Handler([this] { ExportToDocActionExecute(); }));
+    connect(ExportToHtmlAction, &QAction::triggered, this, ui::Handler([this] { ExportToHtmlActionExecute(); }));
+    connect(SaveAction, &QAction::triggered, this, ui::Handler([this] { SaveActionExecute(); }));
+    connect(HelpAction, &QAction::triggered, this, ui::Handler([this] { HelpActionExecute(); }));
+    connect(EditHepMsgAction, &QAction::triggered, this, ui::Handler([this] { EditHepMsgActionExecute(); }));
+
+    ExportPopupMenu = new QMenu(this);
+    ExportPopupMenu->setObjectName(QStringLiteral("ExportPopupMenu"));
+    ExportPopupMenu->addAction(ExportToXlsAction);
+    ExportPopupMenu->addAction(ExportToDocAction);
+    ExportPopupMenu->addAction(ExportToHtmlAction);
+
+    // Top panel: the tool bar and the info panel.
+    TopPanel = new QWidget(this);
+    TopPanel->setObjectName(QStringLiteral("TopPanel"));
+    TopPanel->setFixedHeight(29);
+    auto* top = new QHBoxLayout(TopPanel);
+    top->setContentsMargins(0, 0, 0, 0);
+    top->setSpacing(0);
+    ToolBar = new QToolBar(TopPanel);
+    ToolBar->setObjectName(QStringLiteral("ToolBar"));
+    ToolBar->setFixedWidth(217);
+    ToolBar->setIconSize(QSize(16, 16));
+    auto button = [this](QAction* a, const char* name, bool hidden) {
+        auto* b = new QToolButton(ToolBar);
+        b->setObjectName(QLatin1String(name));
+        b->setDefaultAction(a);
+        QAction* slot = ToolBar->addWidget(b);
+        const auto sync = [slot, a, hidden] { slot->setVisible(!hidden && a->isVisible()); };
+        sync();
+        connect(a, &QAction::changed, slot, sync);
+        return b;
+    };
+    AddButton = button(AddAction, "AddButton", false);
+    DelButton = button(DellAction, "DelButton", false);
+    SaveButton = button(SaveAction, "SaveButton", true);
+    ToolBar->addSeparator();
+    RefreshButton = button(RefreshAction, "RefreshButton", true);
+    ToolBar->addSeparator()->setVisible(false);
+    CalcButton = button(CalcAction, "CalcButton", false);
+    ToolBar->addSeparator();
+    ExportButton = new QToolButton(ToolBar);
+    ExportButton->setObjectName(QStringLiteral("ExportButton"));
+    ExportButton->setText(QStringLiteral("Экспорт"));
+    ExportButton->setToolTip(QStringLiteral("Экспорт данных таблицы"));
+    ExportButton->setMenu(ExportPopupMenu);
+    ExportButton->setPopupMode(QToolButton::InstantPopup);
+    ToolBar->addWidget(ExportButton);
+    ToolBar->addSeparator();
+    HelpButton = button(HelpAction, "HelpButton", false);
+    top->addWidget(ToolBar);
+
+    InfoPanel = new QFrame(TopPanel);
+    InfoPanel->setObjectName(QStringLiteral("InfoPanel"));
+    auto* info = new QHBoxLayout(InfoPanel);
+    info->setContentsMargins(2, 0, 2, 0);
+    InfoLabel = new QLabel(ThousandsNote, InfoPanel);
+    InfoLabel->setObjectName(QStringLiteral("InfoLabel"));
+    InfoLabel->setAlignment(Qt::AlignCenter);
+    InfoLabel->setWordWrap(true);
+    QFont bold = InfoPanel->font();
+    bold.setBold(true);
+    InfoPanel->setFont(bold);
+    info->addWidget(InfoLabel);
+    top->addWidget(InfoPanel, 1);
+    top->addStretch(0);
+    InfoPanel->setVisible(false);
+
+    DataGrid = new ui::DataGrid(this);
+    DataGrid->setObjectName(QStringLiteral("DataGrid"));
+    ui::GridOptions options;
+    options.tabs = true;
+    options.enterAsTab = true;
+    options.cancelOnExit = true;
+    options.rowHeightFollowsText = true;
+    options.fitColumns = true;
+    options.findDialog = true;
+    DataGrid->setOptions(options);
+    DataGrid->setDataset(Query);
+    DataGrid->onGetCellParams = [this](ui::CellParams& p) { DataGridGetCellParams(p); };
+    DataGrid->onDrawColumnCell = [this](ui::DrawCellArgs& a) { DataGridDrawColumnCell(a); };
+    DataGrid->onKeyDown = [this](QKeyEvent* e) {
+        bool swallow = false;
+        DataGridKeyDown(e, swallow);
+        return swallow;
+    };
+    connect(DataGrid, &ui::DataGrid::entered, this, ui::Handler([this] { DataGridEnter(); }));
+    connect(DataGrid, &ui::DataGrid::exited, this, ui::Handler([this] { DataGridExit(); }));
+
+    PopupMenu = new QMenu(this);
+    PopupMenu->setObjectName(QStringLiteral("PopupMenu"));
+    PopupMenu->addAction(AddAction);
+    PopupMenu->addAction(DellAction);
+    PopupMenu->addAction(SaveAction);
+    PopupMenu->addSeparator();
+    PopupMenu->addAction(RefreshAction);
+    PopupMenu->addSeparator();
+    QMenu* exportMenu = PopupMenu->addMenu(QStringLiteral("Экспорт таблицы"));
+    exportMenu->addAction(ExportToXlsAction);
+    exportMenu->addAction(ExportToDocAction);
+    exportMenu->addAction(ExportToHtmlAction);
+    PopupMenu->addSeparator();
+    PopupMenu->addAction(HelpAction);
+    PopupMenu->addSeparator()->setVisible(false);
+    // The help-text editor's entry is hidden; its shortcut (F12) works through the action.
+    QAction* editEntry = PopupMenu->addAction(EditHepMsgAction->text());
+    editEntry->setVisible(false);
+    connect(editEntry, &QAction::triggered, EditHepMsgAction, &QAction::trigger);
+    DataGrid->setContextMenu(PopupMenu);
+
+    BalloonHint = new TBalloonHint(this);
+    BalloonHint->setObjectName(QStringLiteral("BalloonHint"));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(TopPanel);
+    layout->addWidget(DataGrid, 1);
+}
+
+QString TFRGridBaseFrame::SectionNameOf(const QString& className)
+{
+    QString name = className;
+    name.remove(QStringLiteral("Frame"), Qt::CaseInsensitive);
+    const qsizetype t = name.indexOf(u'T');
+    if (t >= 0)
+        name.remove(t, 1);
+    return name;
+}
+
+QString TFRGridBaseFrame::MetaSectionName() const
+{
+    return layout_.MetaSection.isEmpty() ? SectionName : layout_.MetaSection;
+}
+
+QString TFRGridBaseFrame::MetaCondition() const
+{
+    QString condition = QStringLiteral("r.NAME_SYS = :NAME_SYS");
+    if (layout_.MetaTable != 0)
+        condition += QStringLiteral(" and t.TABLE_VERSION = :META_TABLE");
+    return condition;
+}
+
+void TFRGridBaseFrame::SetMetaParams(db::Dataset& ds) const
+{
+    ds.setParam(QStringLiteral("NAME_SYS"), MetaSectionName());
+    if (layout_.MetaTable != 0)
+        ds.setParam(QStringLiteral("META_TABLE"), layout_.MetaTable);
+}
+
+void TFRGridBaseFrame::SetUpSection(const SectionLayout& layout)
+{
+    layout_ = layout;
+    SetSectionName(SectionNameOf(QString::fromLatin1(metaObject()->className())));
+    const QString key = SectionName + QStringLiteral("_ID");
+    // Table and column names come from the class name, never from input; the
+    // key breaks ties of ORDR so that positions (bookmarks) survive a reopen.
+    Query->setSQL(QStringLiteral("select * from %1 where PASSPORT_ID = :ID order by ORDR, %2").arg(SectionName, key));
+    UpdSQL->setGenerator(key, QStringLiteral("GEN_") + key);
+    UpdSQL->insertSQL.clear();
+
+    QList<ui::GridColumn> columns = layout.Columns;
+    if (layout.DictionaryCheckOnUpdate && columns.size() > 3)
+        columns[3].onUpdateData = [this](ui::UpdateDataArgs& a) { DataGridColumns3UpdateData(a); };
+    DataGrid->setColumns(columns);
+    ui::GridOptions options = DataGrid->options();
+    options.fitColumns = layout.FitColumns;
+    options.frozenColumns = layout.FrozenColumns;
+    options.titleHeight = layout.TitleHeight;
+    options.rowHeightFollowsText = layout.RowHeightFollowsText;
+    DataGrid->setOptions(options);
+    if (!layout.InfoNote.isEmpty()) {
+        InfoLabel->setText(layout.InfoNote);
+        InfoPanel->setVisible(true);
+        ToolBar->setFixedWidth(215);
+    }
+    const int numRow = DataGrid->columnIndex(QStringLiteral("NUM_ROW"));
+    if (numRow >= 0)
+        FirstValueColumn = numRow + 1;
+}
+
+void TFRGridBaseFrame::BuildUpdateSql()
+{
+    if (!UpdSQL->insertSQL.isEmpty() || SectionName.isEmpty())
+        return;
+    const QString table = SectionName;
+    const QString key = table + QStringLiteral("_ID");
+    QStringList columns = layout_.TableColumns;
+    if (columns.isEmpty())
+        for (int i = 0; i < Query->fieldCount(); ++i)
+            if (Query->field(i).kind() == db::FieldKind::Data)
+                columns << Query->field(i).name();
+    QStringList params, sets;
+    for (const QString& c : columns) {
+        params << QLatin1Char(':') + c;
+        if (c != key)
+            sets << QStringLiteral("%1 = :%1").arg(c);
+    }
+    UpdSQL->insertSQL = QStringLiteral("insert into %1 (%2) values (%3)").arg(table, columns.join(QStringLiteral(", ")),
+                                                                             params.join(QStringLiteral(", ")));
+    UpdSQL->modifySQL = QStringLiteral("update %1 set %2 where %3 = :OLD_%3").arg(table, sets.join(QStringLiteral(", ")), key);
+    UpdSQL->deleteSQL = QStringLiteral("delete from %1 where %2 = :OLD_%2").arg(table, key);
+    UpdSQL->refreshSQL = QStringLiteral("select %1 from %2 where %3 = :%3").arg(columns.join(QStringLiteral(", ")), table, key);
+}
+
+QWidget* TFRGridBaseFrame::DialogParent()
+{
+    return window();
+}
+
+// ---------------------------------------------------------------- TBaseFrame
+
+void TFRGridBaseFrame::Init()
+{
+    SetSectionName(SectionNameOf(QString::fromLatin1(metaObject()->className())));
+    const int numRow = DataGrid->columnIndex(QStringLiteral("NUM_ROW"));
+    if (numRow >= 0)
+        FirstValueColumn = numRow + 1;
+    TBaseFrame::Init();
+}
+
+void TFRGridBaseFrame::Open(int passportId)
+{
+    const int oldId = Id;
+    try {
+        Id = passportId;
+        OpenQuery();
+        Init();
+        if (passportId != -1) {
+            FillMissingRows();
+            if (!UpdTran->active())
+                UpdTran->start();
+            // Editing an empty dataset would insert a blank row without a passport.
+            if (!Query->isEmpty())
+                Query->edit();
+        }
+    } catch (...) {
+        Id = oldId;
+    }
+}
+
+void TFRGridBaseFrame::QueryAfterOpen()
+{
+    BuildUpdateSql();
+    TBaseFrame::QueryAfterOpen();
+    SetColumnTitles();
+    Busy = false;
+    // Every row is fetched at open, so recordCount is exact.
+}
+
+void TFRGridBaseFrame::QueryBeforePost()
+{
+    TBaseFrame::QueryBeforePost();
+    if (layout_.Rules.isEmpty())
+        return;
+    for (int c = 0; c < DataGrid->columnCount(); ++c) {
+        const ui::GridColumn& col = DataGrid->column(c);
+        if (col.readOnly)
+            continue;
+        for (const ValueRule& rule : layout_.Rules) {
+            if (rule.Field.compare(col.field, Qt::CaseInsensitive) != 0 || !rule.Pattern)
+                continue;
+            if (!MatchesPattern(*rule.Pattern, Query->field(col.field).asString()))
+                RefusePost(rule.Message, col.field);
+        }
+    }
+}
+
+void TFRGridBaseFrame::FillMissingRows()
+{
+    if (Id <= -1)
+        return;
+    // The indicators of the section whose "ORDER" has no row of the passport yet.
+    auto q = metadataQuery(QStringLiteral("select p.\"VERSION\", p.TABLE_VER, p.NAME, p.STR_NUM, p.TITLE, p.\"ORDER\" "
+                                          "from tbl_pok p")
+                           + sectionJoin(QStringLiteral("p"), QStringLiteral("table_ver"))
+                           + QStringLiteral(" where ") + MetaCondition()
+                           + QStringLiteral(" and not exists (select 1 from %1 s where s.PASSPORT_ID = :ID and s.ORDR = p.\"ORDER\")"
+                                            " order by p.\"ORDER\", p.\"VERSION\"")
+                                 .arg(SectionName));
+    SetMetaParams(*q);
+    q->setParam(QStringLiteral("ID"), Id);
+    q->open();
+    struct Indicator {
+        QVariant version, table, name, num, title, order;
+    };
+    QList<Indicator> missing;
+    for (q->first(); !q->eof(); q->next()) {
+        if (layout_.AddedRowIndicators.contains(q->field(0).asInteger()))
+            continue;
+        missing << Indicator{q->field(0).value(), q->field(1).value(), q->field(2).value(),
+                             q->field(3).value(), q->field(4).value(), q->field(5).value()};
+    }
+    q->close();
+    if (missing.isEmpty())
+        return;
+
+    const bool hasName = Query->findField(QStringLiteral("POK_NAME"))
+                         && Query->field(QStringLiteral("POK_NAME")).kind() == db::FieldKind::Data;
+    for (const Indicator& i : missing) {
+        try {
+            if (!UpdTran->active())
+                UpdTran->start();
+            Query->append();
+            if (hasName)
+                Query->field(QStringLiteral("POK_NAME")).setValue(i.name);
+            Query->field(QStringLiteral("NUM_ROW")).setValue(i.num);
+            Query->field(QStringLiteral("PASSPORT_ID")).setValue(Id);
+            Query->field(QStringLiteral("ORDR")).setValue(i.order);
+            Query->field(QStringLiteral("FIXED")).setValue(i.title);
+            Query->field(QStringLiteral("POK_VERSION")).setValue(i.version);
+            Query->field(QStringLiteral("TABLE_VERSION")).setValue(i.table);
+            Query->post();
+            UpdTran->commit();
+        } catch (const db::EngineError& e) {
+            log(e.message());
+            if (Query->state() == db::DataState::Insert)
+                Query->cancel();
+            if (UpdTran->active())
+                UpdTran->rollback();
+        }
+    }
+    Query->first();
+}
+
+void TFRGridBaseFrame::SetColumnTitles()
+{
+    if (SectionName.isEmpty() || !Data)
+        return;
+    auto q = metadataQuery(QStringLiteral("select col.TABLE_VER, col.COLUMN_VER, col.NAME, col.\"ORDER\" from tbl_table_columns col")
+                           + sectionJoin(QStringLiteral("col"), QStringLiteral("table_ver"))
+                           + QStringLiteral(" where ") + MetaCondition()
+                           + QStringLiteral(" order by col.\"ORDER\", col.COLUMN_VER"));
+    SetMetaParams(*q);
+    q->open();
+    for (q->first(); !q->eof(); q->next()) {
+        const int position = int(q->field(3).asInteger()) + FirstValueColumn;
+        if (position < 0 || position >= DataGrid->columnCount())
+            continue;
+        QString title = q->field(2).asString();
+        const qsizetype colon = title.indexOf(u':');
+        if (colon >= 0)
+            title.replace(colon, 1, QStringLiteral("| "));
+        DataGrid->setColumnTitle(position, title + QStringLiteral("| ") + QString::number(position));
+    }
+    q->close();
+}
+
+void TFRGridBaseFrame::RefreshActionExecute()
+{
+    RefreshBookmark = Query->active() ? Query->bookmark() : -1;
+    OpenQuery();
+    if (RefreshBookmark >= 0 && Query->bookmarkValid(RefreshBookmark))
+        Query->gotoBookmark(RefreshBookmark);
+}
+
+void TFRGridBaseFrame::SaveActionExecute()
+{
+    SaveBookmark = Query->active() ? Query->bookmark() : -1;
+    SaveData();
+    OpenQuery();
+    if (SaveBookmark >= 0 && Query->bookmarkValid(SaveBookmark))
+        Query->gotoBookmark(SaveBookmark);
+}
+
+void TFRGridBaseFrame::SaveData()
+{
+    for (int i = 0; i < 6; ++i)
+        Calculate();
+    TBaseFrame::SaveData();
+}
+
+void TFRGridBaseFrame::Calculate()
+{
+    if (Query->active() && Query->state() == db::DataState::Edit && Query->modified())
+        Query->post();
+    TBaseFrame::Calculate();
+}
+
+void TFRGridBaseFrame::CalcActionExecute()
+{
+    try {
+        Calculate();
+        Calculate();
+    } catch (...) {
+    }
+    RefreshActionExecute();
+    Query->next();
+}
+
+void TFRGridBaseFrame::DellActionExecute()
+{
+    if (!Query->active() || Query->isEmpty())
+        return;
+    const db::Field* fixed = Query->findField(QStringLiteral("FIXED"));
+    if (!fixed || fixed->isNull() || fixed->asInteger() != 0)
+        return;
+    if (ui::MessageBox(DialogParent(), QStringLiteral("Вы действительно хотите удалить строку?"), kAttention,
+                       ui::MsgIcon::Question, ui::MsgButtons::OkCancel)
+        != ui::mrOk)
+        return;
+    try {
+        if (!UpdTran->active())
+            UpdTran->start();
+        Query->deleteRecord();
+        UpdTran->commit();
+    } catch (const db::EngineError&) {
+        if (UpdTran->active())
+            UpdTran->rollback();
+    }
+}
+
+void TFRGridBaseFrame::AddActionExecute() {}
+
+void TFRGridBaseFrame::CloneData(int newPassportId)
+{
+    try {
+        // The section's indicators by "ORDER", with their current names.
+        auto q = metadataQuery(QStringLiteral("select p.NAME, p.STR_NUM, p.TITLE, p.\"ORDER\" from tbl_pok p")
+                               + sectionJoin(QStringLiteral("p"), QStringLiteral("table_ver"))
+                               + QStringLiteral(" where ") + MetaCondition()
+                               + QStringLiteral(" order by p.\"ORDER\", p.\"VERSION\""));
+        SetMetaParams(*q);
+        q->open();
+        QHash<qlonglong, QVariant> names;
+        for (q->first(); !q->eof(); q->next())
+            if (!names.contains(q->field(3).asInteger()))
+                names.insert(q->field(3).asInteger(), q->field(0).value());
+        q->close();
+
+        if (!Query->active())
+            OpenQuery();
+        if (Query->state() != db::DataState::Browse && Query->modified())
+            Query->post();
+        BuildUpdateSql();
+
+        db::UpdateSql update;
+        update.insertSQL = UpdSQL->insertSQL;
+        update.modifySQL = UpdSQL->modifySQL;
+        update.deleteSQL = UpdSQL->deleteSQL;
+        update.refreshSQL = UpdSQL->refreshSQL;
+        update.setTransaction(UpdTran);
+        update.setGenerator(UpdSQL->generatorField(), UpdSQL->generatorName());
+        db::Dataset target(Query->database(), Query->transaction());
+        target.setSQL(Query->sql());
+        target.setParam(QStringLiteral("ID"), newPassportId);
+        target.setUpdateObject(&update);
+        target.open();
+
+        const QString key = SectionName + QStringLiteral("_ID");
+        const int ordr = Query->field(QStringLiteral("ORDR")).index();
+        const db::Field* name = Query->findField(QStringLiteral("POK_NAME"));
+        const bool hasName = name && name->kind() == db::FieldKind::Data;
+        if (!UpdTran->active())
+            UpdTran->start();
+        try {
+            for (int row = 0; row < Query->recordCount(); ++row) {
+                const QVariant order = Query->rowValue(row, ordr);
+                if (!order.isValid() || !names.contains(order.toLongLong()))
+                    continue; // a row added by the user
+                target.append();
+                for (int i = 0; i < Query->fieldCount(); ++i) {
+                    const db::Field& f = Query->field(i);
+                    if (f.kind() != db::FieldKind::Data || f.name() == key || f.name() == QLatin1String("PASSPORT_ID"))
+                        continue;
+                    if (db::Field* t = target.findField(f.name()))
+                        t->setValue(Query->rowValue(row, i));
+                }
+                if (hasName)
+                    target.field(QStringLiteral("POK_NAME")).setValue(names.value(order.toLongLong()));
+                target.field(QStringLiteral("PASSPORT_ID")).setValue(newPassportId);
+                target.post();
+            }
+            if (UpdTran->active())
+                UpdTran->commit();
+        } catch (const db::EngineError& e) {
+            if (UpdTran->active())
+                UpdTran->rollback();
+            log(e.message());
+        }
+        target.close();
+    } catch (const std::exception& e) {
+        log(messageOf(e));
+    }
+}
+
+void TFRGridBaseFrame::ExportXml()
+{
+    if (!PokValNode)
+        throw AppError(QStringLiteral("The exchange document is not being written"));
+    // The section's value columns by "ORDER", and its cells by indicator and column.
+    auto columns = metadataQuery(QStringLiteral("select col.COLUMN_VER, col.\"ORDER\" from tbl_table_columns col")
+                                 + sectionJoin(QStringLiteral("col"), QStringLiteral("table_ver"))
+                                 + QStringLiteral(" where ") + MetaCondition()
+                                 + QStringLiteral(" order by col.\"ORDER\", col.COLUMN_VER"));
+    SetMetaParams(*columns);
+    columns->open();
+    QHash<int, qlonglong> columnOf;
+    for (columns->first(); !columns->eof(); columns->next())
+        if (!columnOf.contains(int(columns->field(1).asInteger())))
+            columnOf.insert(int(columns->field(1).asInteger()), columns->field(0).asInteger());
+    columns->close();
+
+    auto cells = metadataQuery(QStringLiteral("select c.POK_VERSION, c.COLUMN_VERSION, c.CELL_VERSION, c.\"TYPE\", c.SPRAV_CODE "
+                                              "from TBL_TABLE_CELLS c join tbl_table_columns col on col.column_ver = c.column_version")
+                               + sectionJoin(QStringLiteral("col"), QStringLiteral("table_ver"))
+                               + QStringLiteral(" where ") + MetaCondition() + QStringLiteral(" order by c.CELL_VERSION"));
+    SetMetaParams(*cells);
+    cells->open();
+    QHash<QPair<qlonglong, qlonglong>, ExchangeCell> cellOf;
+    for (cells->first(); !cells->eof(); cells->next()) {
+        const QPair<qlonglong, qlonglong> k(cells->field(0).asInteger(), cells->field(1).asInteger());
+        if (cellOf.contains(k))
+            continue;
+        ExchangeCell c;
+        c.CellVersion = cells->field(2).asString();
+        c.Type = cells->field(3).asString();
+        c.SpravCode = cells->field(4).asString();
+        cellOf.insert(k, c);
+    }
+    cells->close();
+
+    // A copy of the query: the grid keeps its position.
+    db::Dataset copy(Query->database(), Query->transaction());
+    copy.setSQL(Query->sql());
+    copy.setParam(QStringLiteral("ID"), Id);
+    copy.open();
+    const db::Field* pok = copy.findField(QStringLiteral("POK_VERSION"));
+    for (copy.first(); pok && !copy.eof(); copy.next()) {
+        for (int position = FirstValueColumn; FirstValueColumn > 0 && position < DataGrid->columnCount(); ++position) {
+            const auto column = columnOf.constFind(position - FirstValueColumn);
+            if (column == columnOf.constEnd())
+                continue;
+            const auto cell = cellOf.constFind({pok->asInteger(), column.value()});
+            if (cell == cellOf.constEnd())
+                continue;
+            ExchangeCell c = cell.value();
+            if (const db::Field* f = copy.findField(StoredFieldOf(position)))
+                c.Val = ExchangeValueText(*f);
+            AddCellElement(PokValNode, c);
+        }
+    }
+    copy.close();
+}
+
+void TFRGridBaseFrame::ImportXml(const QString& value, int tableVersion, int pokVersion, int columnOrder, int additOrd,
+                                 const QString& additPokName, const QString& tableName, int tableOrd)
+{
+    TBaseFrame::ImportXml(value, tableVersion, pokVersion, columnOrder, additOrd, additPokName, tableName, tableOrd);
+    try {
+        if (!Query->locate(QStringLiteral("POK_VERSION"), {pokVersion}))
+            return;
+        const int position = FirstValueColumn + columnOrder;
+        if (FirstValueColumn <= 0 || columnOrder < 0 || position >= DataGrid->columnCount())
+            throw AppError(QStringLiteral("No value column of order %1").arg(columnOrder));
+        Query->edit();
+        Query->field(StoredFieldOf(position)).setAsString(value);
+        Query->post();
+    } catch (const std::exception& e) {
+        // A refused value must not block the cells that follow in the same row.
+        if (Query->active() && Query->state() != db::DataState::Browse)
+            Query->cancel();
+        log(SectionName + QLatin1Char(' ') + messageOf(e));
+    }
+}
+
+// ---------------------------------------------------------------- cells
+
+int TFRGridBaseFrame::CellType(int pokVersion)
+{
+    if (!Data || !Data->POKTYPEQuery || !Data->POKTYPEQuery->active())
+        return 0;
+    db::Dataset* q = Data->POKTYPEQuery;
+    const db::Field* pok = q->findField(QStringLiteral("POK_VERSION"));
+    const db::Field* type = q->findField(QStringLiteral("TYPE"));
+    if (!pok || !type)
+        return 0;
+    // The first pair in the order (indicator, type): the smallest type of the indicator.
+    int result = 0;
+    bool found = false;
+    for (int row = 0; row < q->recordCount(); ++row) {
+        const QVariant p = q->rowValue(row, pok->index());
+        if (!p.isValid() || p.isNull() || p.toLongLong() != pokVersion)
+            continue;
+        const QVariant t = q->rowValue(row, type->index());
+        const int value = (t.isValid() && !t.isNull()) ? t.toInt() : 0;
+        if (!found || value < result)
+            result = value;
+        found = true;
+    }
+    return result;
+}
+
+bool TFRGridBaseFrame::IsDictionaryRow() const
+{
+    if (!Query->active() || Query->isEmpty())
+        return false;
+    const db::Field* pok = Query->findField(QStringLiteral("POK_VERSION"));
+    return pok && !pok->isNull() && CellType(int(pok->asInteger())) == 5;
+}
+
+bool TFRGridBaseFrame::IsTitleRow() const
+{
+    if (!Query->active() || Query->isEmpty())
+        return false;
+    const db::Field* fixed = Query->findField(QStringLiteral("FIXED"));
+    return fixed && !fixed->isNull() && fixed->asInteger() == 1;
+}
+
+QString TFRGridBaseFrame::ColumnName(int position) const
+{
+    if (position < 0 || position >= DataGrid->columnCount())
+        return {};
+    const QString named = layout_.ColumnNames.value(position);
+    return named.isEmpty() ? DataGrid->column(position).field : named;
+}
+
+QString TFRGridBaseFrame::StoredFieldOf(int position) const
+{
+    QString field = DataGrid->column(position).field;
+    const qsizetype calc = field.indexOf(QStringLiteral("_CALC"), 0, Qt::CaseInsensitive);
+    if (calc >= 0)
+        field.remove(calc, 5);
+    return field;
+}
+
+void TFRGridBaseFrame::DataGridDrawColumnCell(ui::DrawCellArgs& args)
+{
+    const QVariant fixed = args.value(QStringLiteral("FIXED"));
+    if (!fixed.isValid() || fixed.isNull() || fixed.toInt() != 1)
+        return;
+    QPalette palette = DataGrid->palette();
+    args.painter->setFont(DataGrid->font());
+    DrawTitleCell(*args.painter, args.rowRect(), args.displayText(QStringLiteral("POK_NAME")),
+                  Qt::AlignLeft | Qt::AlignVCenter, 0, FontStyles(), palette);
+}
+
+void TFRGridBaseFrame::QueryBeforeScroll()
+{
+    LastRecNo = Query->recNo();
+    HideCellEditors();
+}
+
+void TFRGridBaseFrame::QueryAfterScroll()
+{
+    BalloonHint->CancelHint();
+    const bool title = IsTitleRow();
+    if (title && !DataGrid->readOnly())
+        DataGrid->setReadOnly(true);
+    else if (!title && DataGrid->readOnly())
+        DataGrid->setReadOnly(false);
+}
+
+void TFRGridBaseFrame::pass()
+{
+    if (!IsTitleRow()) {
+        DataGrid->setEnabled(true);
+        return;
+    }
+    if (Query->recNo() >= LastRecNo)
+        Query->next();
+    else
+        Query->prior();
+}
+
+void TFRGridBaseFrame::HideCellEditors() {}
+
+void TFRGridBaseFrame::GetColumnNote(QString& text)
+{
+    text.clear();
+}
+
+void TFRGridBaseFrame::LeaveGrid()
+{
+    // The control that holds the frame's page: the section page control.
+    QWidget* target = nullptr;
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+        if (qobject_cast<QTabWidget*>(w)) {
+            target = w;
+            break;
+        }
+    if (!target && parentWidget())
+        target = parentWidget()->parentWidget() ? parentWidget()->parentWidget() : parentWidget();
+    if (target)
+        target->setFocus(Qt::TabFocusReason);
+}
+
+void TFRGridBaseFrame::DataGridKeyDown(QKeyEvent* event, bool& swallow)
+{
+    const int key = event->key();
+    // The frame's own commands come first (Ctrl+S of the grid, not of the window).
+    for (QAction* a : actions()) {
+        if (a->isEnabled() && !a->shortcut().isEmpty()
+            && QKeySequence(event->keyCombination()) == a->shortcut()) {
+            a->trigger();
+            swallow = true;
+            return;
+        }
+    }
+    // Leaving the grid at its end.
+    if ((key == Qt::Key_Tab || key == Qt::Key_Return || key == Qt::Key_Enter) && Query->active()
+        && Query->recordCount() > 0 && Query->recNo() + 1 == Query->recordCount()) {
+        int last = -1;
+        for (int c = DataGrid->columnCount() - 1; c >= 0; --c)
+            if (DataGrid->column(c).visible) {
+                last = c;
+                break;
+            }
+        if (last >= 0 && DataGrid->selectedColumn() == last)
+            LeaveGrid();
+    }
+    // Rows whose value comes only from a dictionary: no typing.
+    if (IsDictionaryRow()) {
+        switch (key) {
+        case Qt::Key_Backspace:
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Alt:
+        case Qt::Key_Up:
+        case Qt::Key_Right:
+        case Qt::Key_Down:
+        case Qt::Key_Select:
+            break;
+        default:
+            swallow = true;
+            PostKeyEx(DataGrid->view(), Qt::Key_Alt, Qt::AltModifier);
+            break;
+        }
+    }
+}
+
+void TFRGridBaseFrame::DataGridColumns3UpdateData(ui::UpdateDataArgs& args)
+{
+    if (DataGrid->columnCount() <= 3 || DataGrid->column(3).field.compare(QLatin1String("POK_VAL"), Qt::CaseInsensitive) != 0
+        || args.text.isEmpty())
+        return;
+    if (IsDictionaryRow() && !MatchesPattern(IntegerRegex, args.text)) {
+        ui::MessageBox(DialogParent(), QStringLiteral("В данной строке допускаются только значения выбраные из справочника!"),
+                       kAttention, ui::MsgIcon::Error, ui::MsgButtons::Ok);
+        args.text.clear();
+        args.value = QVariant();
+    }
+}
+
+void TFRGridBaseFrame::DataGridGetCellParams(ui::CellParams& params)
+{
+    if (layout_.Rules.isEmpty() || params.column < 0 || params.column >= DataGrid->columnCount())
+        return;
+    const ui::GridColumn& col = DataGrid->column(params.column);
+    for (const ValueRule& rule : layout_.Rules) {
+        if (rule.Field.compare(col.field, Qt::CaseInsensitive) != 0 || !rule.Pattern)
+            continue;
+        if (col.readOnly) {
+            params.font.setBold(false);
+            params.foreground = DataGrid->palette().color(QPalette::Text);
+        } else {
+            PaintByPattern(params, *rule.Pattern, params.displayText(col.field));
+        }
+    }
+}
+
+void TFRGridBaseFrame::PaintByPattern(ui::CellParams& params, const QRegularExpression& pattern, const QString& text)
+{
+    if (MatchesPattern(pattern, text)) {
+        params.font.setBold(false);
+        params.foreground = params.grid ? params.grid->palette().color(QPalette::Text) : QColor(Qt::black);
+    } else {
+        params.font.setBold(true);
+        params.foreground = QColor(255, 0, 0);
+    }
+}
+
+void TFRGridBaseFrame::RefusePost(const QString& message, const QString& field)
+{
+    ui::MessageBox(DialogParent(), message, kAttention, ui::MsgIcon::Error, ui::MsgButtons::Ok);
+    DataGrid->setSelectedField(QStringLiteral("NUM_ROW"));
+    DataGrid->setSelectedField(field);
+    throw db::SilentAbort();
+}
+
+bool TFRGridBaseFrame::ClearInvalidText(ui::UpdateDataArgs& args, const QRegularExpression& pattern, const QString& message)
+{
+    if (MatchesPattern(pattern, args.text))
+        return false;
+    args.text.clear();
+    args.value = QVariant();
+    ui::MessageBox(DialogParent(), message, kAttention, ui::MsgIcon::Error, ui::MsgButtons::Ok);
+    return true;
+}
+
+// ---------------------------------------------------------------- help
+
+int TFRGridBaseFrame::BalloonDuration(const QString& message)
+{
+    const qsizetype nul = message.indexOf(QChar(0));
+    const qsizetype length = nul >= 0 ? nul : message.size();
+    return int(qBound<qsizetype>(qsizetype(5000), 75 * length, qsizetype(30000)));
+}
+
+QWidget* TFRGridBaseFrame::HelpAnchor() const
+{
+    return ActivePassportFormFinder ? ActivePassportFormFinder() : nullptr;
+}
+
+void TFRGridBaseFrame::HelpActionExecute()
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || !(focus == DataGrid || DataGrid->isAncestorOf(focus)))
+        return;
+    QWidget* form = HelpAnchor();
+    if (!form)
+        return;
+    // Below the focused cell, in the passport window's client area.
+    const QRect cell = DataGrid->currentCellRect();
+    const QPoint corner = DataGrid->mapTo(DataGrid->window(), cell.topLeft());
+    const QPoint inForm = form == DataGrid->window() ? corner : form->mapFromGlobal(DataGrid->window()->mapToGlobal(corner));
+    const QPoint point = inForm + QPoint(6, DataGrid->rowHeight() + 9);
+
+    const int tableVersion = Query->active() && !Query->isEmpty() ? int(Query->field(QStringLiteral("TABLE_VERSION")).asInteger()) : 0;
+    const int pokVersion = Query->active() && !Query->isEmpty() ? int(Query->field(QStringLiteral("POK_VERSION")).asInteger()) : 0;
+    const QString column = ColumnName(DataGrid->selectedColumn());
+    QString message;
+    bool found = false;
+    try {
+        found = ReadHelpMsg(tableVersion, pokVersion, column, message);
+    } catch (const std::exception& e) {
+        // The look-up was rolled back: the balloon shows the column's caption.
+        log(messageOf(e));
+        found = false;
+    }
+    QString note;
+    GetColumnNote(note);
+    QString text;
+    int ms = 5000;
+    if (found) {
+        text = message + note;
+        ms = BalloonDuration(message);
+    } else if (column == QLatin1String("POK_NAME")) {
+        text = QStringLiteral("Наименование показателя") + note;
+    } else if (column == QLatin1String("NUM_ROW")) {
+        text = QStringLiteral("Номер строки") + note;
+    } else {
+        text = QStringLiteral(" ") + note;
+    }
+    BalloonHint->ActivateHint(form, point, text, ms);
+}
+
+void TFRGridBaseFrame::EditHepMsgActionExecute()
+{
+    auto* form = new THelpMsgEditForm(this);
+    form->TableVersion = Query->active() && !Query->isEmpty() ? int(Query->field(QStringLiteral("TABLE_VERSION")).asInteger()) : 0;
+    form->PokVersion = Query->active() && !Query->isEmpty() ? int(Query->field(QStringLiteral("POK_VERSION")).asInteger()) : 0;
+    form->ColName = ColumnName(DataGrid->selectedColumn());
+    QString message;
+    try {
+        if (ReadHelpMsg(form->TableVersion, form->PokVersion, form->ColName, message))
+            form->HelpMemo->setPlainText(message);
+    } catch (const std::exception& e) {
+        log(messageOf(e));
+    }
+    ui::ExecModal(form);
+}
+
+void TFRGridBaseFrame::DataGridEnter()
+{
+    DataGrid->refreshView();
+}
+
+void TFRGridBaseFrame::DataGridExit()
+{
+    BalloonHint->CancelHint();
+}
+
+// ---------------------------------------------------------------- exports
+
+void TFRGridBaseFrame::ExportToXlsActionExecute()
+{
+    DataGrid->exportWithDialog(ui::ExportFormat::Xls, SectionName);
+}
+
+void TFRGridBaseFrame::ExportToDocActionExecute()
+{
+    DataGrid->exportWithDialog(ui::ExportFormat::Rtf, SectionName);
+}
+
+void TFRGridBaseFrame::ExportToHtmlActionExecute()
+{
+    DataGrid->exportWithDialog(ui::ExportFormat::Html, SectionName);
+}
+
+// ---------------------------------------------------------------- column helpers
+
+ui::GridColumn TFRGridBaseFrame::FixedColumn()
+{
+    return {.field = QStringLiteral("FIXED"), .visible = false};
+}
+
+ui::GridColumn TFRGridBaseFrame::NameColumn(int width, bool readOnly, bool wordWrap)
+{
+    return {.field = QStringLiteral("POK_NAME"), .title = QStringLiteral("Наименование показателя| 1"), .width = width,
+            .minWidth = 200, .maxWidth = 450, .readOnly = readOnly, .toolTips = true, .wordWrap = wordWrap};
+}
+
+ui::GridColumn TFRGridBaseFrame::NumRowColumn(const QString& title)
+{
+    return {.field = QStringLiteral("NUM_ROW"), .title = title, .width = 50, .minWidth = 50, .maxWidth = 50,
+            .alignment = Qt::AlignHCenter, .readOnly = true};
+}
+
+ui::GridColumn TFRGridBaseFrame::ValueColumn(const QString& field, int width, int minWidth)
+{
+    return {.field = field, .width = width, .minWidth = minWidth};
+}
+
+ui::GridColumn TFRGridBaseFrame::HiddenColumn(const QString& field)
+{
+    return {.field = field, .visible = false};
+}
+
+ui::GridColumn TFRGridBaseFrame::ListColumn(const QString& keyField, db::Dataset* list, const QString& listKey,
+                                            const QString& listText, const QString& title, int width)
+{
+    return {.field = keyField, .title = title, .width = width, .toolTips = true, .kind = ui::ColumnKind::Lookup,
+            .lookupList = list, .lookupKeyField = listKey, .lookupDisplayField = listText};
+}
+
+QList<ui::GridColumn> TFRGridBaseFrame::StandardColumns(const QStringList& valueFields, int valueWidth)
+{
+    QList<ui::GridColumn> columns{FixedColumn(), NameColumn(), NumRowColumn()};
+    for (const QString& f : valueFields)
+        columns << ValueColumn(f, valueWidth);
+    return columns;
+}

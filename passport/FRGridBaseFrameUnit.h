@@ -1,0 +1,272 @@
+#pragma once
+// The indicator grid from which every numbered passport section descends: one
+// editable grid row per indicator of the section and passport, one column per
+// value. The frame takes its section name from its class name ("TS5Frame" ->
+// "S5"), reads and writes the section table of that name, creates the passport's
+// missing indicator rows from the section metadata, titles its value columns
+// from the metadata, saves with the section's totals, deletes, refreshes, copies
+// the section to another passport, writes and reads the section's cells of the
+// exchange file, exports the grid as XLS, RTF or HTML, and carries the cell rules
+// of every section grid: title rows, leaving the grid at its end, rows whose value
+// comes only from a dictionary, the check-and-colour convention, the help balloon
+// (F1) and the help-text editor (F12).
+//
+// A section frame states what differs as data (SectionLayout: its columns, rules
+// and metadata selection) in its constructor, and overrides the virtual
+// operations where its behaviour differs; an override normally runs the base
+// operation first.
+#include "core/BaseFrameUnit.h"
+
+#include "platform/ui/GridColumn.h"
+
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QFrame;
+class QKeyEvent;
+class QLabel;
+class QMenu;
+class QTimer;
+class QToolBar;
+class QToolButton;
+
+namespace ui {
+class DataGrid;
+}
+
+// The help balloon: a small window anchored at a point, with a text and an
+// information icon, hidden after its visible time, when another balloon is shown
+// or by CancelHint.
+class TBalloonHint : public QObject {
+    Q_OBJECT
+public:
+    explicit TBalloonHint(QObject* parent = nullptr);
+    ~TBalloonHint() override;
+
+    // Shows text at the point of the anchor window's client area for ms milliseconds.
+    void ActivateHint(QWidget* anchor, const QPoint& point, const QString& text, int ms);
+    void CancelHint();
+    bool Visible() const;
+
+    // What the last balloon showed (kept after it is hidden).
+    QString LastText() const { return lastText_; }
+    int LastDuration() const { return lastDuration_; }
+    QPoint LastPoint() const { return lastPoint_; }
+    QWidget* Window() const;
+
+private:
+    QPointer<QWidget> window_;
+    QTimer* timer_;
+    QString lastText_;
+    int lastDuration_ = 0;
+    QPoint lastPoint_;
+};
+
+// A typed value's check: the text of the field must match the pattern, else the
+// message is shown (check before posting) and the cell is painted bold red.
+struct ValueRule {
+    QString Field;
+    const QRegularExpression* Pattern = nullptr;
+    QString Message;
+};
+
+// What a section frame declares about itself.
+struct SectionLayout {
+    // The grid's columns in order: FIXED (hidden), the name, descriptive columns,
+    // NUM_ROW, then the value columns in the order of tbl_table_columns."ORDER".
+    QList<ui::GridColumn> Columns;
+    // The column names of the design where a grid column shows a stored key
+    // through a list (position -> name, e.g. 1 -> "POK_NAME"): help texts and the
+    // help balloon's captions use them.
+    QMap<int, QString> ColumnNames;
+    // The metadata section (tbl_razdel.NAME_SYS) and one of its tables, for the
+    // frames of a two-table section; empty and 0: the section name, every table.
+    QString MetaSection;
+    int MetaTable = 0;
+    // Indicators that stand for rows added by the user: never created by the fill.
+    QList<int> AddedRowIndicators;
+    // Grid settings of the form.
+    bool FitColumns = true;
+    int FrozenColumns = 0;
+    int TitleHeight = 0;
+    bool RowHeightFollowsText = true;
+    // A note shown in the info panel above the grid; empty: the panel stays hidden.
+    QString InfoNote;
+    // The first value column refuses a non-integer typed into a dictionary-only row.
+    bool DictionaryCheckOnUpdate = false;
+    // Checks and colours of typed values (empty for a section without checks).
+    QList<ValueRule> Rules;
+    // The section table's columns that the update statements write; empty: every
+    // data column of the query ("select *" of the section table).
+    QStringList TableColumns;
+};
+
+class TFRGridBaseFrame : public TBaseFrame {
+    Q_OBJECT
+public:
+    explicit TFRGridBaseFrame(QWidget* parent = nullptr);
+    ~TFRGridBaseFrame() override;
+
+    // Components (objectName = the name).
+    QWidget* TopPanel;
+    QToolBar* ToolBar;
+    QToolButton *AddButton, *DelButton, *SaveButton, *RefreshButton, *CalcButton, *ExportButton, *HelpButton;
+    QFrame* InfoPanel;   // hidden unless the section shows a note
+    QLabel* InfoLabel;
+    ui::DataGrid* DataGrid;
+    QAction *AddAction, *DellAction, *RefreshAction, *CalcAction, *ExportToXlsAction, *ExportToDocAction,
+        *ExportToHtmlAction, *SaveAction, *HelpAction, *EditHepMsgAction;
+    QMenu* ExportPopupMenu;
+    QMenu* PopupMenu;
+    TBalloonHint* BalloonHint;
+
+    // The default text of InfoLabel.
+    static const QString ThousandsNote;
+
+    // "TS4_UNIVERSALFrame" -> "S4_UNIVERSAL": every "Frame" removed (any case),
+    // then the first "T" (exact case).
+    static QString SectionNameOf(const QString& className);
+    // The metadata section of the frame (the section name unless the layout names another).
+    QString MetaSectionName() const;
+    int MetaTableVersion() const { return layout_.MetaTable; }
+    int GetFirstValueColumn() const { return FirstValueColumn; }
+    bool IsBusy() const { return Busy; }
+
+    // --- TBaseFrame -----------------------------------------------------------
+    // Id := passport; query opened; for a passport (not -1) the missing rows are
+    // created, UpdTran started and the current row put into edit state (an empty
+    // section stays in browse state). Failures are swallowed, the old Id restored.
+    void Open(int passportId) override;
+    // Copies the rows that have an indicator in the metadata (names refreshed) to
+    // another passport, in UpdTran; failures are logged.
+    void CloneData(int newPassportId) override;
+    // The section's totals six times, then the base save.
+    void SaveData() override;
+    // The section's CELL elements under PokValNode (cells that TBL_TABLE_CELLS names).
+    void ExportXml() override;
+    // Stores one imported cell in the row of the indicator and the value column of
+    // the column order; a cell without a row is skipped; failures are logged with
+    // the section name. The value arrives with its XML entities already resolved
+    // (the document reader resolves them once) and is stored as it is.
+    void ImportXml(const QString& value, int tableVersion, int pokVersion, int columnOrder, int additOrd,
+                   const QString& additPokName, const QString& tableName, int tableOrd) override;
+    // Section name from the class name, FirstValueColumn, then the base Init.
+    void Init() override;
+    // Base of every section's totals: posts a pending edit.
+    void Calculate() override;
+
+    // --- virtual operations of the grid frame -----------------------------------
+    virtual void RefreshActionExecute();
+    virtual void DellActionExecute();
+    virtual void AddActionExecute();
+    virtual void DataGridDrawColumnCell(ui::DrawCellArgs& args);
+    virtual void pass();
+    virtual void QueryBeforeScroll();
+    virtual void DataGridKeyDown(QKeyEvent* event, bool& swallow);
+    virtual void CalcActionExecute();
+    virtual void ExportToXlsActionExecute();
+    virtual void ExportToDocActionExecute();
+    virtual void ExportToHtmlActionExecute();
+    virtual void DataGridColumns3UpdateData(ui::UpdateDataArgs& args);
+    virtual void QueryAfterScroll();
+    virtual void GetColumnNote(QString& text);
+    virtual void HideCellEditors();
+    virtual void FillMissingRows();
+    virtual void SetColumnTitles();
+    // Colours and fonts of a cell before it is painted (the layout's rules).
+    virtual void DataGridGetCellParams(ui::CellParams& params);
+
+    // Handlers that are not virtual.
+    void SaveActionExecute();
+    void HelpActionExecute();
+    void EditHepMsgActionExecute();
+    void DataGridEnter();
+    void DataGridExit();
+
+    // --- shared rules for the section frames ------------------------------------
+    // The cell type of an indicator (TBL_TABLE_CELLS."TYPE" through the data
+    // module's list of indicator and type pairs): the first pair in the order of
+    // indicator and type, so the answer never depends on the order the server
+    // returns equal indicators in; 0 when the indicator has no cell.
+    static int CellType(int pokVersion);
+    // The current row is a dictionary-only row (cell type 5).
+    bool IsDictionaryRow() const;
+    bool IsTitleRow() const; // FIXED = 1
+    // The check-and-colour convention: a refused value shows the message under
+    // "Внимание!" with the error icon, selects NUM_ROW and then the failing field,
+    // and stops the post with the silent abort.
+    [[noreturn]] void RefusePost(const QString& message, const QString& field);
+    // Paints a cell's text bold red when it fails the pattern, else regular in the
+    // grid's font colour.
+    static void PaintByPattern(ui::CellParams& params, const QRegularExpression& pattern, const QString& text);
+    // A column handler's reaction to a typed text that fails the pattern: the text
+    // and value are cleared and the message shown; true when it was cleared.
+    bool ClearInvalidText(ui::UpdateDataArgs& args, const QRegularExpression& pattern, const QString& message);
+    // The visible time of the help balloon for a help text: 75 ms per character
+    // (up to the first NUL), at least 5000 and at most 30000 ms.
+    static int BalloonDuration(const QString& message);
+    // The design name of the grid column at a position (the field it shows unless
+    // the layout names it otherwise).
+    QString ColumnName(int position) const;
+    // The stored field a grid column stands for in the exchange file: the column's
+    // field with the first "_CALC" removed (any case).
+    QString StoredFieldOf(int position) const;
+
+    // The open passport window, which anchors the help balloon (null: none open,
+    // F1 does nothing). By default the visible window of class TPassportEditForm.
+    static std::function<QWidget*()> ActivePassportFormFinder;
+
+protected:
+    // Column helpers of the section forms (the base pattern: FIXED hidden, the
+    // indicator's name, NUM_ROW, then the value columns).
+    static ui::GridColumn FixedColumn();
+    static ui::GridColumn NameColumn(int width = 200, bool readOnly = true, bool wordWrap = false);
+    static ui::GridColumn NumRowColumn(const QString& title = QStringLiteral("Номер строки| 2"));
+    static ui::GridColumn ValueColumn(const QString& field, int width = 100, int minWidth = 0);
+    static ui::GridColumn HiddenColumn(const QString& field);
+    // A column that shows a stored key as the list's text and offers the list.
+    static ui::GridColumn ListColumn(const QString& keyField, db::Dataset* list, const QString& listKey,
+                                     const QString& listText, const QString& title, int width);
+    // FIXED, the name, NUM_ROW and the value columns.
+    static QList<ui::GridColumn> StandardColumns(const QStringList& valueFields, int valueWidth = 100);
+
+    // Declares the section: columns, rules, metadata selection; sets the query
+    // "select * from <section table> where PASSPORT_ID = :ID order by ORDR" and
+    // the key's generator. Called by the section frame's constructor.
+    void SetUpSection(const SectionLayout& layout);
+    const SectionLayout& Layout() const { return layout_; }
+
+    void QueryAfterOpen() override;
+    void QueryBeforePost() override;
+
+    // The metadata selection of the frame's section for a statement whose tables
+    // tbl_razdel and tbl_razdel_tables are aliased r and t: the condition (with the
+    // parameter NAME_SYS) and the parameters to set.
+    QString MetaCondition() const;
+    void SetMetaParams(db::Dataset& ds) const;
+    // Writes the update statements from the table's columns (once).
+    void BuildUpdateSql();
+    // The dialog owner for messages.
+    QWidget* DialogParent();
+
+    int LastRecNo = -1;
+    int FirstValueColumn = 0;
+    bool Busy = false;
+    db::Bookmark SaveBookmark = -1;
+    db::Bookmark RefreshBookmark = -1;
+
+private:
+    void BuildForm();
+    void LeaveGrid();
+    QWidget* HelpAnchor() const;
+
+    SectionLayout layout_;
+};

@@ -1,0 +1,14 @@
+#pragma once
+// Section 13 of the education branch, lower grid: sports facilities of the schools
+// (metadata section "S13_EDUX", table 18018).
+#include "passport/FRGridBaseFrameUnit.h"
+
+class TS13_EDUX_2Frame : public TFRGridBaseFrame {
+    Q_OBJECT
+public:
+    explicit TS13_EDUX_2Frame(QWidget* parent = nullptr);
+
+    static constexpr int MetaTable = 18018;
+    static constexpr int AddedRowIndicator = 18042;
+    static constexpr int TotalRowIndicator = 42620;
+};

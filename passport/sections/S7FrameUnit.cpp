@@ -1,0 +1,9 @@
+#include "S7FrameUnit.h"
+
+TS7Frame::TS7Frame(QWidget* parent)
+    : TFRGridBaseFrame(parent)
+{
+    SectionLayout layout;
+    layout.Columns = StandardColumns({QStringLiteral("POK_VAL")}, 250);
+    SetUpSection(layout);
+}

@@ -1,0 +1,9 @@
+#pragma once
+// Section 7, land plots: the indicator values of a plot.
+#include "passport/FRGridBaseFrameUnit.h"
+
+class TS7Frame : public TFRGridBaseFrame {
+    Q_OBJECT
+public:
+    explicit TS7Frame(QWidget* parent = nullptr);
+};

@@ -1,0 +1,9 @@
+#pragma once
+// Section 8, buildings: the indicator values of a building.
+#include "passport/FRGridBaseFrameUnit.h"
+
+class TS8Frame : public TFRGridBaseFrame {
+    Q_OBJECT
+public:
+    explicit TS8Frame(QWidget* parent = nullptr);
+};

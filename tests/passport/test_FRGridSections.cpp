@@ -1,0 +1,130 @@
+// Every section frame of every branch on a new passport: the frame opens over its
+// own table with a row per indicator of its metadata, a value typed into the grid
+// is saved, and a new frame on the same passport shows it again without creating
+// rows twice.
+#include "PassportFixture.h"
+
+#include "passport/FRGridBaseFrameUnit.h"
+#include "passport/sections/SectionFactory.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DataGridModel.h"
+
+#include <QSet>
+#include <QWidget>
+
+namespace {
+
+class SectionFramesTest : public PassportFixture {
+protected:
+    // The indicators the frame creates: the rows of its metadata section (and
+    // table) that are not added-row indicators.
+    int indicatorCount(const TFRGridBaseFrame& f) const
+    {
+        QString sql = QStringLiteral("select count(*) from tbl_pok p join tbl_razdel_tables t on t.table_version = p.table_ver "
+                                     "join tbl_razdel r on r.razdel_ver = t.razdel_ver where r.name_sys = '%1'")
+                          .arg(f.MetaSectionName());
+        if (f.MetaTableVersion())
+            sql += QStringLiteral(" and t.table_version = %1").arg(f.MetaTableVersion());
+        for (int added : {7720, 11062, 14880, 18042})
+            sql += QStringLiteral(" and p.\"VERSION\" <> %1").arg(added);
+        return count(sql);
+    }
+
+    // A text the column's field takes, by its type.
+    static QString sampleFor(const db::Field& f)
+    {
+        switch (f.type()) {
+        case db::FieldType::Integer:
+        case db::FieldType::BigInt:
+            return QStringLiteral("7");
+        case db::FieldType::Numeric:
+        case db::FieldType::Double:
+            return QStringLiteral("12,5");
+        case db::FieldType::Date:
+            return QStringLiteral("05.03.2012");
+        default:
+            return QStringLiteral("значение 1");
+        }
+    }
+};
+
+TEST_F(SectionFramesTest, TheFactoryKnowsEveryTabFrameAndNothingElse)
+{
+    QSet<QString> tabs;
+    for (int branch = 1; branch <= 7; ++branch)
+        for (const QString& c : BranchFrameClasses(branch))
+            tabs.insert(c);
+    EXPECT_EQ(tabs.size(), 32);
+    const QStringList classes = SectionFrameClasses();
+    EXPECT_EQ(classes.size(), 32);
+    EXPECT_EQ(QSet<QString>(classes.begin(), classes.end()), tabs);
+    QWidget host;
+    for (const QString& c : SectionFrameClasses()) {
+        std::unique_ptr<TBaseFrame> f(CreateSectionFrame(c, &host));
+        ASSERT_TRUE(f) << c.toStdString();
+        EXPECT_EQ(QString::fromLatin1(f->metaObject()->className()), c);
+        EXPECT_TRUE(qobject_cast<TFRGridBaseFrame*>(f.get()));
+    }
+    EXPECT_EQ(CreateSectionFrame(QStringLiteral("TS0Frame"), &host), nullptr);
+    EXPECT_EQ(CreateSectionFrame(QStringLiteral("TS4_EDUXFrame"), &host), nullptr);
+}
+
+TEST_F(SectionFramesTest, EveryTabOfEveryBranchFillsTakesSavesAndShowsItsValues)
+{
+    for (int branch = 1; branch <= 7; ++branch) {
+        const int passport = newPassport(branch);
+        for (const QString& cls : BranchFrameClasses(branch)) {
+            SCOPED_TRACE(QStringLiteral("branch %1 %2").arg(branch).arg(cls).toStdString());
+            QWidget host;
+            QString typed, field;
+            int typedRow = -1, rowCount = 0;
+            {
+                std::unique_ptr<TBaseFrame> base(CreateSectionFrame(cls, &host));
+                auto* f = qobject_cast<TFRGridBaseFrame*>(base.get());
+                ASSERT_TRUE(f);
+                f->Open(passport);
+                f->RefreshActionExecute();
+                ASSERT_TRUE(f->Query->active());
+                rowCount = f->Query->recordCount();
+                EXPECT_EQ(rowCount, indicatorCount(*f));
+                EXPECT_EQ(count(QStringLiteral("select count(*) from %1 where passport_id = %2").arg(f->GetSectionName()).arg(passport)),
+                          rowCount);
+                // Type into the first editable text column of the first value row that takes typing.
+                ui::DataGrid* grid = f->DataGrid;
+                for (int row = 0; row < rowCount && typedRow < 0; ++row) {
+                    f->Query->setRecNo(row);
+                    if (f->IsTitleRow() || f->IsDictionaryRow())
+                        continue;
+                    for (int c = f->GetFirstValueColumn(); c < grid->columnCount(); ++c) {
+                        const ui::GridColumn& col = grid->column(c);
+                        if (!col.visible || col.readOnly || col.kind != ui::ColumnKind::Text)
+                            continue;
+                        field = col.field;
+                        typed = sampleFor(f->Query->field(field));
+                        ASSERT_TRUE(grid->model()->setData(grid->model()->index(row, c), typed, Qt::EditRole));
+                        typedRow = row;
+                        break;
+                    }
+                }
+                f->SaveData();
+                EXPECT_FALSE(f->UpdTran->active());
+            }
+            std::unique_ptr<TBaseFrame> base(CreateSectionFrame(cls, &host));
+            auto* f = qobject_cast<TFRGridBaseFrame*>(base.get());
+            f->Open(passport);
+            f->RefreshActionExecute();
+            EXPECT_EQ(f->Query->recordCount(), rowCount); // nothing created twice
+            if (typedRow < 0) {
+                // Only sections without a typed value row: licences, suppliers, new routes.
+                EXPECT_TRUE(cls == "TS3Frame" || cls == "TS10_2Frame" || cls == "TS13_TURFrame") << cls.toStdString();
+                continue;
+            }
+            f->Query->setRecNo(typedRow);
+            const db::Field& stored = f->Query->field(field);
+            EXPECT_EQ(stored.asString().replace(QLatin1Char('.'), QLatin1Char(',')), typed) << field.toStdString();
+        }
+    }
+    EXPECT_TRUE(logLines().isEmpty()) << logLines().join('\n').toStdString();
+}
+
+} // namespace
