@@ -318,8 +318,7 @@ void TPassportEditFrame::CancelChanges()
         UpdTran->rollback();
 }
 
-// What the frames have posted is committed first, as their destruction would do:
-// their locks would otherwise stop the delete.
+// Ends every frame's write transaction with a commit, as their destruction would.
 void TPassportEditFrame::CommitSectionFrames()
 {
     for (TBaseFrame* frame : PassportSectionPageControl->findChildren<TBaseFrame*>()) {
@@ -339,6 +338,7 @@ void TPassportEditFrame::DeleteRecord()
 {
     if (passportId_ < 0)
         return;
+    // The rows the frames have posted would otherwise lock the delete out.
     CommitSectionFrames();
 
     QList<QPair<QString, QString>> references;
@@ -406,6 +406,9 @@ void TPassportEditFrame::CloneData(int)
         Log(messageOf(e));
         throw;
     }
+    // A section's write transaction, started when its tab was opened, does not see
+    // the copy's row: each is ended first (committed, as its destruction would).
+    CommitSectionFrames();
     for (TBaseFrame* frame : SectionFrames()) {
         try {
             frame->CloneData(newId);

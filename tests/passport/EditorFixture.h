@@ -9,11 +9,18 @@
 #include "core/MainFormUnit.h"
 #include "passport/PassportEditFormUnit.h"
 #include "passport/PassportEditFrameUnit.h"
+#include "passport/S0FrameUnit.h"
 #include "passport/SectionTableFrameUnit.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QApplication>
 #include <QMap>
+
+// Texts in failure messages as text.
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 
 inline void ensureEditorTestApp()
 {
@@ -111,13 +118,21 @@ protected:
         return n;
     }
 
-    // A passport window made and opened as the callers do.
+    // A passport window made and opened as the callers do; with plainFrames every
+    // section is the plain frame over its table.
     std::unique_ptr<TPassportEditForm> openEditor(int passportId)
     {
         auto form = CreateForm<TPassportEditForm>();
+        if (plainFrames)
+            form->PassportEditFrame->CreateFrame = [](const QString& cls, QWidget* page) -> TBaseFrame* {
+                if (cls == QLatin1String("TS0Frame"))
+                    return new TS0Frame(page);
+                return new TSectionTableFrame(cls, page);
+            };
         form->SetId(passportId);
         return form;
     }
+    bool plainFrames = false;
 
     // The class a tab's frame is (or stands in for).
     static QString classOf(TBaseFrame* frame)
