@@ -1,5 +1,6 @@
 #include "FRGridBaseFrameUnit.h"
 
+#include "PassportEditFormUnit.h"
 #include "PassportXml.h"
 
 #include "core/DataUnit.h"
@@ -141,10 +142,7 @@ const QString TFRGridBaseFrame::ThousandsNote = QStringLiteral(
     "Внимание! Значения показателей раздела заполняются исключительно в тысячах рублей с одним знаком после запятой");
 
 std::function<QWidget*()> TFRGridBaseFrame::ActivePassportFormFinder = []() -> QWidget* {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->inherits("TPassportEditForm") && w->isVisible())
-            return w;
-    return nullptr;
+    return ActivePassportForm.data();
 };
 
 TFRGridBaseFrame::TFRGridBaseFrame(QWidget* parent)
@@ -357,7 +355,8 @@ void TFRGridBaseFrame::SetUpSection(const SectionLayout& layout)
     const QString key = SectionName + QStringLiteral("_ID");
     // Table and column names come from the class name, never from input; the
     // key breaks ties of ORDR so that positions (bookmarks) survive a reopen.
-    Query->setSQL(QStringLiteral("select * from %1 where PASSPORT_ID = :ID order by ORDR, %2").arg(SectionName, key));
+    const QString owner = layout.OwnerKey.isEmpty() ? QString() : layout.OwnerKey + QStringLiteral(", ");
+    Query->setSQL(QStringLiteral("select * from %1 where PASSPORT_ID = :ID order by %2ORDR, %3").arg(SectionName, owner, key));
     UpdSQL->setGenerator(key, QStringLiteral("GEN_") + key);
     UpdSQL->insertSQL.clear();
 
@@ -429,7 +428,8 @@ void TFRGridBaseFrame::Open(int passportId)
         OpenQuery();
         Init();
         if (passportId != -1) {
-            FillMissingRows();
+            if (layout_.OwnerTable.isEmpty())
+                FillMissingRows();
             if (!UpdTran->active())
                 UpdTran->start();
             // Editing an empty dataset would insert a blank row without a passport.
@@ -616,6 +616,10 @@ void TFRGridBaseFrame::AddActionExecute() {}
 
 void TFRGridBaseFrame::CloneData(int newPassportId)
 {
+    if (!layout_.OwnerTable.isEmpty()) {
+        CloneOwnedRows(newPassportId);
+        return;
+    }
     try {
         // The section's indicators by "ORDER", with their current names.
         auto q = metadataQuery(QStringLiteral("select p.NAME, p.STR_NUM, p.TITLE, p.\"ORDER\" from tbl_pok p")
@@ -681,6 +685,90 @@ void TFRGridBaseFrame::CloneData(int newPassportId)
             log(e.message());
         }
         target.close();
+    } catch (const std::exception& e) {
+        log(messageOf(e));
+    }
+}
+
+void TFRGridBaseFrame::CloneOwnedRows(int newPassportId)
+{
+    try {
+        if (!Query->active())
+            OpenQuery();
+        if (Query->state() != db::DataState::Browse && Query->modified())
+            Query->post();
+        BuildUpdateSql();
+        const QString ownerTable = layout_.OwnerTable, ownerKey = layout_.OwnerKey;
+        const QString key = SectionName + QStringLiteral("_ID");
+
+        // The owners (plots or buildings) of the passport and of the copy.
+        db::Dataset owners(Query->database(), Query->transaction());
+        owners.setSQL(QStringLiteral("select * from %1 where PASSPORT_ID = :ID order by ORDR, %2").arg(ownerTable, ownerKey));
+        owners.setParam(QStringLiteral("ID"), Id);
+        owners.open();
+        QStringList columns, params;
+        for (int i = 0; i < owners.fieldCount(); ++i) {
+            columns << owners.field(i).name();
+            params << QLatin1Char(':') + owners.field(i).name();
+        }
+        db::UpdateSql ownerUpdate;
+        ownerUpdate.insertSQL = QStringLiteral("insert into %1 (%2) values (%3)")
+                                    .arg(ownerTable, columns.join(QStringLiteral(", ")), params.join(QStringLiteral(", ")));
+        ownerUpdate.setTransaction(UpdTran);
+        ownerUpdate.setGenerator(ownerKey, layout_.OwnerGenerator);
+        db::Dataset ownerCopy(Query->database(), Query->transaction());
+        ownerCopy.setSQL(owners.sql());
+        ownerCopy.setParam(QStringLiteral("ID"), newPassportId);
+        ownerCopy.setUpdateObject(&ownerUpdate);
+        ownerCopy.open();
+
+        db::UpdateSql rowUpdate;
+        rowUpdate.insertSQL = UpdSQL->insertSQL;
+        rowUpdate.setTransaction(UpdTran);
+        rowUpdate.setGenerator(UpdSQL->generatorField(), UpdSQL->generatorName());
+        db::Dataset rowCopy(Query->database(), Query->transaction());
+        rowCopy.setSQL(Query->sql());
+        rowCopy.setParam(QStringLiteral("ID"), newPassportId);
+        rowCopy.setUpdateObject(&rowUpdate);
+        rowCopy.open();
+
+        const int ownerOfRow = Query->field(ownerKey).index();
+        if (!UpdTran->active())
+            UpdTran->start();
+        try {
+            for (owners.first(); !owners.eof(); owners.next()) {
+                const QVariant oldOwner = owners.field(ownerKey).value();
+                ownerCopy.append();
+                for (int i = 0; i < owners.fieldCount(); ++i) {
+                    const QString name = owners.field(i).name();
+                    if (name != ownerKey && name != QLatin1String("PASSPORT_ID"))
+                        ownerCopy.field(name).setValue(owners.field(i).value());
+                }
+                ownerCopy.field(QStringLiteral("PASSPORT_ID")).setValue(newPassportId);
+                ownerCopy.post();
+                const QVariant newOwner = ownerCopy.field(ownerKey).value();
+                for (int row = 0; row < Query->recordCount(); ++row) {
+                    const QVariant owner = Query->rowValue(row, ownerOfRow);
+                    if (!owner.isValid() || owner.isNull() || owner.toLongLong() != oldOwner.toLongLong())
+                        continue;
+                    rowCopy.append();
+                    for (int i = 0; i < Query->fieldCount(); ++i) {
+                        const db::Field& f = Query->field(i);
+                        if (f.kind() == db::FieldKind::Data && f.name() != key)
+                            rowCopy.field(f.name()).setValue(Query->rowValue(row, i));
+                    }
+                    rowCopy.field(QStringLiteral("PASSPORT_ID")).setValue(newPassportId);
+                    rowCopy.field(ownerKey).setValue(newOwner);
+                    rowCopy.post();
+                }
+            }
+            if (UpdTran->active())
+                UpdTran->commit();
+        } catch (const db::EngineError& e) {
+            if (UpdTran->active())
+                UpdTran->rollback();
+            log(e.message());
+        }
     } catch (const std::exception& e) {
         log(messageOf(e));
     }

@@ -107,6 +107,10 @@ struct SectionLayout {
     // The section table's columns that the update statements write; empty: every
     // data column of the query ("select *" of the section table).
     QStringList TableColumns;
+    // Sections whose rows hang on a land plot or a building: the owner table, its
+    // key column and generator. Their rows are made per owner, never on opening,
+    // and the copy to another passport copies the owners with their rows.
+    QString OwnerTable, OwnerKey, OwnerGenerator;
 };
 
 class TFRGridBaseFrame : public TBaseFrame {
@@ -142,11 +146,12 @@ public:
 
     // --- TBaseFrame -----------------------------------------------------------
     // Id := passport; query opened; for a passport (not -1) the missing rows are
-    // created, UpdTran started and the current row put into edit state (an empty
+    // created (not in a section with owners), UpdTran started and the current row put into edit state (an empty
     // section stays in browse state). Failures are swallowed, the old Id restored.
     void Open(int passportId) override;
     // Copies the rows that have an indicator in the metadata (names refreshed) to
-    // another passport, in UpdTran; failures are logged.
+    // another passport, in UpdTran; failures are logged. A section with owners
+    // copies every owner (a new key) with all its rows unchanged.
     void CloneData(int newPassportId) override;
     // The section's totals six times, then the base save.
     void SaveData() override;
@@ -221,7 +226,7 @@ public:
     QString StoredFieldOf(int position) const;
 
     // The open passport window, which anchors the help balloon (null: none open,
-    // F1 does nothing). By default the visible window of class TPassportEditForm.
+    // F1 does nothing). By default ActivePassportForm; tests may set another.
     static std::function<QWidget*()> ActivePassportFormFinder;
 
 protected:
@@ -265,6 +270,7 @@ protected:
 
 private:
     void BuildForm();
+    void CloneOwnedRows(int newPassportId);
     void LeaveGrid();
     QWidget* HelpAnchor() const;
 

@@ -5,5 +5,8 @@ TS7Frame::TS7Frame(QWidget* parent)
 {
     SectionLayout layout;
     layout.Columns = StandardColumns({QStringLiteral("POK_VAL")}, 250);
+    layout.OwnerTable = QStringLiteral("LANDS");
+    layout.OwnerKey = QStringLiteral("LAND_ID");
+    layout.OwnerGenerator = QStringLiteral("GEN_LAND_ID");
     SetUpSection(layout);
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Section 7, land plots: the indicator values of a plot.
+// Section 7, land plots: the indicator values of the passport's plots (rows hang on LANDS).
 #include "passport/FRGridBaseFrameUnit.h"
 
 class TS7Frame : public TFRGridBaseFrame {

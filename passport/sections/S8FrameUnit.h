@@ -1,5 +1,5 @@
 #pragma once
-// Section 8, buildings: the indicator values of a building.
+// Section 8, buildings: the indicator values of the passport's buildings (rows hang on BUILDINGS).
 #include "passport/FRGridBaseFrameUnit.h"
 
 class TS8Frame : public TFRGridBaseFrame {

@@ -86,7 +86,9 @@ TEST_F(SectionFramesTest, EveryTabOfEveryBranchFillsTakesSavesAndShowsItsValues)
                 f->RefreshActionExecute();
                 ASSERT_TRUE(f->Query->active());
                 rowCount = f->Query->recordCount();
-                EXPECT_EQ(rowCount, indicatorCount(*f));
+                // Plots and buildings carry their own rows: a new passport has none.
+                const bool owned = cls == "TS7Frame" || cls == "TS8Frame";
+                EXPECT_EQ(rowCount, owned ? 0 : indicatorCount(*f));
                 EXPECT_EQ(count(QStringLiteral("select count(*) from %1 where passport_id = %2").arg(f->GetSectionName()).arg(passport)),
                           rowCount);
                 // Type into the first editable text column of the first value row that takes typing.
@@ -115,8 +117,9 @@ TEST_F(SectionFramesTest, EveryTabOfEveryBranchFillsTakesSavesAndShowsItsValues)
             f->RefreshActionExecute();
             EXPECT_EQ(f->Query->recordCount(), rowCount); // nothing created twice
             if (typedRow < 0) {
-                // Only sections without a typed value row: licences, suppliers, new routes.
-                EXPECT_TRUE(cls == "TS3Frame" || cls == "TS10_2Frame" || cls == "TS13_TURFrame") << cls.toStdString();
+                // Only sections without a typed value row: licences, plots, buildings, suppliers, new routes.
+                EXPECT_TRUE(QStringList({"TS3Frame", "TS7Frame", "TS8Frame", "TS10_2Frame", "TS13_TURFrame"}).contains(cls))
+                    << cls.toStdString();
                 continue;
             }
             f->Query->setRecNo(typedRow);
