@@ -148,6 +148,10 @@ std::function<QWidget*()> TFRGridBaseFrame::ActivePassportFormFinder = []() -> Q
 TFRGridBaseFrame::TFRGridBaseFrame(QWidget* parent)
     : TBaseFrame(parent)
 {
+    // The write transaction stays open from the opening to the next save: read
+    // committed, so that it sees rows other transactions commit meanwhile (a new
+    // passport to copy into), and no wait, so that a lock never hangs the window.
+    UpdTran->setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("nowait")});
     BuildForm();
     Query->beforeScroll = [this](db::Dataset&) { QueryBeforeScroll(); };
     Query->afterScroll = [this](db::Dataset&) { QueryAfterScroll(); };
@@ -581,10 +585,11 @@ void TFRGridBaseFrame::Calculate()
 
 void TFRGridBaseFrame::CalcActionExecute()
 {
-    try {
-        Calculate();
-        Calculate();
-    } catch (...) {
+    for (int i = 0; i < 2; ++i) {
+        try {
+            Calculate();
+        } catch (...) {
+        }
     }
     RefreshActionExecute();
     Query->next();
