@@ -405,7 +405,10 @@ void TFRGridBaseFrame::BuildUpdateSql()
                                                                              params.join(QStringLiteral(", ")));
     UpdSQL->modifySQL = QStringLiteral("update %1 set %2 where %3 = :OLD_%3").arg(table, sets.join(QStringLiteral(", ")), key);
     UpdSQL->deleteSQL = QStringLiteral("delete from %1 where %2 = :OLD_%2").arg(table, key);
-    UpdSQL->refreshSQL = QStringLiteral("select %1 from %2 where %3 = :%3").arg(columns.join(QStringLiteral(", ")), table, key);
+    // No refresh statement: a section row holds nothing the database computes, and
+    // its key is drawn before the insert, so re-reading every posted row (which an
+    // update object here does whenever it has one) would only cost a statement.
+    UpdSQL->refreshSQL.clear();
 }
 
 QWidget* TFRGridBaseFrame::DialogParent()
@@ -980,17 +983,44 @@ void TFRGridBaseFrame::LeaveGrid()
         target->setFocus(Qt::TabFocusReason);
 }
 
+QAction* TFRGridBaseFrame::OwnShortcut(const QKeyEvent* e) const
+{
+    if (e->key() == 0 || e->key() == Qt::Key_unknown)
+        return nullptr;
+    const QKeySequence pressed(e->keyCombination());
+    for (QAction* a : actions())
+        if (a->isEnabled() && !a->shortcut().isEmpty() && a->shortcut() == pressed)
+            return a;
+    return nullptr;
+}
+
+bool TFRGridBaseFrame::event(QEvent* e)
+{
+    if (e->type() == QEvent::ShortcutOverride && OwnShortcut(static_cast<QKeyEvent*>(e))) {
+        e->accept();
+        return true;
+    }
+    return TBaseFrame::event(e);
+}
+
+void TFRGridBaseFrame::keyPressEvent(QKeyEvent* e)
+{
+    if (QAction* a = OwnShortcut(e)) {
+        a->trigger();
+        e->accept();
+        return;
+    }
+    TBaseFrame::keyPressEvent(e);
+}
+
 void TFRGridBaseFrame::DataGridKeyDown(QKeyEvent* event, bool& swallow)
 {
     const int key = event->key();
     // The frame's own commands come first (Ctrl+S of the grid, not of the window).
-    for (QAction* a : actions()) {
-        if (a->isEnabled() && !a->shortcut().isEmpty()
-            && QKeySequence(event->keyCombination()) == a->shortcut()) {
-            a->trigger();
-            swallow = true;
-            return;
-        }
+    if (QAction* a = OwnShortcut(event)) {
+        a->trigger();
+        swallow = true;
+        return;
     }
     // Leaving the grid at its end.
     if ((key == Qt::Key_Tab || key == Qt::Key_Return || key == Qt::Key_Enter) && Query->active()

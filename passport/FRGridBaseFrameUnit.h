@@ -252,6 +252,13 @@ protected:
     void QueryAfterOpen() override;
     void QueryBeforePost() override;
 
+    // The frame's own shortcuts win over the window's while the focus is inside the
+    // frame (Ctrl+S saves the section, not the passport window): the frame claims
+    // the key and runs its action when the key arrives.
+    bool event(QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    QAction* OwnShortcut(const QKeyEvent* e) const;
+
     // The metadata selection of the frame's section for a statement whose tables
     // tbl_razdel and tbl_razdel_tables are aliased r and t: the condition (with the
     // parameter NAME_SYS) and the parameters to set.

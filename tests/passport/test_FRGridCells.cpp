@@ -13,6 +13,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DataGridModel.h"
 
+#include <QAction>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QTabWidget>
@@ -229,6 +230,37 @@ TEST_F(GridCellsTest, TabOrEnterInTheLastCellLeavesTheGridForThePageControl)
         EXPECT_TRUE(now == tabs || tabs->isAncestorOf(now)) << k;
         EXPECT_FALSE(f->isAncestorOf(now)) << k;
     }
+}
+
+TEST_F(GridCellsTest, TheFramesShortcutsWinOverTheWindowsInsideTheFrame)
+{
+    // The passport window has a Ctrl+S of its own.
+    auto* windowSave = new QAction(window.get());
+    windowSave->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    window->addAction(windowSave);
+    int windowSaves = 0;
+    QObject::connect(windowSave, &QAction::triggered, [&] { ++windowSaves; });
+
+    auto* f = show<TS12_HEALFrame>();
+    f->Query->setRecNo(3);
+    f->Query->field(QStringLiteral("POK_VAL")).setAsString(QStringLiteral("31"));
+    QWidget* view = f->DataGrid->view();
+    QKeyEvent claim(QEvent::ShortcutOverride, Qt::Key_S, Qt::ControlModifier);
+    claim.ignore();
+    QApplication::sendEvent(view, &claim);
+    EXPECT_TRUE(claim.isAccepted());
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_S, Qt::ControlModifier);
+    QApplication::sendEvent(view, &press);
+    EXPECT_EQ(windowSaves, 0);
+    EXPECT_FALSE(f->UpdTran->active()); // saved by the section
+    EXPECT_EQ(f->Query->recNo(), 3);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from S12_HEAL where pok_val = '31'")), 1);
+
+    // A key the frame has no command for is left to the window.
+    QKeyEvent other(QEvent::ShortcutOverride, Qt::Key_S, Qt::AltModifier);
+    other.ignore();
+    QApplication::sendEvent(view, &other);
+    EXPECT_FALSE(other.isAccepted());
 }
 
 TEST_F(GridCellsTest, APostStoppedByARuleNamesTheCellAndPaintsItRed)

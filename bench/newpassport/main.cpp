@@ -1,0 +1,180 @@
+// Prints, in one run on a copy of the demo database:
+//  1. opening a new passport of the culture branch (the branch with the most
+//     sections) as the passport editor does: every section frame of its tabs
+//     created, opened on the passport (each indicator row inserted, posted and
+//     committed on its own) and refreshed;
+//  2. inserting the same rows with one SQL script in one transaction.
+#include "core/DataUnit.h"
+#include "core/appUtil.h"
+#include "passport/FRGridBaseFrameUnit.h"
+#include "passport/sections/SectionFactory.h"
+#include "platform/db/Dataset.h"
+#include "platform/db/Script.h"
+#include "platform/db/Transaction.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kRounds = 7;
+constexpr int kBranch = 4; // culture
+
+const QStringList kFrames = {"TS1Frame",       "TS2Frame",       "TS3Frame",       "TS4_UNIVERSALFrame", "TS5Frame",
+                             "TS6Frame",       "TS7Frame",       "TS8Frame",       "TS9Frame",           "TS10_1Frame",
+                             "TS10_2Frame",    "TS11_CULTFrame", "TS12_CULTFrame", "TS13_CULTFrame",     "TS14_CULTFrame",
+                             "TS15_CULTFrame", "TS16_CULTFrame"};
+
+void writeFile(const QString& path, const QByteArray& text)
+{
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        f.write(text);
+}
+
+QVariant value(const QString& sql)
+{
+    return db::selectValue(Data->Db, Data->SelectTran, sql);
+}
+
+int newPassport()
+{
+    const int org = value(QStringLiteral("select gen_id(GEN_ORG_ID, 1) from rdb$database")).toInt();
+    const int id = value(QStringLiteral("select gen_id(GEN_PASSPORTS_ID, 1) from rdb$database")).toInt();
+    db::ScopedTransaction t(Data->Db);
+    db::Dataset q(Data->Db, t.get());
+    q.setSQL(QStringLiteral("insert into ORG (ORG_ID, ORG_NAME, SCHEMA_ID, SOC_SYSTEM_ID) values (:ORG, 'Bench', 1, :BRANCH)"));
+    q.setParam(QStringLiteral("ORG"), org);
+    q.setParam(QStringLiteral("BRANCH"), kBranch);
+    q.execSQL();
+    q.setSQL(QStringLiteral("insert into PASSPORTS (PASSPORT_ID, ORG_ID, PRESENT_YEAR, SCHEMA_ID) values (:ID, :ORG, 2013, 1)"));
+    q.setParam(QStringLiteral("ID"), id);
+    q.setParam(QStringLiteral("ORG"), org);
+    q.execSQL();
+    t.commit();
+    return id;
+}
+
+// The passport opened as the editor opens it; the frames are freed afterwards.
+int openPassport(int passport)
+{
+    QWidget host;
+    std::vector<std::unique_ptr<TBaseFrame>> frames;
+    int rows = 0;
+    for (const QString& cls : kFrames) {
+        frames.emplace_back(CreateSectionFrame(cls, &host));
+        frames.back()->Open(passport);
+    }
+    for (auto& f : frames) {
+        auto* grid = static_cast<TFRGridBaseFrame*>(f.get());
+        grid->RefreshActionExecute();
+        rows += grid->Query->recordCount();
+    }
+    return rows;
+}
+
+QString literal(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return QStringLiteral("null");
+    if (v.typeId() == QMetaType::QString)
+        return QLatin1Char('\'') + v.toString().replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+    return v.toString();
+}
+
+// One insert statement per row of the passport in every section table.
+QString scriptOf(int source, int target, int* rows)
+{
+    QString script;
+    *rows = 0;
+    QWidget host;
+    for (const QString& cls : kFrames) {
+        std::unique_ptr<TBaseFrame> f(CreateSectionFrame(cls, &host));
+        const QString table = f->GetSectionName();
+        db::Dataset q(Data->Db, Data->SelectTran);
+        q.setSQL(QStringLiteral("select * from %1 where PASSPORT_ID = :ID").arg(table));
+        q.setParam(QStringLiteral("ID"), source);
+        q.open();
+        for (q.first(); !q.eof(); q.next()) {
+            QStringList columns, values;
+            for (int i = 0; i < q.fieldCount(); ++i) {
+                const QString name = q.field(i).name();
+                if (name == table + QStringLiteral("_ID"))
+                    continue;
+                columns << name;
+                values << (name == QLatin1String("PASSPORT_ID") ? QString::number(target) : literal(q.field(i).value()));
+            }
+            script += QStringLiteral("insert into %1 (%2) values (%3);\n").arg(table, columns.join(u','), values.join(u','));
+            ++*rows;
+        }
+        q.close();
+    }
+    return script;
+}
+
+struct Figures {
+    double min = 0, median = 0;
+};
+
+Figures summarize(std::vector<double> ms)
+{
+    std::sort(ms.begin(), ms.end());
+    return {ms.front(), ms[ms.size() / 2]};
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir tmp;
+    const QString dbPath = tmp.filePath(QStringLiteral("Data.fdb"));
+    if (!QFile::copy(QStringLiteral(TESSARO_TEMPLATE_DB), dbPath)) {
+        std::fprintf(stderr, "cannot copy the template database %s\n", TESSARO_TEMPLATE_DB);
+        return 1;
+    }
+    Server.clear();
+    DbFile = dbPath;
+    DbAdminPass = QStringLiteral("masterkey");
+    LogFile = tmp.filePath(QStringLiteral("bench.log"));
+    LoadDictDataFile = tmp.filePath(QStringLiteral("DictPack.xml"));
+    writeFile(LoadDictDataFile, "<P schemaVersion=\"2013.1\"><Dicts/></P>");
+    TData data;
+    data.DataModuleCreate();
+
+    std::vector<double> opening, scripted;
+    int rows = 0, scriptRows = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        const int passport = newPassport();
+        QElapsedTimer timer;
+        timer.start();
+        rows = openPassport(passport);
+        opening.push_back(timer.nsecsElapsed() / 1e6);
+
+        const int target = newPassport();
+        const QString script = scriptOf(passport, target, &scriptRows);
+        db::Transaction tran(Data->Db, {QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("nowait")});
+        db::Script runner(Data->Db, &tran);
+        runner.setScript(script);
+        timer.restart();
+        tran.start();
+        runner.execute();
+        tran.commit();
+        scripted.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    const Figures a = summarize(opening), b = summarize(scripted);
+    std::printf("New culture passport: %d section frames, %d rows created (%d rows in the script), %d rounds\n",
+                int(kFrames.size()), rows, scriptRows, kRounds);
+    std::printf("  opening with the section frames : min %8.1f ms  median %8.1f ms\n", a.min, a.median);
+    std::printf("  one script in one transaction   : min %8.1f ms  median %8.1f ms\n", b.min, b.median);
+    std::printf("  ratio (median)                  : %.1f x\n", b.median > 0 ? a.median / b.median : 0.0);
+    return 0;
+}
