@@ -121,8 +121,7 @@ void TBalloonHint::CancelHint()
     if (window_) {
         QWidget* w = window_;
         window_ = nullptr;
-        w->hide();
-        w->deleteLater();
+        delete w;
     }
 }
 
@@ -159,10 +158,16 @@ TFRGridBaseFrame::TFRGridBaseFrame(QWidget* parent)
 
 TFRGridBaseFrame::~TFRGridBaseFrame()
 {
-    // The handlers reach members of this class: the dataset may still scroll or
-    // close while the base class frees the components.
+    // The handlers reach members of this class, which are gone when the base class
+    // frees the components: the dataset may still scroll and the grid lose the focus.
     Query->beforeScroll = nullptr;
     Query->afterScroll = nullptr;
+    DataGrid->disconnect(this);
+    DataGrid->onGetCellParams = nullptr;
+    DataGrid->onDrawColumnCell = nullptr;
+    DataGrid->onKeyDown = nullptr;
+    for (int c = 0; c < DataGrid->columnCount(); ++c)
+        DataGrid->column(c).onUpdateData = nullptr;
     BalloonHint->CancelHint();
 }
 

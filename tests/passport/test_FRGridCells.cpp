@@ -341,6 +341,19 @@ TEST_F(GridCellsTest, TheHelpBalloonShowsTheCellsTextOrItsColumnCaption)
     EXPECT_FALSE(f->BalloonHint->Visible());
 }
 
+TEST_F(GridCellsTest, AFrameGoesWhileItsGridHasTheFocusAndItsBalloonShows)
+{
+    auto* f = show<TS12_HEALFrame>();
+    TFRGridBaseFrame::ActivePassportFormFinder = [this] { return window.get(); };
+    f->Query->setRecNo(2);
+    f->Query->field(QStringLiteral("POK_VAL")).setAsString(QStringLiteral("8")); // a pending edit
+    f->HelpActionExecute();
+    ASSERT_TRUE(f->BalloonHint->Visible());
+    delete f;
+    QApplication::processEvents();
+    EXPECT_EQ(window->findChild<QWidget*>(QStringLiteral("BalloonHintWindow")), nullptr);
+}
+
 TEST_F(GridCellsTest, F12OpensTheHelpTextEditorOnTheFocusedCell)
 {
     auto* f = show<TS12_HEALFrame>();
