@@ -353,6 +353,10 @@ TEST_P(EditorOnFramesTest, CopyToTheNextYear)
     const int other = addPassport(addOrg(4));
     addRow(QStringLiteral("S1"), 7358, passport, 10, QStringLiteral("POK_VAL"), QStringLiteral("'Иванов И.И.'"));
     addRow(QStringLiteral("S5"), 8702, passport, 4, QStringLiteral("SPEND_RF"), QStringLiteral("7.5"));
+    exec(QStringLiteral("insert into LANDS (LAND_ID, PASSPORT_ID, LAND_NAME, ORDR) values (900, %1, 'Участок 1', 1)")
+             .arg(passport));
+    addRow(QStringLiteral("S7"), 11212, passport, 2, QStringLiteral("POK_VAL"), QStringLiteral("'2,5'"),
+           QStringLiteral("LAND_ID"), QStringLiteral("900"));
     addRow(QStringLiteral("S5"), 8702, other, 4, QStringLiteral("SPEND_RF"), QStringLiteral("1"));
 
     auto editor = openEditor(passport);
@@ -386,6 +390,12 @@ TEST_P(EditorOnFramesTest, CopyToTheNextYear)
             ADD_FAILURE() << "not in the original: " << r.toStdString();
     EXPECT_EQ(before.filter(QStringLiteral("Иванов И.И.")).size(), 1);
     EXPECT_EQ(before.filter(QStringLiteral("S5:")).filter(QStringLiteral("|7.5|")).size(), 1);
+    EXPECT_EQ(before.filter(QStringLiteral("LANDS:")), QStringList({"LANDS:Участок 1|1"}));
+    // The copy's plot rows hang on the copy's plot.
+    EXPECT_EQ(rows(QStringLiteral("select s.POK_VAL from S7 s join LANDS l on l.LAND_ID = s.LAND_ID "
+                                  "where s.PASSPORT_ID = %1 and l.PASSPORT_ID = %1 and s.ORDR = 2")
+                       .arg(copy)),
+              QStringList({"2,5"}));
     EXPECT_EQ(rows(QStringLiteral("select SPEND_RF from S5 where PASSPORT_ID = %1 and ORDR = 4").arg(other)),
               QStringList({"1"}));
 }

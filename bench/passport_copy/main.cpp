@@ -1,0 +1,116 @@
+// Prints, in one run on a copy of the demo database, for a culture passport whose
+// sections hold their indicator rows:
+//  1. opening it in a hidden passport editor (every tab built and refreshed);
+//  2. copying it to the next year (the copy's row and every section's rows);
+//  3. deleting the copy through a hidden editor (one transaction).
+#include "core/BaseFormUnit.h"
+#include "core/DataUnit.h"
+#include "core/appUtil.h"
+#include "passport/PassportEditFormUnit.h"
+#include "passport/PassportEditFrameUnit.h"
+#include "passport/PassportModule.h"
+#include "platform/db/Dataset.h"
+#include "platform/db/Transaction.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int kRounds = 5;
+
+QVariant value(const QString& sql)
+{
+    return db::selectValue(Data->Db, Data->SelectTran, sql);
+}
+
+struct Figures {
+    double min = 0, median = 0;
+};
+
+Figures summarize(std::vector<double> ms)
+{
+    std::sort(ms.begin(), ms.end());
+    return {ms.front(), ms[ms.size() / 2]};
+}
+
+double elapsedMs(const QElapsedTimer& t)
+{
+    return t.nsecsElapsed() / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir tmp;
+    const QString dbPath = tmp.filePath(QStringLiteral("Data.fdb"));
+    if (!QFile::copy(QStringLiteral(TESSARO_TEMPLATE_DB), dbPath)) {
+        std::fprintf(stderr, "cannot copy the template database %s\n", TESSARO_TEMPLATE_DB);
+        return 1;
+    }
+    Server.clear();
+    DbFile = dbPath;
+    DbAdminPass = QStringLiteral("masterkey");
+    LogFile = tmp.filePath(QStringLiteral("bench.log"));
+    LoadDictDataFile = tmp.filePath(QStringLiteral("DictPack.xml"));
+    if (QFile f(LoadDictDataFile); f.open(QIODevice::WriteOnly))
+        f.write("<P schemaVersion=\"2013.1\"><Dicts/></P>");
+    TData data;
+    data.DataModuleCreate();
+    SchemaId = 1;
+    PresentYear = 2013;
+
+    // The passport: a new one of a culture organisation, opened once so that its
+    // sections hold their rows.
+    OrgId = value(QStringLiteral("select gen_id(GEN_ORG_ID, 1) from rdb$database")).toInt();
+    Data->Db->executeImmediate(
+        QStringLiteral("insert into ORG (ORG_ID, ORG_NAME, SCHEMA_ID, SOC_SYSTEM_ID) values (%1, 'Bench', 1, 4)").arg(OrgId));
+    int passport = 0;
+    {
+        auto editor = CreateForm<TPassportEditForm>();
+        editor->SetId(-1);
+        passport = editor->PassportEditFrame->PassportRowId();
+    }
+    const int rows = value(QStringLiteral("select (select count(*) from S1 where PASSPORT_ID = %1) + "
+                                          "(select count(*) from S5 where PASSPORT_ID = %1) + "
+                                          "(select count(*) from S16_CULT where PASSPORT_ID = %1) from rdb$database")
+                               .arg(passport))
+                         .toInt();
+
+    std::vector<double> opening, copying, deleting;
+    int tabs = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        auto editor = CreateForm<TPassportEditForm>();
+        editor->SetId(passport);
+        opening.push_back(elapsedMs(timer));
+        tabs = editor->PassportEditFrame->PassportSectionPageControl->count();
+
+        timer.restart();
+        editor->CloneActionExecute();
+        editor.reset();
+        copying.push_back(elapsedMs(timer));
+
+        const int copy = value(QStringLiteral("select max(PASSPORT_ID) from PASSPORTS")).toInt();
+        timer.restart();
+        DeletePassport(copy);
+        deleting.push_back(elapsedMs(timer));
+    }
+    const Figures a = summarize(opening), b = summarize(copying), c = summarize(deleting);
+    std::printf("Culture passport: %d tabs, %d rows in sections 1, 5 and 16, %d rounds\n", tabs, rows, kRounds);
+    std::printf("  opening in a hidden editor      : min %8.1f ms  median %8.1f ms\n", a.min, a.median);
+    std::printf("  copy to the next year           : min %8.1f ms  median %8.1f ms\n", b.min, b.median);
+    std::printf("  deleting the copy (hidden editor): min %8.1f ms  median %8.1f ms\n", c.min, c.median);
+    return 0;
+}
