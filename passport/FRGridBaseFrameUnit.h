@@ -244,8 +244,11 @@ protected:
     static QList<ui::GridColumn> StandardColumns(const QStringList& valueFields, int valueWidth = 100);
 
     // Declares the section: columns, rules, metadata selection; sets the query
-    // "select * from <section table> where PASSPORT_ID = :ID order by ORDR" and
-    // the key's generator. Called by the section frame's constructor.
+    // "select * from <section table> where PASSPORT_ID = :ID order by ORDR, <key>"
+    // and the key's generator. Called by the section frame's constructor. A frame
+    // whose query joins other tables sets its own SQL afterwards and names the
+    // section table's columns in TableColumns, from which the update statements
+    // are written at the first opening.
     void SetUpSection(const SectionLayout& layout);
     const SectionLayout& Layout() const { return layout_; }
 
