@@ -177,6 +177,11 @@ TPassportEditFrame::TPassportEditFrame(QWidget* parent)
             ui::Handler([this](int index) { PassportSectionPageControlChange(index); }));
 }
 
+TPassportEditFrame::~TPassportEditFrame()
+{
+    disconnect(PassportSectionPageControl, nullptr, this, nullptr);
+}
+
 void TPassportEditFrame::Log(const QString& text) const
 {
     if (TLogger* l = Logger ? Logger : TLogger::Instance())

@@ -41,6 +41,9 @@ class TPassportEditFrame : public TBaseFrame {
     Q_OBJECT
 public:
     explicit TPassportEditFrame(QWidget* parent = nullptr);
+    // The pages go with the base's components (their frames commit); the page
+    // control's signals no longer reach this frame by then.
+    ~TPassportEditFrame() override;
 
     // Components.
     QTabWidget* PassportSectionPageControl;
