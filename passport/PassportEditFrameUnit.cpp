@@ -40,14 +40,10 @@ bool isPlainName(const QString& s)
     return re.match(s).hasMatch();
 }
 
-// The upper frame of a tab with two frames, and its height.
+// The height of the upper frame of a tab with two frames.
 int upperFrameHeight(const QString& className)
 {
-    if (className == QLatin1String("TS10_1Frame"))
-        return 340;
-    if (className == QLatin1String("TS13_EDUX_1Frame"))
-        return 275;
-    return -1;
+    return className == QLatin1String("TS13_EDUX_1Frame") ? 275 : 340;
 }
 
 } // namespace
@@ -153,11 +149,11 @@ TPassportEditFrame::TPassportEditFrame(QWidget* parent)
     UpdTran->setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("nowait")});
 
     db::Connection* database = Data ? Data->Db : nullptr;
-    db::Transaction* select_tran = Data ? Data->SelectTran : nullptr;
-    OrgParamQuery = new db::Dataset(database, select_tran, this);
+    db::Transaction* readTran = Data ? Data->SelectTran : nullptr;
+    OrgParamQuery = new db::Dataset(database, readTran, this);
     OrgParamQuery->setObjectName(QStringLiteral("OrgParamQuery"));
     OrgParamQuery->setSQL(QStringLiteral("select SOC_SYSTEM_ID from ORG where ORG_ID = :ORG_ID"));
-    SelTblListQuery = new db::Dataset(database, select_tran, this);
+    SelTblListQuery = new db::Dataset(database, readTran, this);
     SelTblListQuery->setObjectName(QStringLiteral("SelTblListQuery"));
     SelTblListQuery->setSQL(QStringLiteral(
         "select trim(fk.RDB$RELATION_NAME) as TABLE_NAME, trim(seg.RDB$FIELD_NAME) as FIELD_NAME "
@@ -229,10 +225,10 @@ void TPassportEditFrame::AddTab(const PassportTab& tab)
             throw AppError(QStringLiteral("Не создан раздел паспорта ") + className);
         const bool upper = tab.FrameClasses.size() > 1 && className == tab.FrameClasses.first();
         if (upper)
-            frame->setFixedHeight(upperFrameHeight(className) > 0 ? upperFrameHeight(className) : 300);
+            frame->setFixedHeight(upperFrameHeight(className));
         layout->addWidget(frame, upper ? 0 : 1);
         tabs_.last().frames << frame;
-        frame->Open(PassportId);
+        frame->Open(passportId_);
     }
 }
 
