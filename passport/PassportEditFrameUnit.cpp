@@ -2,7 +2,6 @@
 
 #include "FRGridBaseFrameUnit.h"
 #include "S0FrameUnit.h"
-#include "SectionTableFrameUnit.h"
 #include "sections/SectionFactory.h"
 
 #include "core/BaseEditFormUnit.h"
@@ -123,7 +122,7 @@ TBaseFrame* TPassportEditFrame::CreateDefaultFrame(const QString& className, QWi
         return new TS0Frame(page);
     if (TBaseFrame* frame = CreateSectionFrame(className, page))
         return frame;
-    return new TSectionTableFrame(className, page);
+    throw AppError(QStringLiteral("Unknown section frame class %1").arg(className));
 }
 
 TPassportEditFrame::TPassportEditFrame(QWidget* parent)

@@ -10,7 +10,6 @@
 #include "passport/PassportEditFormUnit.h"
 #include "passport/PassportEditFrameUnit.h"
 #include "passport/S0FrameUnit.h"
-#include "passport/SectionTableFrameUnit.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QApplication>
@@ -118,29 +117,16 @@ protected:
         return n;
     }
 
-    // A passport window made and opened as the callers do; with plainFrames every
-    // section is the plain frame over its table.
+    // A passport window made and opened as the callers do.
     std::unique_ptr<TPassportEditForm> openEditor(int passportId)
     {
         auto form = CreateForm<TPassportEditForm>();
-        if (plainFrames)
-            form->PassportEditFrame->CreateFrame = [](const QString& cls, QWidget* page) -> TBaseFrame* {
-                if (cls == QLatin1String("TS0Frame"))
-                    return new TS0Frame(page);
-                return new TSectionTableFrame(cls, page);
-            };
         form->SetId(passportId);
         return form;
     }
-    bool plainFrames = false;
 
-    // The class a tab's frame is (or stands in for).
-    static QString classOf(TBaseFrame* frame)
-    {
-        if (auto* plain = qobject_cast<TSectionTableFrame*>(frame))
-            return plain->StandsFor();
-        return QString::fromLatin1(frame->metaObject()->className());
-    }
+    // The class of a tab's frame.
+    static QString classOf(TBaseFrame* frame) { return QString::fromLatin1(frame->metaObject()->className()); }
 
     std::unique_ptr<TData> data;
     QList<ui::DialogRequest> asked;

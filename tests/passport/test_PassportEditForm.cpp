@@ -19,11 +19,6 @@ namespace {
 
 class PassportEditFormTest : public EditorFixture {
 protected:
-    void SetUp() override
-    {
-        EditorFixture::SetUp();
-        plainFrames = true;
-    }
     static void enter(QWidget* w)
     {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));

@@ -105,15 +105,9 @@ protected:
     QStringList calls;
 };
 
-// The same behaviour with the section frames and with the plain frames that stand
-// in for a section class that does not exist yet.
-class EditorOnFramesTest : public PassportEditorTest, public ::testing::WithParamInterface<bool> {
+// The editor on the section frames.
+class EditorOnFramesTest : public PassportEditorTest {
 protected:
-    void SetUp() override
-    {
-        PassportEditorTest::SetUp();
-        plainFrames = GetParam();
-    }
     // A passport with rows in sections, a plot and a building with their rows, and a
     // staff table of its branch that no frame writes.
     int fullPassport()
@@ -131,12 +125,8 @@ protected:
         return id;
     }
 };
-INSTANTIATE_TEST_SUITE_P(, EditorOnFramesTest, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return std::string(info.param ? "PlainFrames" : "SectionFrames");
-                         });
 
-TEST_P(EditorOnFramesTest, EveryBranchGetsItsTabsInOrder)
+TEST_F(EditorOnFramesTest, EveryBranchGetsItsTabsInOrder)
 {
     for (int branch : kBranches) {
         SCOPED_TRACE(branch);
@@ -214,7 +204,7 @@ TEST_F(PassportEditorTest, FailedInsertOfANewPassportBuildsNoTab)
 }
 
 // How a new passport's window can end, and whether the passport stays.
-TEST_P(EditorOnFramesTest, NewPassportStaysOnlyWithSaveAndExit)
+TEST_F(EditorOnFramesTest, NewPassportStaysOnlyWithSaveAndExit)
 {
     struct Case {
         const char* how;
@@ -264,7 +254,7 @@ TEST_P(EditorOnFramesTest, NewPassportStaysOnlyWithSaveAndExit)
     EXPECT_TRUE(asked.isEmpty());
 }
 
-TEST_P(EditorOnFramesTest, ClosingAnExistingPassportKeepsIt)
+TEST_F(EditorOnFramesTest, ClosingAnExistingPassportKeepsIt)
 {
     const int passport = addPassport(addOrg(1));
     auto editor = openEditor(passport);
@@ -276,7 +266,7 @@ TEST_P(EditorOnFramesTest, ClosingAnExistingPassportKeepsIt)
 
 // Section 5 is saved; section 1's posted row waits in its own transaction until the
 // editor goes, and its unposted edit is lost.
-TEST_P(EditorOnFramesTest, SavingATabLeavesTheOtherTabsAlone)
+TEST_F(EditorOnFramesTest, SavingATabLeavesTheOtherTabsAlone)
 {
     const int passport = addPassport(addOrg(1));
     addRow(QStringLiteral("S1"), 7358, passport, 4, QStringLiteral("POK_VAL"), QStringLiteral("null"));
@@ -346,7 +336,7 @@ QStringList sectionContents(const QStringList& tables, int passport,
     return out;
 }
 
-TEST_P(EditorOnFramesTest, CopyToTheNextYear)
+TEST_F(EditorOnFramesTest, CopyToTheNextYear)
 {
     const int org = addOrg(4);
     const int passport = addPassport(org);
@@ -400,26 +390,6 @@ TEST_P(EditorOnFramesTest, CopyToTheNextYear)
               QStringList({"1"}));
 }
 
-// The plain frame of section 7 takes the plots along: the copy's rows hang on the copy's plot.
-TEST_F(PassportEditorTest, PlainFrameCopiesPlotsWithTheirRows)
-{
-    plainFrames = true;
-    const int org = addOrg(1), passport = addPassport(org);
-    exec(QStringLiteral("insert into LANDS (LAND_ID, PASSPORT_ID, LAND_NAME, ORDR) values (900, %1, 'Участок 1', 1)")
-             .arg(passport));
-    addRow(QStringLiteral("S7"), 11212, passport, 2, QStringLiteral("POK_VAL"), QStringLiteral("'2,5'"),
-           QStringLiteral("LAND_ID"), QStringLiteral("900"));
-    addRow(QStringLiteral("S7"), 11212, passport, 3, QStringLiteral("POK_VAL"), QStringLiteral("'без участка'"));
-    openEditor(passport)->CloneActionExecute();
-    const QString copy = rows(QStringLiteral("select PASSPORT_ID from PASSPORTS where PRESENT_YEAR = 2014"))[0];
-    EXPECT_EQ(rows(QStringLiteral("select s.ORDR, s.POK_VAL, coalesce(l.LAND_NAME, '-') from S7 s "
-                                  "left join LANDS l on l.LAND_ID = s.LAND_ID and l.PASSPORT_ID = s.PASSPORT_ID "
-                                  "where s.PASSPORT_ID = %1 order by s.ORDR")
-                       .arg(copy)),
-              QStringList({"2|2,5|Участок 1", "3|без участка|-"}));
-    EXPECT_EQ(rows(QStringLiteral("select count(*) from LANDS")), QStringList({"2"}));
-}
-
 TEST_F(PassportEditorTest, CopyGoesOnPastAFailingSectionAndStopsWithoutItsRow)
 {
     auto editor = stubEditor(addPassport(addOrg(5)), [](StubFrame* f) {
@@ -441,7 +411,7 @@ TEST_F(PassportEditorTest, CopyGoesOnPastAFailingSectionAndStopsWithoutItsRow)
     EXPECT_EQ(rows(QStringLiteral("select count(*) from PASSPORTS")), QStringList({"2"}));
 }
 
-TEST_P(EditorOnFramesTest, DeleteRemovesEveryRowOfThePassportAndNothingElse)
+TEST_F(EditorOnFramesTest, DeleteRemovesEveryRowOfThePassportAndNothingElse)
 {
     const int doomed = fullPassport(), kept = fullPassport();
     const QMap<QString, int> keptBefore = rowCounts(kept);
@@ -456,7 +426,7 @@ TEST_P(EditorOnFramesTest, DeleteRemovesEveryRowOfThePassportAndNothingElse)
               QStringList({"0"}));
 }
 
-TEST_P(EditorOnFramesTest, AFailingDeleteLeavesThePassportWhole)
+TEST_F(EditorOnFramesTest, AFailingDeleteLeavesThePassportWhole)
 {
     const int passport = fullPassport();
     exec(QStringLiteral("create exception NO_DELETE 'удаление запрещено'"));
