@@ -3,6 +3,8 @@
 #include "FbInternal.h"
 #include "Transaction.h"
 
+#include "platform/text/Cp1251.h"
+
 #include <ibase.h>
 
 #include <QPointer>
@@ -89,15 +91,20 @@ struct Connection::Impl {
     QList<Transaction*> transactions;
     QString charset = QStringLiteral("UTF8");
     bool utf8 = true;
+    // WIN1251, the database's own character set, goes through the program's table:
+    // a character it cannot hold becomes "?" (the system converter would store an
+    // invisible control character instead).
+    bool cp1251 = false;
     mutable QStringEncoder enc;
     mutable QStringDecoder dec;
 
     void setCharset(const QString& cs)
     {
         charset = cs.toUpper();
+        cp1251 = charset == QLatin1String("WIN1251");
         const QByteArray conv = converterName(charset);
-        utf8 = conv.isEmpty();
-        if (!utf8) {
+        utf8 = conv.isEmpty() && !cp1251;
+        if (!utf8 && !cp1251) {
             enc = QStringEncoder(conv.constData(), QStringEncoder::Flag::Stateless);
             dec = QStringDecoder(conv.constData(), QStringDecoder::Flag::Stateless);
             utf8 = !enc.isValid() || !dec.isValid();
@@ -264,11 +271,15 @@ void Connection::unregisterTransaction(Transaction* t)
 
 QByteArray Connection::encode(const QString& text) const
 {
+    if (d->cp1251)
+        return text::toCp1251(text);
     return d->utf8 ? text.toUtf8() : QByteArray(d->enc.encode(text));
 }
 
 QString Connection::decode(const char* data, int size) const
 {
+    if (d->cp1251)
+        return text::fromCp1251(QByteArrayView(data, size));
     return d->utf8 ? QString::fromUtf8(data, size) : QString(d->dec.decode(QByteArrayView(data, size)));
 }
 

@@ -2,6 +2,8 @@
 
 #include "Transaction.h"
 
+#include "platform/text/Cp1251.h"
+
 #include <ibase.h>
 
 #include <QDate>
@@ -133,8 +135,7 @@ QString decodeText(const char* s)
     QString text = utf8.decode(bytes);
     if (!utf8.hasError())
         return text;
-    QStringDecoder cp1251("windows-1251", QStringDecoder::Flag::Stateless);
-    return cp1251.isValid() ? QString(cp1251.decode(bytes)) : QString::fromLatin1(bytes);
+    return text::fromCp1251(bytes);
 }
 
 int bytesPerChar(unsigned charset)

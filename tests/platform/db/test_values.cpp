@@ -111,6 +111,17 @@ TEST_F(ValuesTest, CyrillicTextIsStoredInWin1251AndReadInEitherConnectionCharset
     EXPECT_EQ(selectValue(&win, t.get(), "select S from V where ID = 1").toString(), text);
     EXPECT_EQ(selectValue(&win, t.get(), "select count(*) from V where S = :S", {{"S", text}}).toLongLong(), 1);
 
+    // A character WIN1251 cannot hold arrives as "?", never as an invisible control character.
+    {
+        Transaction w(&win);
+        Dataset ins(&win, &w);
+        ins.setSQL("insert into V (ID, S) values (3, :S)");
+        ins.setParam("S", QStringLiteral("Müller 日本 ж"));
+        ins.execSQL();
+        w.commit();
+    }
+    EXPECT_EQ(read(3, "S").toString(), QStringLiteral("M?ller ?? ж"));
+
     Dataset q(&conn, nullptr);
     Transaction sel(&conn);
     q.setTransaction(&sel);
