@@ -147,13 +147,22 @@ TEST_F(ValuesTest, NumericFieldsTakeACommaOrAPoint)
         {"N", "0,125", 0.13, "0.13"},
         {"N", "-1234567,89", -1234567.89, "-1234567.89"},
         {"N", "3", 3.0, "3"},
-        {"N1", "2,25", 2.3, "2.3"},
+        // Halves round away from zero as written, although the nearest double lies a hair below.
+        {"N", "0,285", 0.29, "0.29"},
+        {"N", "1.005", 1.01, "1.01"},
+        {"N", "-2,675", -2.68, "-2.68"},
+        {"N1", "0,35", 0.4, "0.4"},
+        {"N1", "2,25", 2.3, "2.3"}, // last: the value posted below
     };
     for (const auto& c : cases) {
         e.ds.field(c.field).setAsString(c.typed);
         EXPECT_DOUBLE_EQ(e.ds.field(c.field).asDouble(), c.stored) << c.typed.toStdString();
         EXPECT_EQ(e.ds.field(c.field).asString(), c.shown) << c.typed.toStdString();
     }
+    e.ds.field("N").setAsDouble(1.005);
+    EXPECT_EQ(e.ds.field("N").asString(), "1.01");
+    e.ds.field("N").setAsDouble(0.1 + 0.2);
+    EXPECT_EQ(e.ds.field("N").asString(), "0.3");
     EXPECT_THROW(e.ds.field("N").setAsString("12,5x"), ClientError);
     EXPECT_THROW(e.ds.field("N").setAsString("1,2,3"), ClientError);
     e.ds.field("N").setAsString("");
