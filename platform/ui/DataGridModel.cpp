@@ -178,7 +178,7 @@ void DataGridModel::datasetRowChanged(int row)
         return;
     }
     if (!sort_.isEmpty()) { // the row may move
-        datasetReset();
+        resort();
         return;
     }
     const int v = viewRow(row);
@@ -218,10 +218,30 @@ int DataGridModel::viewRow(int datasetRow) const
 
 void DataGridModel::setSortOrder(const QList<QPair<int, bool>>& order)
 {
-    beginResetModel();
     sort_ = order;
+    resort();
+}
+
+// Rows change places but stay the same rows: the view keeps its selected rows,
+// its current cell and an open editor on the rows they were on (a reset would
+// drop them).
+void DataGridModel::resort()
+{
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList before = persistentIndexList();
+    QList<int> rowsBefore;
+    rowsBefore.reserve(before.size());
+    for (const QModelIndex& i : before)
+        rowsBefore.append(datasetRow(i.row()));
     rebuildSort();
-    endResetModel();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (int k = 0; k < before.size(); ++k) {
+        const int v = viewRow(rowsBefore[k]);
+        after.append(v >= 0 && v < rows_ ? index(v, before[k].column()) : QModelIndex());
+    }
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 void DataGridModel::rebuildSort()

@@ -76,6 +76,7 @@ private:
     void rebuildFieldMap();
     void rebuildLookups();
     void rebuildSort();
+    void resort();
 
     DataGrid* grid_;
     QPointer<db::Dataset> ds_;

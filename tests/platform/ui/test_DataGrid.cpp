@@ -239,6 +239,43 @@ TEST_F(DataGridTest, SeveralRowsAreSelectedWithCtrlClick)
     EXPECT_EQ(grid->selectedRows(), QList<int>({1, 2}));
 }
 
+TEST_F(DataGridTest, RowsMovingInASortedGridKeepTheSelectedRowsAndTheCurrentRow)
+{
+    GridOptions o;
+    o.rowSelect = true;
+    o.multiSelect = true;
+    o.sortOnTitleClick = true;
+    grid->setOptions(o);
+    grid->setSortOrder({{Name, false}});
+    grid->selectRows({0, 2});
+    ds->setRecNo(2);
+    auto viewCell = [&](int datasetRow, int column) { return cell(grid->model()->viewRow(datasetRow), column); };
+    auto onRow = [&](int datasetRow) {
+        EXPECT_EQ(grid->selectedRows(), QList<int>({0, 2}));
+        EXPECT_EQ(ds->recNo(), datasetRow);
+        EXPECT_EQ(grid->view()->currentIndex().row(), grid->model()->viewRow(datasetRow));
+    };
+    {
+        SCOPED_TRACE("a mark set and posted");
+        EXPECT_TRUE(grid->model()->setData(viewCell(2, Check), Qt::Checked, Qt::CheckStateRole));
+        ds->post();
+        onRow(2);
+    }
+    {
+        SCOPED_TRACE("a typed name that moves the row");
+        EXPECT_TRUE(grid->model()->setData(viewCell(2, Name), QStringLiteral("Яблоко"), Qt::EditRole));
+        ds->post();
+        EXPECT_EQ(grid->model()->viewRow(2), 0);
+        onRow(2);
+    }
+    {
+        SCOPED_TRACE("another sort order");
+        grid->setSortOrder({{Name, true}});
+        EXPECT_EQ(grid->model()->viewRow(2), 2);
+        onRow(2);
+    }
+}
+
 TEST_F(DataGridTest, TabAndEnterMoveBetweenVisibleCellsAndRows)
 {
     setCurrent(0, Name);
