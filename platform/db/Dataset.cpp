@@ -405,10 +405,14 @@ struct Dataset::Impl {
             if (f.textBlob)
                 return v.typeId() == QMetaType::QByteArray ? QString::fromUtf8(v.toByteArray()) : v.toString();
             return v.typeId() == QMetaType::QByteArray ? v : QVariant(v.toString().toUtf8());
-        case FieldType::String:
-            if (v.typeId() == QMetaType::QByteArray)
-                return QString::fromUtf8(v.toByteArray());
-            return v.toString();
+        case FieldType::String: {
+            QString t = v.typeId() == QMetaType::QByteArray ? QString::fromUtf8(v.toByteArray()) : v.toString();
+            // A text field holds at most its size: a longer text is cut there, as a
+            // data-aware edit would have stopped the typing, instead of failing the post.
+            if (f.size > 0 && t.size() > f.size)
+                t.truncate(f.size);
+            return t;
+        }
         case FieldType::Unknown:
             return v;
         }

@@ -174,6 +174,19 @@ TEST_F(ValuesTest, NumericFieldsTakeACommaOrAPoint)
     EXPECT_EQ(read(1, "cast(N1 as varchar(20))").toString(), "2.3");
 }
 
+TEST_F(ValuesTest, TextFieldsKeepAtMostTheirSize)
+{
+    Editor e(&conn);
+    e.ds.append();
+    e.ds.field("ID").setValue(1);
+    const QString long45 = QString(40, QChar(u'ж')) + QStringLiteral("12345");
+    e.ds.field("S").setAsString(long45);
+    EXPECT_EQ(e.ds.field("S").asString(), long45.left(40));
+    e.ds.post(); // the engine would refuse 45 characters in VARCHAR(40)
+    e.upd.commit();
+    EXPECT_EQ(read(1, "S").toString(), long45.left(40));
+}
+
 TEST_F(ValuesTest, DatesAndTimestampsThroughFields)
 {
     Editor e(&conn);
