@@ -18,11 +18,6 @@ void log(const QString& text)
         l->Log(text);
 }
 
-QString messageOf(const std::exception& e)
-{
-    return QString::fromUtf8(e.what());
-}
-
 bool isMenu(const QWidget* w)
 {
     return qobject_cast<const QMenu*>(w) || qobject_cast<const QMenuBar*>(w);
@@ -128,7 +123,7 @@ TBaseEditForm::~TBaseEditForm()
         try {
             delete Frame.data();
         } catch (const std::exception& e) {
-            log(messageOf(e) + QStringLiteral(" (Destroy)"));
+            log(ui::ExceptionText(e) + QStringLiteral(" (Destroy)"));
         } catch (...) {
         }
     }
@@ -139,7 +134,7 @@ TBaseEditForm::~TBaseEditForm()
         for (const auto& child : rest)
             delete child.data();
     } catch (const std::exception& e) {
-        log(messageOf(e) + QStringLiteral(" (DestroyInherited)"));
+        log(ui::ExceptionText(e) + QStringLiteral(" (DestroyInherited)"));
     } catch (...) {
     }
 }

@@ -7,6 +7,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/Dialogs.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -20,13 +21,6 @@ void log(const QString& text)
 {
     if (TLogger* l = Logger ? Logger : TLogger::Instance())
         l->Log(text);
-}
-
-QString messageOf(const std::exception& e)
-{
-    if (auto* dbError = dynamic_cast<const db::Error*>(&e))
-        return dbError->message();
-    return QString::fromUtf8(e.what());
 }
 
 bool isDataAware(const QObject* o)
@@ -149,7 +143,7 @@ void TBaseFrame::OpenQuery()
         Query->setParam(QStringLiteral("ID"), Id);
         Query->open();
     } catch (const std::exception& e) {
-        log(messageOf(e));
+        log(ui::ExceptionText(e));
         throw;
     }
 }
@@ -189,7 +183,7 @@ void TBaseFrame::Init()
             try {
                 dataset->open();
             } catch (const std::exception& e) {
-                log(messageOf(e));
+                log(ui::ExceptionText(e));
             }
         }
     }

@@ -22,15 +22,6 @@ void log(const QString& text)
         l->Log(text);
 }
 
-QString messageOf(const std::exception& e)
-{
-    if (auto* dbError = dynamic_cast<const db::Error*>(&e))
-        return dbError->message();
-    if (auto* appError = dynamic_cast<const AppError*>(&e))
-        return appError->message();
-    return QString::fromUtf8(e.what());
-}
-
 } // namespace
 
 LoginCheck CheckLogin()
@@ -67,7 +58,7 @@ LoginCheck CheckLogin()
             service.attach();
             service.bringOnline(DbFile);
         } catch (const std::exception& e) {
-            log(messageOf(e));
+            log(ui::ExceptionText(e));
         }
         try {
             service.detach();
@@ -76,7 +67,7 @@ LoginCheck CheckLogin()
         connection.close();
         check.Result = LoginResult::Success;
     } catch (const std::exception& e) {
-        log(messageOf(e));
+        log(ui::ExceptionText(e));
         check = LoginCheck{};
     }
     return check;

@@ -45,13 +45,6 @@ namespace {
 const QString kAttention = QStringLiteral("Внимание!");
 const QString kCreateError = QStringLiteral("Ошибка создания");
 
-QString messageOf(const std::exception& e)
-{
-    if (auto* d = dynamic_cast<const db::Error*>(&e))
-        return d->message();
-    return QString::fromUtf8(e.what());
-}
-
 // A control that handles Enter itself: a grid (or its cell editor) and multi-line text.
 bool handlesEnter(QWidget* w)
 {
@@ -200,7 +193,7 @@ TMainForm::~TMainForm()
         PassportsFrame = nullptr;
     } catch (const std::exception& e) {
         if (Logger)
-            Logger->Log(messageOf(e) + QStringLiteral(" (MainFormDestroyInherited)"));
+            Logger->Log(ui::ExceptionText(e) + QStringLiteral(" (MainFormDestroyInherited)"));
     }
 }
 
@@ -602,9 +595,9 @@ void TMainForm::NewPassportActionExecute()
                 if (WorkTran->active())
                     WorkTran->rollback();
                 if (Logger)
-                    Logger->Log(messageOf(e));
+                    Logger->Log(ui::ExceptionText(e));
                 ui::MessageBox(this, QStringLiteral("При созданиий паспорта произошла ошибка ") + QStringLiteral("\n\r")
-                                         + messageOf(e),
+                                         + ui::ExceptionText(e),
                                kCreateError, ui::MsgIcon::Error, ui::MsgButtons::Ok);
             }
             RefreshActionExecute();

@@ -158,16 +158,21 @@ void ShowErrorBox(QWidget* parent, const QString& text)
     MessageBox(parent, text, title, MsgIcon::Error, MsgButtons::Ok);
 }
 
+QString ExceptionText(const std::exception& e)
+{
+    if (auto* dbError = dynamic_cast<const db::Error*>(&e))
+        return dbError->message();
+    return QString::fromUtf8(e.what());
+}
+
 void HandleCurrentException(QWidget* parent)
 {
     try {
         throw;
     } catch (const db::SilentAbort&) {
         // unwinds quietly
-    } catch (const db::Error& e) {
-        ShowErrorBox(parent, e.message());
     } catch (const std::exception& e) {
-        ShowErrorBox(parent, QString::fromUtf8(e.what()));
+        ShowErrorBox(parent, ExceptionText(e));
     } catch (...) {
         ShowErrorBox(parent, QStringLiteral("Unknown exception"));
     }

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QPushButton>
 #include <QString>
+#include <exception>
 #include <functional>
 #include <type_traits>
 #include <utility>
@@ -40,6 +41,10 @@ int MessageBox(QWidget* parent, const QString& text, const QString& caption,
 
 // The class library's standard error box for an exception that reached the event loop.
 void ShowErrorBox(QWidget* parent, const QString& text);
+
+// The text of an exception as the program shows and logs it: a database error's
+// message, otherwise what() read as UTF-8.
+QString ExceptionText(const std::exception& e);
 
 // The one place where an exception that no handler caught ends up. Call it inside a
 // catch block: the silent abort (db::SilentAbort) unwinds quietly, any other exception
