@@ -268,10 +268,11 @@ bool IsDictionaryColumnType(const QString& type)
     static const QRegularExpression re(
         QRegularExpression::anchoredPattern(QStringLiteral(
             "\\s*(?:"
-            "INTEGER|SMALLINT|BIGINT|DATE|TIMESTAMP|DOUBLE\\s+PRECISION|FLOAT"
+            "INTEGER|SMALLINT|BIGINT|DATE|TIME|TIMESTAMP|DOUBLE\\s+PRECISION|FLOAT|BOOLEAN"
             "|(?:NUMERIC|DECIMAL)\\s*\\(\\s*\\d{1,2}\\s*(?:,\\s*\\d{1,2}\\s*)?\\)"
-            "|(?:(?:VARCHAR|CHAR)\\s*\\(\\s*\\d{1,5}\\s*\\)|BLOB\\s+SUB_TYPE\\s+TEXT)"
-            "(?:\\s+CHARACTER\\s+SET\\s+[A-Za-z0-9_]{1,31})?"
+            "|BLOB(?:\\s+SUB_TYPE\\s+(?:0|BINARY))?"
+            "|(?:(?:VARCHAR|CHAR)\\s*\\(\\s*\\d{1,5}\\s*\\)|BLOB\\s+SUB_TYPE\\s+(?:TEXT|1))"
+            "(?:\\s+CHARACTER\\s+SET\\s+[A-Za-z0-9_]{1,31})?(?:\\s+COLLATE\\s+[A-Za-z0-9_]{1,31})?"
             ")\\s*")),
         QRegularExpression::CaseInsensitiveOption);
     return re.match(type).hasMatch();

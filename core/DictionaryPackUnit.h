@@ -25,9 +25,9 @@ void LoadDictionaryPack(TData* data, const DictionaryPackOptions& options = {});
 // The tables a dictionary data file may replace (upper case).
 const QStringList& DictionaryTables();
 // True for a type text of the accepted grammar: INTEGER, SMALLINT, BIGINT,
-// VARCHAR(n), CHAR(n), NUMERIC(p[,s]), DECIMAL(p[,s]), DATE, TIMESTAMP,
-// DOUBLE PRECISION, FLOAT, BLOB SUB_TYPE TEXT, each text type optionally with
-// CHARACTER SET name.
+// VARCHAR(n), CHAR(n), NUMERIC(p[,s]), DECIMAL(p[,s]), DATE, TIME, TIMESTAMP,
+// DOUBLE PRECISION, FLOAT, BOOLEAN, BLOB [SUB_TYPE 0|BINARY], BLOB SUB_TYPE TEXT|1,
+// each text type optionally with CHARACTER SET name and COLLATE name.
 bool IsDictionaryColumnType(const QString& type);
 // True for a plain identifier: a letter or "_", then up to 30 letters, digits, "_" or "$".
 bool IsPlainIdentifier(const QString& name);

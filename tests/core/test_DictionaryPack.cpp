@@ -60,7 +60,11 @@ TEST_F(DictionaryPackTest, NewVersionReplacesTheTables)
                                {QStringLiteral("STR_NUM|VARCHAR(2)|true|true"), QStringLiteral("NOTE|VARCHAR(10)"),
                                 QStringLiteral("ARTICLE_CODE|VARCHAR(10)|false|false")},
                                QStringLiteral("semicolon"), QStringLiteral("a;;b\nc;d;e;"));
-    const QString regions = dict(QStringLiteral("TBL_REG_RF"), kIdName, QStringLiteral("comma"),
+    // A type text with a character set and a collation, as Russian dictionaries often declare their names.
+    const QString regions = dict(QStringLiteral("TBL_REG_RF"),
+                                 {QStringLiteral("ID|BIGINT|true|true"),
+                                  QStringLiteral("NAME|VARCHAR(200) CHARACTER SET WIN1251 COLLATE PXW_CYRL")},
+                                 QStringLiteral("comma"),
                                  QStringLiteral("77,Москва\n78,Санкт-Петербург"));
     writeDictFile(pack(QStringLiteral("2099.1"), units + codes + regions), "windows-1251");
 
@@ -280,10 +284,13 @@ TEST(DictionaryPackRules, SplitAndTypeGrammar)
 
     for (const char* ok : {"INTEGER", "smallint", "BIGINT", "VARCHAR(255)", "varchar ( 10 )", "CHAR(1)",
                            "NUMERIC(15,2)", "DECIMAL(4)", "DATE", "TIMESTAMP", "DOUBLE PRECISION", "FLOAT",
-                           "BLOB SUB_TYPE TEXT", "VARCHAR(200) CHARACTER SET WIN1251", "blob sub_type text character set UTF8"})
+                           "BLOB SUB_TYPE TEXT", "VARCHAR(200) CHARACTER SET WIN1251", "blob sub_type text character set UTF8",
+                           "TIME", "BOOLEAN", "BLOB", "BLOB SUB_TYPE BINARY", "BLOB SUB_TYPE 1",
+                           "VARCHAR(255) CHARACTER SET WIN1251 COLLATE PXW_CYRL", "CHAR(2) COLLATE WIN1251_UA"})
         EXPECT_TRUE(IsDictionaryColumnType(QString::fromLatin1(ok))) << ok;
     for (const char* bad : {"", "INTEGER NOT NULL", "VARCHAR", "VARCHAR(n)", "INTEGER)", "INTEGER; drop table ORG",
-                            "INTEGER DEFAULT 0", "NUMERIC(15,2,1)", "COMPUTED BY (1)", "INTEGER CHECK (1=1)"})
+                            "INTEGER DEFAULT 0", "NUMERIC(15,2,1)", "COMPUTED BY (1)", "INTEGER CHECK (1=1)",
+                            "INTEGER COLLATE PXW_CYRL", "BLOB SUB_TYPE 2", "VARCHAR(9) COLLATE X; drop table ORG"})
         EXPECT_FALSE(IsDictionaryColumnType(QString::fromLatin1(bad))) << bad;
     EXPECT_TRUE(IsPlainIdentifier(QStringLiteral("TBL_X$1")));
     EXPECT_FALSE(IsPlainIdentifier(QStringLiteral("1X")));
