@@ -2,8 +2,6 @@
 
 #include "BaseFormUnit.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
@@ -25,12 +23,7 @@ TAboutHotKeyForm::TAboutHotKeyForm(QWidget* parent)
 
 void TAboutHotKeyForm::FormShow()
 {
-    const QString page = QStringLiteral("./docs/HotKey.htm");
-    QFile file(page);
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    ViewHtml->setSearchPaths({QFileInfo(page).absolutePath()});
-    ViewHtml->setHtml(QString::fromUtf8(file.readAll()));
+    LoadHtmlPage(ViewHtml, QStringLiteral("./docs/HotKey.htm"));
 }
 
 void TAboutHotKeyForm::showEvent(QShowEvent* e)

@@ -1,7 +1,10 @@
 #include "BaseFormUnit.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTextBrowser>
 
 TBaseForm::TBaseForm(QWidget* parent)
     : QDialog(parent)
@@ -17,4 +20,13 @@ void CenterOnScreen(QWidget* window)
     QRect frame = window->frameGeometry();
     frame.moveCenter(screen->availableGeometry().center());
     window->move(frame.topLeft());
+}
+
+void LoadHtmlPage(QTextBrowser* viewer, const QString& page)
+{
+    QFile file(page);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    viewer->setSearchPaths({QFileInfo(page).absolutePath()});
+    viewer->setHtml(QString::fromUtf8(file.readAll()));
 }

@@ -37,3 +37,8 @@ std::unique_ptr<T> CreateForm(Args&&... args)
 
 // Puts a top-level window in the middle of the screen's available area.
 void CenterOnScreen(QWidget* window);
+
+class QTextBrowser;
+// Loads an HTML page (a path relative to the working directory) into a viewer,
+// its pictures found beside it. A page that cannot be read leaves the viewer as it is.
+void LoadHtmlPage(QTextBrowser* viewer, const QString& page);

@@ -3,8 +3,6 @@
 #include "BaseFormUnit.h"
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QFileInfo>
 #include <QFrame>
 #include <QTextBrowser>
 #include <QTimer>
@@ -52,12 +50,7 @@ void TLogoForm::FormCreate()
 
 void TLogoForm::FormShow()
 {
-    const QString page = QStringLiteral("./docs/Splash.htm");
-    QFile file(page);
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    HtmlViewer->setSearchPaths({QFileInfo(page).absolutePath()});
-    HtmlViewer->setHtml(QString::fromUtf8(file.readAll()));
+    LoadHtmlPage(HtmlViewer, QStringLiteral("./docs/Splash.htm"));
 }
 
 void TLogoForm::TimerTimer()
