@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTextEdit>
@@ -465,8 +466,10 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* e)
     auto* w = qobject_cast<QWidget*>(watched);
     if (!w || w != QApplication::focusWidget() || w->window() != this)
         return false;
-    if (auto* b = qobject_cast<QAbstractButton*>(w)) {
-        b->click();
+    // Push and tool buttons are pressed; a check box or radio button is not a
+    // button here: Enter moves on from it like from an edit.
+    if (qobject_cast<QPushButton*>(w) || qobject_cast<QToolButton*>(w)) {
+        static_cast<QAbstractButton*>(w)->click();
         return true;
     }
     if (handlesEnter(w))

@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -203,12 +204,15 @@ TEST_F(MainFormTest, EnterMovesToTheNextControlAndPressesButtons)
     openForm();
     auto* first = new QLineEdit(form->PassportsFrame);
     auto* second = new QLineEdit(form->PassportsFrame);
+    auto* check = new QCheckBox(QStringLiteral("Флажок"), form->PassportsFrame);
     auto* button = new QPushButton(QStringLiteral("Кнопка"), form->PassportsFrame);
     first->show();
     second->show();
+    check->show();
     button->show();
     QWidget::setTabOrder(first, second);
-    QWidget::setTabOrder(second, button);
+    QWidget::setTabOrder(second, check);
+    QWidget::setTabOrder(check, button);
     int clicks = 0;
     QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
     form->activateWindow();
@@ -222,6 +226,12 @@ TEST_F(MainFormTest, EnterMovesToTheNextControlAndPressesButtons)
     };
     enter(first);
     EXPECT_EQ(QApplication::focusWidget(), second);
+    // A check box is not pressed: Enter moves on from it.
+    check->setFocus();
+    enter(check);
+    EXPECT_FALSE(check->isChecked());
+    EXPECT_EQ(QApplication::focusWidget(), button);
+    EXPECT_EQ(clicks, 0);
     button->setFocus();
     enter(button);
     EXPECT_EQ(clicks, 1);
