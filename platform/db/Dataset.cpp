@@ -69,25 +69,30 @@ double roundToScale(double x, int scale)
     return x < 0 ? -r : r;
 }
 
-QDate parseDate(const QString& text)
+// The text read in the first of the formats that fits, or an invalid value.
+template <class T>
+T parseFirst(const QString& text, std::initializer_list<const char*> formats)
 {
-    const QString s = text.trimmed();
-    for (const char* f : {"dd.MM.yyyy", "d.M.yyyy", "yyyy-MM-dd"}) {
-        const QDate d = QDate::fromString(s, QLatin1String(f));
-        if (d.isValid())
-            return d;
+    for (const char* f : formats) {
+        const T v = T::fromString(text, QLatin1String(f));
+        if (v.isValid())
+            return v;
     }
     return {};
+}
+
+QDate parseDate(const QString& text)
+{
+    return parseFirst<QDate>(text.trimmed(), {"dd.MM.yyyy", "d.M.yyyy", "yyyy-MM-dd"});
 }
 
 QDateTime parseDateTime(const QString& text)
 {
     const QString s = text.trimmed();
-    for (const char* f : {"dd.MM.yyyy H:mm:ss", "dd.MM.yyyy H:mm", "d.M.yyyy H:mm:ss", "d.M.yyyy H:mm"}) {
-        const QDateTime t = QDateTime::fromString(s, QLatin1String(f));
-        if (t.isValid())
-            return t;
-    }
+    const QDateTime t =
+        parseFirst<QDateTime>(s, {"dd.MM.yyyy H:mm:ss", "dd.MM.yyyy H:mm", "d.M.yyyy H:mm:ss", "d.M.yyyy H:mm"});
+    if (t.isValid())
+        return t;
     const QDateTime iso = QDateTime::fromString(s, Qt::ISODate);
     if (iso.isValid())
         return iso;
@@ -97,13 +102,7 @@ QDateTime parseDateTime(const QString& text)
 
 QTime parseTime(const QString& text)
 {
-    const QString s = text.trimmed();
-    for (const char* f : {"H:mm:ss", "H:mm", "H:mm:ss.zzz"}) {
-        const QTime t = QTime::fromString(s, QLatin1String(f));
-        if (t.isValid())
-            return t;
-    }
-    return {};
+    return parseFirst<QTime>(text.trimmed(), {"H:mm:ss", "H:mm", "H:mm:ss.zzz"});
 }
 
 QStringList splitNames(const QString& names)
