@@ -221,6 +221,21 @@ struct Dataset::Impl {
             throw ClientError(QStringLiteral("The dataset must be closed to change its fields"));
     }
 
+    // A field definition added while the dataset is closed; its name must be new.
+    FieldInfo newFieldDef(const QString& name, FieldType type, FieldKind kind, int size = 0, int scale = 0) const
+    {
+        checkInactive();
+        if (indexOf(name) >= 0)
+            throw ClientError(QStringLiteral("Field \"%1\" already exists").arg(name));
+        FieldInfo f;
+        f.name = name;
+        f.type = type;
+        f.kind = kind;
+        f.size = size;
+        f.scale = scale;
+        return f;
+    }
+
     void checkCanModify() const
     {
         checkActive();
@@ -828,14 +843,7 @@ QVariant Dataset::param(const QString& name) const
 
 void Dataset::addField(const QString& name, FieldType type, int size, int scale)
 {
-    d->checkInactive();
-    if (d->indexOf(name) >= 0)
-        throw ClientError(QStringLiteral("Field \"%1\" already exists").arg(name));
-    FieldInfo f;
-    f.name = name;
-    f.type = type;
-    f.size = size;
-    f.scale = scale;
+    FieldInfo f = d->newFieldDef(name, type, FieldKind::Data, size, scale);
     f.textBlob = type == FieldType::Blob;
     d->memoryFields.push_back(f);
     // Data fields come first, calculated and lookup fields after them.
@@ -844,28 +852,13 @@ void Dataset::addField(const QString& name, FieldType type, int size, int scale)
 
 void Dataset::addCalculatedField(const QString& name, FieldType type, int size, int scale)
 {
-    d->checkInactive();
-    if (d->indexOf(name) >= 0)
-        throw ClientError(QStringLiteral("Field \"%1\" already exists").arg(name));
-    FieldInfo f;
-    f.name = name;
-    f.type = type;
-    f.size = size;
-    f.scale = scale;
-    f.kind = FieldKind::Calculated;
-    d->info.push_back(f);
+    d->info.push_back(d->newFieldDef(name, type, FieldKind::Calculated, size, scale));
     d->fields.emplace_back(new Field(this, int(d->info.size()) - 1));
 }
 
 void Dataset::addLookupField(const QString& name, const LookupDef& def)
 {
-    d->checkInactive();
-    if (d->indexOf(name) >= 0)
-        throw ClientError(QStringLiteral("Field \"%1\" already exists").arg(name));
-    FieldInfo f;
-    f.name = name;
-    f.type = FieldType::String;
-    f.kind = FieldKind::Lookup;
+    FieldInfo f = d->newFieldDef(name, FieldType::String, FieldKind::Lookup);
     f.lookup = def;
     d->info.push_back(f);
     d->fields.emplace_back(new Field(this, int(d->info.size()) - 1));
