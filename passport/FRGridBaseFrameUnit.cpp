@@ -39,15 +39,6 @@ void log(const QString& text)
         l->Log(text);
 }
 
-QString messageOf(const std::exception& e)
-{
-    if (auto* dbError = dynamic_cast<const db::Error*>(&e))
-        return dbError->message();
-    if (auto* appError = dynamic_cast<const AppError*>(&e))
-        return appError->message();
-    return QString::fromUtf8(e.what());
-}
-
 // A read of the section metadata in the data module's read transaction.
 std::unique_ptr<db::Dataset> metadataQuery(const QString& sql)
 {
@@ -699,7 +690,7 @@ void TFRGridBaseFrame::CloneData(int newPassportId)
         }
         target.close();
     } catch (const std::exception& e) {
-        log(messageOf(e));
+        log(ui::ExceptionText(e));
     }
 }
 
@@ -783,7 +774,7 @@ void TFRGridBaseFrame::CloneOwnedRows(int newPassportId)
             log(e.message());
         }
     } catch (const std::exception& e) {
-        log(messageOf(e));
+        log(ui::ExceptionText(e));
     }
 }
 
@@ -863,7 +854,7 @@ void TFRGridBaseFrame::ImportXml(const QString& value, int tableVersion, int pok
         // A refused value must not block the cells that follow in the same row.
         if (Query->active() && Query->state() != db::DataState::Browse)
             Query->cancel();
-        log(SectionName + QLatin1Char(' ') + messageOf(e));
+        log(SectionName + QLatin1Char(' ') + ui::ExceptionText(e));
     }
 }
 
@@ -1157,7 +1148,7 @@ void TFRGridBaseFrame::HelpActionExecute()
         found = ReadHelpMsg(tableVersion, pokVersion, column, message);
     } catch (const std::exception& e) {
         // The look-up was rolled back: the balloon shows the column's caption.
-        log(messageOf(e));
+        log(ui::ExceptionText(e));
         found = false;
     }
     QString note;
@@ -1188,7 +1179,7 @@ void TFRGridBaseFrame::EditHepMsgActionExecute()
         if (ReadHelpMsg(form->TableVersion, form->PokVersion, form->ColName, message))
             form->HelpMemo->setPlainText(message);
     } catch (const std::exception& e) {
-        log(messageOf(e));
+        log(ui::ExceptionText(e));
     }
     ui::ExecModal(form);
 }

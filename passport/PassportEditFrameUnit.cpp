@@ -22,15 +22,6 @@ namespace {
 
 const QString kLineBreak = QStringLiteral("\n\r");
 
-QString messageOf(const std::exception& e)
-{
-    if (auto* dbError = dynamic_cast<const db::Error*>(&e))
-        return dbError->message();
-    if (auto* appError = dynamic_cast<const AppError*>(&e))
-        return appError->message();
-    return QString::fromUtf8(e.what());
-}
-
 // Names from the system tables go into the delete statements quoted; anything
 // that is not a plain name is refused.
 bool isPlainName(const QString& s)
@@ -371,7 +362,7 @@ void TPassportEditFrame::DeleteRecord()
     } catch (const std::exception& e) {
         if (UpdTran->active())
             UpdTran->rollback();
-        Log(messageOf(e));
+        Log(ui::ExceptionText(e));
         throw;
     }
 }
@@ -403,7 +394,7 @@ void TPassportEditFrame::CloneData(int)
     } catch (const std::exception& e) {
         if (UpdTran->active())
             UpdTran->rollback();
-        Log(messageOf(e));
+        Log(ui::ExceptionText(e));
         throw;
     }
     // A section's write transaction, started when its tab was opened, does not see
@@ -413,7 +404,7 @@ void TPassportEditFrame::CloneData(int)
         try {
             frame->CloneData(newId);
         } catch (const std::exception& e) {
-            Log(messageOf(e) + QStringLiteral(" (Clone ") + frame->GetSectionName() + QStringLiteral(")"));
+            Log(ui::ExceptionText(e) + QStringLiteral(" (Clone ") + frame->GetSectionName() + QStringLiteral(")"));
         } catch (...) {
             Log(QStringLiteral("Unknown exception (Clone ") + frame->GetSectionName() + QStringLiteral(")"));
         }
