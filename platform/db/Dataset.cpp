@@ -51,24 +51,6 @@ bool parseNumber(const QString& text, double* out)
     return ok;
 }
 
-// The value rounded to scale decimals, half away from zero, as the number is
-// written (its shortest decimal form): 0.285 gives 0.29 although the nearest
-// double is a hair below 0.285, as the engine rounds the same text.
-double roundToScale(double x, int scale)
-{
-    const double p = std::pow(10.0, scale);
-    const QString s = QString::number(std::fabs(x), 'f', QLocale::FloatingPointShortest);
-    const qsizetype dot = s.indexOf(u'.');
-    if (!std::isfinite(x) || dot < 0 || s.size() - dot - 1 <= scale)
-        return x;
-    const QString digits = s.left(dot) + s.mid(dot + 1, scale);
-    if (digits.size() > 18)
-        return std::round(x * p) / p; // beyond what the digits of a double can tell
-    const qlonglong n = digits.toLongLong() + (s[dot + 1 + scale] >= u'5' ? 1 : 0);
-    const double r = double(n) / p;
-    return x < 0 ? -r : r;
-}
-
 // The text read in the first of the formats that fits, or an invalid value.
 template <class T>
 T parseFirst(const QString& text, std::initializer_list<const char*> formats)
@@ -364,7 +346,7 @@ struct Dataset::Impl {
                 return refuse("number");
             }
             if (f.type == FieldType::Numeric && f.scale > 0)
-                x = roundToScale(x, f.scale);
+                x = fb::roundToScale(x, f.scale);
             return x;
         }
         case FieldType::Date:

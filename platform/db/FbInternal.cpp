@@ -8,6 +8,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QLocale>
 #include <QStringDecoder>
 #include <QTime>
 #include <cmath>
@@ -126,6 +127,24 @@ ParsedSql parseNamedParams(const QString& sql)
         }
     }
     return r;
+}
+
+// The value rounded to scale decimals, half away from zero, as the number is
+// written (its shortest decimal form): 0.285 gives 0.29 although the nearest
+// double is a hair below 0.285, as the engine rounds the same text.
+double roundToScale(double x, int scale)
+{
+    const double p = std::pow(10.0, scale);
+    const QString s = QString::number(std::fabs(x), 'f', QLocale::FloatingPointShortest);
+    const qsizetype dot = s.indexOf(u'.');
+    if (!std::isfinite(x) || dot < 0 || s.size() - dot - 1 <= scale)
+        return x;
+    const QString digits = s.left(dot) + s.mid(dot + 1, scale);
+    if (digits.size() > 18)
+        return std::round(x * p) / p; // beyond what the digits of a double can tell
+    const qlonglong n = digits.toLongLong() + (s[dot + 1 + scale] >= u'5' ? 1 : 0);
+    const double r = double(n) / p;
+    return x < 0 ? -r : r;
 }
 
 QString decodeText(const char* s)
@@ -304,7 +323,7 @@ void Statement::bind(const QVector<QVariant>& values)
                 const double f = v.toDouble();
                 if (isExactNumber(t) && scale < 0) {
                     p.kind = Kind::Int64;
-                    p.i = qint64(std::llround(f * double(pow10(-scale))));
+                    p.i = qint64(std::llround(roundToScale(f, -scale) * double(pow10(-scale))));
                     setType(SQL_INT64, 8, scale);
                 } else if (isText(t)) {
                     asText(QByteArray::number(f, 'g', 17), 0);

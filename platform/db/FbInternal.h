@@ -162,6 +162,10 @@ std::vector<QVector<QVariant>> run(Connection* db, Transaction* tran, const QStr
                                    const std::function<QVariant(const QString&)>& param,
                                    std::vector<Column>* columns = nullptr);
 
+// The value rounded to scale decimals, half away from zero, as the number is
+// written (its shortest decimal form), the way the engine rounds the same text.
+double roundToScale(double x, int scale);
+
 // Engine and service texts: UTF-8 when valid, else taken as Windows-1251.
 QString decodeText(const char* s);
 

@@ -70,6 +70,8 @@ TEST_F(ValuesTest, EveryColumnTypeRoundTripsThroughParameters)
         {"N", QString("12.5"), 12.5},
         {"N", 7, 7.0},
         {"N1", 0.05, 0.1},
+        {"N", 1.005, 1.01}, // a half rounds away from zero as written, though the double lies below it
+        {"N", -0.285, -0.29},
         {"D", QDate(2024, 2, 29), QDate(2024, 2, 29)},
         {"TS", QDateTime(QDate(2024, 2, 29), QTime(23, 59, 58, 123)), QDateTime(QDate(2024, 2, 29), QTime(23, 59, 58, 123))},
         {"TS", QDate(2024, 3, 1), QDateTime(QDate(2024, 3, 1), QTime(0, 0))},
