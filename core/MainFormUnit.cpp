@@ -431,11 +431,27 @@ void TMainForm::focusWindowChanged(QWindow* window)
     // Activation within the program: the first showing, or coming back from
     // another window of ours (a closed dialog or message). Menus and tool tips
     // do not count, nor does a return from another application.
-    if (window && (window->type() == Qt::Popup || window->type() == Qt::ToolTip))
+    if (!window || window->type() == Qt::Popup || window->type() == Qt::ToolTip)
         return;
-    if (window && window == windowHandle() && (!activated_ || (lastFocusWindow_ && lastFocusWindow_ != window)))
+    if (window != windowHandle()) {
+        activationDue_ = true;
+        return;
+    }
+    if (!activated_ || activationDue_) {
+        activationDue_ = false;
         ui::Guard([this] { FormActivate(); });
-    lastFocusWindow_ = window;
+    }
+}
+
+void TMainForm::ModalReturned()
+{
+    // The window system reports the main window active again only once the
+    // action's handler has returned, which would reopen the list after the
+    // action had put it back on its row.
+    if (activationDue_) {
+        activationDue_ = false;
+        ui::Guard([this] { FormActivate(); });
+    }
 }
 
 bool TMainForm::event(QEvent* e)
@@ -499,6 +515,7 @@ void TMainForm::ExportWithRefresh(bool upload)
     db::Dataset* list = PassportsFrame->PassportMemTable;
     const db::Bookmark at = list->active() ? list->bookmark() : -1;
     PassportsFrame->ExportPassports(upload);
+    ModalReturned();
     RefreshActionExecute();
     if (list->active() && list->bookmarkValid(at))
         list->gotoBookmark(at);
@@ -567,6 +584,7 @@ void TMainForm::NewPassportActionExecute()
         const db::Bookmark at = list->active() ? list->bookmark() : -1;
         auto chooser = std::make_unique<TSelectSocSystemForm>();
         const int result = ui::ExecModal(chooser.get());
+        ModalReturned();
         if (result == ui::mrOk && SocSystemId != -1) {
             try {
                 if (!WorkTran->active())
@@ -603,6 +621,7 @@ void TMainForm::NewPassportActionExecute()
                                          + ui::ExceptionText(e),
                                kCreateError, ui::MsgIcon::Error, ui::MsgButtons::Ok);
             }
+            ModalReturned();
             RefreshActionExecute();
             if (list->active() && list->bookmarkValid(at))
                 list->gotoBookmark(at);
@@ -630,6 +649,7 @@ void TMainForm::EditPassportActionExecute()
         MainFormExt.ShowPassportEditor(this, passportId);
     else
         NotAvailable();
+    ModalReturned();
     RefreshActionExecute();
     if (list->active() && list->bookmarkValid(at))
         list->gotoBookmark(at);

@@ -115,8 +115,12 @@ private:
     void focusWindowChanged(QWindow* window);
 
     bool fontsEnlarged_ = false;
+    // A modal window has ended: the activation its closing brings runs now,
+    // before the action goes on (refresh, return to the row), not afterwards.
+    void ModalReturned();
+
     bool activated_ = false;
-    QPointer<QWindow> lastFocusWindow_;
+    bool activationDue_ = false; // another window of ours had the focus since the last activation
 };
 
 // The main window of the run (null before the start-up hands it over and after shutdown).

@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -270,6 +271,59 @@ TEST_F(MainFormTest, NewPassportAsksForTheSocialSystemUntilOneIsChosen)
     ui::DialogSeam::setModalDriver([](QDialog*) { return int(ui::mrCancel); });
     form->NewPassportAction->trigger();
     EXPECT_EQ(rows(QStringLiteral("select count(*) from ORG")), QStringList({"1"}));
+}
+
+TEST_F(MainFormTest, TheActivationAfterAPassportWindowDoesNotTakeTheListOffItsRow)
+{
+    // The window system reports the main window active again only after the
+    // action's handler has returned; the focus moves are played here as it
+    // reports them: to the passport window, then back to the main window.
+    addPassports(5);
+    openForm();
+    db::Dataset* list = form->PassportsFrame->PassportMemTable;
+    int opened = 0;
+    const auto listOpened = form->PassportsFrame->OnListOpened;
+    form->PassportsFrame->OnListOpened = [&] {
+        ++opened;
+        listOpened();
+    };
+    MainFormExt.ShowPassportEditor = [](QWidget* owner, int) {
+        QDialog editor(owner);
+        ui::ExecModal(&editor);
+    };
+    ui::DialogSeam::setModalDriver([](QDialog* d) {
+        emit qGuiApp->focusWindowChanged(d->windowHandle());
+        return int(ui::mrOk);
+    });
+    struct Case {
+        const char* name;
+        std::function<void()> run;
+    };
+    const QList<Case> cases = {
+        {"edit", [&] { form->EditPassportAction->trigger(); }},
+        {"new", [&] {
+             answer = ui::mrOk;
+             ui::DialogSeam::setModalDriver([](QDialog* d) {
+                 emit qGuiApp->focusWindowChanged(d->windowHandle());
+                 if (auto* chooser = qobject_cast<TSelectSocSystemForm*>(d)) {
+                     chooser->SocSystemLookup->setCurrentIndex(0);
+                     chooser->JvFooterBtn1->click();
+                 }
+                 return int(ui::mrOk);
+             });
+             form->NewPassportAction->trigger();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        list->setRecNo(3);
+        opened = 0;
+        c.run();
+        emit qGuiApp->focusWindowChanged(form->windowHandle());
+        QApplication::processEvents();
+        EXPECT_EQ(list->recNo(), 3);
+        EXPECT_GE(opened, 2); // reopened by the activation, then by the action's refresh
+    }
 }
 
 TEST_F(MainFormTest, DeleteAsksWithTheNumberOfMarkedPassports)
