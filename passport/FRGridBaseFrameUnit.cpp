@@ -39,23 +39,6 @@ void log(const QString& text)
         l->Log(text);
 }
 
-// A read of the section metadata in the data module's read transaction.
-std::unique_ptr<db::Dataset> metadataQuery(const QString& sql)
-{
-    auto q = std::make_unique<db::Dataset>(Data->Db, Data->SelectTran);
-    q->setSQL(sql);
-    return q;
-}
-
-// The joins from a metadata table aliased by alias (its table column tableColumn)
-// to the section, for the frame's metadata condition.
-QString sectionJoin(const QString& alias, const QString& tableColumn)
-{
-    return QStringLiteral(" join tbl_razdel_tables t on t.table_version = %1.%2"
-                          " join tbl_razdel r on r.razdel_ver = t.razdel_ver")
-        .arg(alias, tableColumn);
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- balloon hint
@@ -348,6 +331,19 @@ void TFRGridBaseFrame::SetMetaParams(db::Dataset& ds) const
         ds.setParam(QStringLiteral("META_TABLE"), layout_.MetaTable);
 }
 
+std::unique_ptr<db::Dataset> TFRGridBaseFrame::SectionMetadata(const QString& select, const QString& alias,
+                                                               const QString& tail) const
+{
+    auto q = std::make_unique<db::Dataset>(Data->Db, Data->SelectTran);
+    q->setSQL(select
+              + QStringLiteral(" join tbl_razdel_tables t on t.table_version = %1.table_ver"
+                               " join tbl_razdel r on r.razdel_ver = t.razdel_ver where ")
+                    .arg(alias)
+              + MetaCondition() + tail);
+    SetMetaParams(*q);
+    return q;
+}
+
 void TFRGridBaseFrame::SetUpSection(const SectionLayout& layout)
 {
     layout_ = layout;
@@ -476,14 +472,12 @@ void TFRGridBaseFrame::FillMissingRows()
     if (Id <= -1)
         return;
     // The indicators of the section whose "ORDER" has no row of the passport yet.
-    auto q = metadataQuery(QStringLiteral("select p.\"VERSION\", p.TABLE_VER, p.NAME, p.STR_NUM, p.TITLE, p.\"ORDER\" "
-                                          "from tbl_pok p")
-                           + sectionJoin(QStringLiteral("p"), QStringLiteral("table_ver"))
-                           + QStringLiteral(" where ") + MetaCondition()
-                           + QStringLiteral(" and not exists (select 1 from %1 s where s.PASSPORT_ID = :ID and s.ORDR = p.\"ORDER\")"
+    auto q = SectionMetadata(QStringLiteral("select p.\"VERSION\", p.TABLE_VER, p.NAME, p.STR_NUM, p.TITLE, p.\"ORDER\" "
+                                            "from tbl_pok p"),
+                             QStringLiteral("p"),
+                             QStringLiteral(" and not exists (select 1 from %1 s where s.PASSPORT_ID = :ID and s.ORDR = p.\"ORDER\")"
                                             " order by p.\"ORDER\", p.\"VERSION\"")
                                  .arg(SectionName));
-    SetMetaParams(*q);
     q->setParam(QStringLiteral("ID"), Id);
     q->open();
     struct Indicator {
@@ -532,11 +526,8 @@ void TFRGridBaseFrame::SetColumnTitles()
 {
     if (SectionName.isEmpty() || !Data)
         return;
-    auto q = metadataQuery(QStringLiteral("select col.TABLE_VER, col.COLUMN_VER, col.NAME, col.\"ORDER\" from tbl_table_columns col")
-                           + sectionJoin(QStringLiteral("col"), QStringLiteral("table_ver"))
-                           + QStringLiteral(" where ") + MetaCondition()
-                           + QStringLiteral(" order by col.\"ORDER\", col.COLUMN_VER"));
-    SetMetaParams(*q);
+    auto q = SectionMetadata(QStringLiteral("select col.TABLE_VER, col.COLUMN_VER, col.NAME, col.\"ORDER\" from tbl_table_columns col"),
+                             QStringLiteral("col"), QStringLiteral(" order by col.\"ORDER\", col.COLUMN_VER"));
     q->open();
     for (q->first(); !q->eof(); q->next()) {
         const int position = int(q->field(3).asInteger()) + FirstValueColumn;
@@ -626,11 +617,8 @@ void TFRGridBaseFrame::CloneData(int newPassportId)
     }
     try {
         // The section's indicators by "ORDER", with their current names.
-        auto q = metadataQuery(QStringLiteral("select p.NAME, p.STR_NUM, p.TITLE, p.\"ORDER\" from tbl_pok p")
-                               + sectionJoin(QStringLiteral("p"), QStringLiteral("table_ver"))
-                               + QStringLiteral(" where ") + MetaCondition()
-                               + QStringLiteral(" order by p.\"ORDER\", p.\"VERSION\""));
-        SetMetaParams(*q);
+        auto q = SectionMetadata(QStringLiteral("select p.NAME, p.STR_NUM, p.TITLE, p.\"ORDER\" from tbl_pok p"),
+                                 QStringLiteral("p"), QStringLiteral(" order by p.\"ORDER\", p.\"VERSION\""));
         q->open();
         QHash<qlonglong, QVariant> names;
         for (q->first(); !q->eof(); q->next())
@@ -783,11 +771,8 @@ void TFRGridBaseFrame::ExportXml()
     if (!PokValNode)
         throw AppError(QStringLiteral("The exchange document is not being written"));
     // The section's value columns by "ORDER", and its cells by indicator and column.
-    auto columns = metadataQuery(QStringLiteral("select col.COLUMN_VER, col.\"ORDER\" from tbl_table_columns col")
-                                 + sectionJoin(QStringLiteral("col"), QStringLiteral("table_ver"))
-                                 + QStringLiteral(" where ") + MetaCondition()
-                                 + QStringLiteral(" order by col.\"ORDER\", col.COLUMN_VER"));
-    SetMetaParams(*columns);
+    auto columns = SectionMetadata(QStringLiteral("select col.COLUMN_VER, col.\"ORDER\" from tbl_table_columns col"),
+                                   QStringLiteral("col"), QStringLiteral(" order by col.\"ORDER\", col.COLUMN_VER"));
     columns->open();
     QHash<int, qlonglong> columnOf;
     for (columns->first(); !columns->eof(); columns->next())
@@ -795,11 +780,9 @@ void TFRGridBaseFrame::ExportXml()
             columnOf.insert(int(columns->field(1).asInteger()), columns->field(0).asInteger());
     columns->close();
 
-    auto cells = metadataQuery(QStringLiteral("select c.POK_VERSION, c.COLUMN_VERSION, c.CELL_VERSION, c.\"TYPE\", c.SPRAV_CODE "
-                                              "from TBL_TABLE_CELLS c join tbl_table_columns col on col.column_ver = c.column_version")
-                               + sectionJoin(QStringLiteral("col"), QStringLiteral("table_ver"))
-                               + QStringLiteral(" where ") + MetaCondition() + QStringLiteral(" order by c.CELL_VERSION"));
-    SetMetaParams(*cells);
+    auto cells = SectionMetadata(QStringLiteral("select c.POK_VERSION, c.COLUMN_VERSION, c.CELL_VERSION, c.\"TYPE\", c.SPRAV_CODE "
+                                                "from TBL_TABLE_CELLS c join tbl_table_columns col on col.column_ver = c.column_version"),
+                                 QStringLiteral("col"), QStringLiteral(" order by c.CELL_VERSION"));
     cells->open();
     QHash<QPair<qlonglong, qlonglong>, ExchangeCell> cellOf;
     for (cells->first(); !cells->eof(); cells->next()) {

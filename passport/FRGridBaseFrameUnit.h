@@ -267,6 +267,10 @@ protected:
     // parameter NAME_SYS) and the parameters to set.
     QString MetaCondition() const;
     void SetMetaParams(db::Dataset& ds) const;
+    // A read of the section's metadata in the data module's read transaction,
+    // parameters set: select names one metadata table (with a TABLE_VER column)
+    // as alias, which is joined to the section; tail follows the condition.
+    std::unique_ptr<db::Dataset> SectionMetadata(const QString& select, const QString& alias, const QString& tail) const;
     // Writes the update statements from the table's columns (once).
     void BuildUpdateSql();
     // The dialog owner for messages.
