@@ -35,31 +35,29 @@ int clampWidth(const GridColumn& c, int w)
     return std::max(w, 4);
 }
 
-const DataGridModel* modelOf(const DataGrid* grid)
+// The grid's dataset when it holds the row and the field (f: the field's position).
+const db::Dataset* rowSource(const DataGrid* grid, int row, const QString& field, int& f)
 {
-    return grid ? grid->model() : nullptr;
+    const DataGridModel* m = grid ? grid->model() : nullptr;
+    const db::Dataset* ds = m ? m->dataset() : nullptr;
+    if (!ds)
+        return nullptr;
+    f = m->fieldIndex(field);
+    return f >= 0 && row >= 0 && row < ds->recordCount() ? ds : nullptr;
 }
 
 QVariant rowField(const DataGrid* grid, int row, const QString& field)
 {
-    const DataGridModel* m = modelOf(grid);
-    if (!m || !m->dataset())
-        return {};
-    const int f = m->fieldIndex(field);
-    if (f < 0 || row < 0 || row >= m->dataset()->recordCount())
-        return {};
-    return m->dataset()->rowValue(row, f);
+    int f = -1;
+    const db::Dataset* ds = rowSource(grid, row, field, f);
+    return ds ? ds->rowValue(row, f) : QVariant();
 }
 
 QString rowText(const DataGrid* grid, int row, const QString& field)
 {
-    const DataGridModel* m = modelOf(grid);
-    if (!m || !m->dataset())
-        return {};
-    const int f = m->fieldIndex(field);
-    if (f < 0 || row < 0 || row >= m->dataset()->recordCount())
-        return {};
-    return m->dataset()->rowDisplayText(row, f);
+    int f = -1;
+    const db::Dataset* ds = rowSource(grid, row, field, f);
+    return ds ? ds->rowDisplayText(row, f) : QString();
 }
 
 } // namespace
