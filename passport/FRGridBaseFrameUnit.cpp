@@ -609,161 +609,155 @@ void TFRGridBaseFrame::DellActionExecute()
 
 void TFRGridBaseFrame::AddActionExecute() {}
 
+namespace {
+
+// A dataset over the rows of another passport whose posted rows go through an
+// update object of its own (statements and generator set by the caller).
+struct CopyTarget {
+    CopyTarget(const db::Dataset& like, const QString& sql, int passportId, db::Transaction* writeTran)
+        : rows(like.database(), like.transaction())
+    {
+        update.setTransaction(writeTran);
+        rows.setSQL(sql);
+        rows.setParam(QStringLiteral("ID"), passportId);
+        rows.setUpdateObject(&update);
+        rows.open();
+    }
+    db::UpdateSql update;
+    db::Dataset rows;
+};
+
+} // namespace
+
 void TFRGridBaseFrame::CloneData(int newPassportId)
 {
-    if (!layout_.OwnerTable.isEmpty()) {
-        CloneOwnedRows(newPassportId);
-        return;
-    }
     try {
-        // The section's indicators by "ORDER", with their current names.
-        auto q = SectionMetadata(QStringLiteral("select p.NAME, p.STR_NUM, p.TITLE, p.\"ORDER\" from tbl_pok p"),
-                                 QStringLiteral("p"), QStringLiteral(" order by p.\"ORDER\", p.\"VERSION\""));
-        q->open();
-        QHash<qlonglong, QVariant> names;
-        for (q->first(); !q->eof(); q->next())
-            if (!names.contains(q->field(3).asInteger()))
-                names.insert(q->field(3).asInteger(), q->field(0).value());
-        q->close();
-
         if (!Query->active())
             OpenQuery();
         if (Query->state() != db::DataState::Browse && Query->modified())
             Query->post();
         BuildUpdateSql();
-
-        db::UpdateSql update;
-        update.insertSQL = UpdSQL->insertSQL;
-        update.modifySQL = UpdSQL->modifySQL;
-        update.deleteSQL = UpdSQL->deleteSQL;
-        update.refreshSQL = UpdSQL->refreshSQL;
-        update.setTransaction(UpdTran);
-        update.setGenerator(UpdSQL->generatorField(), UpdSQL->generatorName());
-        db::Dataset target(Query->database(), Query->transaction());
-        target.setSQL(Query->sql());
-        target.setParam(QStringLiteral("ID"), newPassportId);
-        target.setUpdateObject(&update);
-        target.open();
-
-        const QString key = SectionName + QStringLiteral("_ID");
-        const int ordr = Query->field(QStringLiteral("ORDR")).index();
-        const db::Field* name = Query->findField(QStringLiteral("POK_NAME"));
-        const bool hasName = name && name->kind() == db::FieldKind::Data;
-        if (!UpdTran->active())
-            UpdTran->start();
-        try {
-            for (int row = 0; row < Query->recordCount(); ++row) {
-                const QVariant order = Query->rowValue(row, ordr);
-                if (!order.isValid() || !names.contains(order.toLongLong()))
-                    continue; // a row added by the user
-                target.append();
-                for (int i = 0; i < Query->fieldCount(); ++i) {
-                    const db::Field& f = Query->field(i);
-                    if (f.kind() != db::FieldKind::Data || f.name() == key || f.name() == QLatin1String("PASSPORT_ID"))
-                        continue;
-                    if (db::Field* t = target.findField(f.name()))
-                        t->setValue(Query->rowValue(row, i));
-                }
-                if (hasName)
-                    target.field(QStringLiteral("POK_NAME")).setValue(names.value(order.toLongLong()));
-                target.field(QStringLiteral("PASSPORT_ID")).setValue(newPassportId);
-                target.post();
-            }
-            if (UpdTran->active())
-                UpdTran->commit();
-        } catch (const db::EngineError& e) {
-            if (UpdTran->active())
-                UpdTran->rollback();
-            log(e.message());
-        }
-        target.close();
+        if (layout_.OwnerTable.isEmpty())
+            CloneIndicatorRows(newPassportId);
+        else
+            CloneOwnedRows(newPassportId);
     } catch (const std::exception& e) {
         log(ui::ExceptionText(e));
     }
 }
 
+void TFRGridBaseFrame::InsertCopies(const std::function<void()>& inserts)
+{
+    if (!UpdTran->active())
+        UpdTran->start();
+    try {
+        inserts();
+        if (UpdTran->active())
+            UpdTran->commit();
+    } catch (const db::EngineError& e) {
+        if (UpdTran->active())
+            UpdTran->rollback();
+        log(e.message());
+    }
+}
+
+void TFRGridBaseFrame::CloneIndicatorRows(int newPassportId)
+{
+    // The section's indicators by "ORDER", with their current names.
+    auto q = SectionMetadata(QStringLiteral("select p.NAME, p.STR_NUM, p.TITLE, p.\"ORDER\" from tbl_pok p"),
+                             QStringLiteral("p"), QStringLiteral(" order by p.\"ORDER\", p.\"VERSION\""));
+    q->open();
+    QHash<qlonglong, QVariant> names;
+    for (q->first(); !q->eof(); q->next())
+        if (!names.contains(q->field(3).asInteger()))
+            names.insert(q->field(3).asInteger(), q->field(0).value());
+    q->close();
+
+    CopyTarget target(*Query, Query->sql(), newPassportId, UpdTran);
+    target.update.insertSQL = UpdSQL->insertSQL;
+    target.update.modifySQL = UpdSQL->modifySQL;
+    target.update.deleteSQL = UpdSQL->deleteSQL;
+    target.update.refreshSQL = UpdSQL->refreshSQL;
+    target.update.setGenerator(UpdSQL->generatorField(), UpdSQL->generatorName());
+
+    const QString key = SectionName + QStringLiteral("_ID");
+    const int ordr = Query->field(QStringLiteral("ORDR")).index();
+    const db::Field* name = Query->findField(QStringLiteral("POK_NAME"));
+    const bool hasName = name && name->kind() == db::FieldKind::Data;
+    InsertCopies([&] {
+        for (int row = 0; row < Query->recordCount(); ++row) {
+            const QVariant order = Query->rowValue(row, ordr);
+            if (!order.isValid() || !names.contains(order.toLongLong()))
+                continue; // a row added by the user
+            target.rows.append();
+            for (int i = 0; i < Query->fieldCount(); ++i) {
+                const db::Field& f = Query->field(i);
+                if (f.kind() != db::FieldKind::Data || f.name() == key || f.name() == QLatin1String("PASSPORT_ID"))
+                    continue;
+                if (db::Field* t = target.rows.findField(f.name()))
+                    t->setValue(Query->rowValue(row, i));
+            }
+            if (hasName)
+                target.rows.field(QStringLiteral("POK_NAME")).setValue(names.value(order.toLongLong()));
+            target.rows.field(QStringLiteral("PASSPORT_ID")).setValue(newPassportId);
+            target.rows.post();
+        }
+    });
+}
+
 void TFRGridBaseFrame::CloneOwnedRows(int newPassportId)
 {
-    try {
-        if (!Query->active())
-            OpenQuery();
-        if (Query->state() != db::DataState::Browse && Query->modified())
-            Query->post();
-        BuildUpdateSql();
-        const QString ownerTable = layout_.OwnerTable, ownerKey = layout_.OwnerKey;
-        const QString key = SectionName + QStringLiteral("_ID");
+    const QString ownerTable = layout_.OwnerTable, ownerKey = layout_.OwnerKey;
+    const QString key = SectionName + QStringLiteral("_ID");
 
-        // The owners (plots or buildings) of the passport and of the copy.
-        db::Dataset owners(Query->database(), Query->transaction());
-        owners.setSQL(QStringLiteral("select * from %1 where PASSPORT_ID = :ID order by ORDR, %2").arg(ownerTable, ownerKey));
-        owners.setParam(QStringLiteral("ID"), Id);
-        owners.open();
-        QStringList columns, params;
-        for (int i = 0; i < owners.fieldCount(); ++i) {
-            columns << owners.field(i).name();
-            params << QLatin1Char(':') + owners.field(i).name();
-        }
-        db::UpdateSql ownerUpdate;
-        ownerUpdate.insertSQL = QStringLiteral("insert into %1 (%2) values (%3)")
-                                    .arg(ownerTable, columns.join(QStringLiteral(", ")), params.join(QStringLiteral(", ")));
-        ownerUpdate.setTransaction(UpdTran);
-        ownerUpdate.setGenerator(ownerKey, layout_.OwnerGenerator);
-        db::Dataset ownerCopy(Query->database(), Query->transaction());
-        ownerCopy.setSQL(owners.sql());
-        ownerCopy.setParam(QStringLiteral("ID"), newPassportId);
-        ownerCopy.setUpdateObject(&ownerUpdate);
-        ownerCopy.open();
-
-        db::UpdateSql rowUpdate;
-        rowUpdate.insertSQL = UpdSQL->insertSQL;
-        rowUpdate.setTransaction(UpdTran);
-        rowUpdate.setGenerator(UpdSQL->generatorField(), UpdSQL->generatorName());
-        db::Dataset rowCopy(Query->database(), Query->transaction());
-        rowCopy.setSQL(Query->sql());
-        rowCopy.setParam(QStringLiteral("ID"), newPassportId);
-        rowCopy.setUpdateObject(&rowUpdate);
-        rowCopy.open();
-
-        const int ownerOfRow = Query->field(ownerKey).index();
-        if (!UpdTran->active())
-            UpdTran->start();
-        try {
-            for (owners.first(); !owners.eof(); owners.next()) {
-                const QVariant oldOwner = owners.field(ownerKey).value();
-                ownerCopy.append();
-                for (int i = 0; i < owners.fieldCount(); ++i) {
-                    const QString name = owners.field(i).name();
-                    if (name != ownerKey && name != QLatin1String("PASSPORT_ID"))
-                        ownerCopy.field(name).setValue(owners.field(i).value());
-                }
-                ownerCopy.field(QStringLiteral("PASSPORT_ID")).setValue(newPassportId);
-                ownerCopy.post();
-                const QVariant newOwner = ownerCopy.field(ownerKey).value();
-                for (int row = 0; row < Query->recordCount(); ++row) {
-                    const QVariant owner = Query->rowValue(row, ownerOfRow);
-                    if (!owner.isValid() || owner.isNull() || owner.toLongLong() != oldOwner.toLongLong())
-                        continue;
-                    rowCopy.append();
-                    for (int i = 0; i < Query->fieldCount(); ++i) {
-                        const db::Field& f = Query->field(i);
-                        if (f.kind() == db::FieldKind::Data && f.name() != key)
-                            rowCopy.field(f.name()).setValue(Query->rowValue(row, i));
-                    }
-                    rowCopy.field(QStringLiteral("PASSPORT_ID")).setValue(newPassportId);
-                    rowCopy.field(ownerKey).setValue(newOwner);
-                    rowCopy.post();
-                }
-            }
-            if (UpdTran->active())
-                UpdTran->commit();
-        } catch (const db::EngineError& e) {
-            if (UpdTran->active())
-                UpdTran->rollback();
-            log(e.message());
-        }
-    } catch (const std::exception& e) {
-        log(ui::ExceptionText(e));
+    // The owners (plots or buildings) of the passport and of the copy.
+    db::Dataset owners(Query->database(), Query->transaction());
+    owners.setSQL(QStringLiteral("select * from %1 where PASSPORT_ID = :ID order by ORDR, %2").arg(ownerTable, ownerKey));
+    owners.setParam(QStringLiteral("ID"), Id);
+    owners.open();
+    QStringList columns, params;
+    for (int i = 0; i < owners.fieldCount(); ++i) {
+        columns << owners.field(i).name();
+        params << QLatin1Char(':') + owners.field(i).name();
     }
+    CopyTarget ownerCopy(*Query, owners.sql(), newPassportId, UpdTran);
+    ownerCopy.update.insertSQL = QStringLiteral("insert into %1 (%2) values (%3)")
+                                     .arg(ownerTable, columns.join(QStringLiteral(", ")), params.join(QStringLiteral(", ")));
+    ownerCopy.update.setGenerator(ownerKey, layout_.OwnerGenerator);
+
+    CopyTarget rowCopy(*Query, Query->sql(), newPassportId, UpdTran);
+    rowCopy.update.insertSQL = UpdSQL->insertSQL;
+    rowCopy.update.setGenerator(UpdSQL->generatorField(), UpdSQL->generatorName());
+
+    const int ownerOfRow = Query->field(ownerKey).index();
+    InsertCopies([&] {
+        for (owners.first(); !owners.eof(); owners.next()) {
+            const QVariant oldOwner = owners.field(ownerKey).value();
+            ownerCopy.rows.append();
+            for (int i = 0; i < owners.fieldCount(); ++i) {
+                const QString name = owners.field(i).name();
+                if (name != ownerKey && name != QLatin1String("PASSPORT_ID"))
+                    ownerCopy.rows.field(name).setValue(owners.field(i).value());
+            }
+            ownerCopy.rows.field(QStringLiteral("PASSPORT_ID")).setValue(newPassportId);
+            ownerCopy.rows.post();
+            const QVariant newOwner = ownerCopy.rows.field(ownerKey).value();
+            for (int row = 0; row < Query->recordCount(); ++row) {
+                const QVariant owner = Query->rowValue(row, ownerOfRow);
+                if (!owner.isValid() || owner.isNull() || owner.toLongLong() != oldOwner.toLongLong())
+                    continue;
+                rowCopy.rows.append();
+                for (int i = 0; i < Query->fieldCount(); ++i) {
+                    const db::Field& f = Query->field(i);
+                    if (f.kind() == db::FieldKind::Data && f.name() != key)
+                        rowCopy.rows.field(f.name()).setValue(Query->rowValue(row, i));
+                }
+                rowCopy.rows.field(QStringLiteral("PASSPORT_ID")).setValue(newPassportId);
+                rowCopy.rows.field(ownerKey).setValue(newOwner);
+                rowCopy.rows.post();
+            }
+        }
+    });
 }
 
 void TFRGridBaseFrame::ExportXml()

@@ -284,7 +284,11 @@ protected:
 
 private:
     void BuildForm();
+    // The copy of the rows that have an indicator, and of the owners with their rows.
+    void CloneIndicatorRows(int newPassportId);
     void CloneOwnedRows(int newPassportId);
+    // Runs the copy's inserts in UpdTran and commits; an engine error rolls back and is logged.
+    void InsertCopies(const std::function<void()>& inserts);
     void LeaveGrid();
     QWidget* HelpAnchor() const;
 
