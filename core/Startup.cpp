@@ -127,10 +127,11 @@ int RunStartup(const StartupModules& modules)
         return 0;
     }
 
-    QObject* appUpdate = CreateGuarded(modules.CreateAppUpdate);
-    QObject* data = CreateGuarded(modules.CreateData);
-    QWidget* mainForm = CreateGuarded(modules.CreateMainForm);
-    QObject* reportData = CreateGuarded(modules.CreateReportData);
+    // Guarded pointers: a module freed during the run is not freed again.
+    QPointer<QObject> appUpdate = CreateGuarded(modules.CreateAppUpdate);
+    QPointer<QObject> data = CreateGuarded(modules.CreateData);
+    QPointer<QWidget> mainForm = CreateGuarded(modules.CreateMainForm);
+    QPointer<QObject> reportData = CreateGuarded(modules.CreateReportData);
     App = qApp;
 
     WaitForSplash();
@@ -142,17 +143,19 @@ int RunStartup(const StartupModules& modules)
         QObject::connect(mainForm, &QObject::destroyed, &watch, [] { QCoreApplication::quit(); });
         mainForm->show();
         exitCode = QCoreApplication::exec();
-        mainForm->removeEventFilter(&watch);
+        if (mainForm)
+            mainForm->removeEventFilter(&watch);
     }
 
     // Shutdown: the modules in reverse order of creation, then the splash.
-    delete reportData;
+    delete reportData.data();
     SetAppMainForm(nullptr);
-    delete mainForm;
-    delete data;
-    if (Data == data)
+    delete mainForm.data();
+    QObject* const dataModule = data.data();
+    delete dataModule;
+    if (Data == dataModule)
         Data = nullptr;
-    delete appUpdate;
+    delete appUpdate.data();
     freeSplash();
     App = nullptr;
     return exitCode;

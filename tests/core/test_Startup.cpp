@@ -5,6 +5,7 @@
 #include "core/LoginFormUnit.h"
 #include "core/LogoFormUnit.h"
 #include "core/MainFormFactory.h"
+#include "core/MainFormUnit.h"
 #include "core/Startup.h"
 #include "platform/ui/Dialogs.h"
 
@@ -169,6 +170,22 @@ TEST_F(StartupTest, LocalModeCreatesTheModulesInOrderShowsTheMainWindowAfterTheS
     EXPECT_EQ(LogoForm, nullptr);
     EXPECT_EQ(Data, nullptr);
     EXPECT_TRUE(ui::DialogSeam::history().isEmpty()); // the dictionaries opened without an error box
+}
+
+TEST_F(StartupTest, AMainWindowThatFreesItselfOnClosingIsNotFreedAgain)
+{
+    writeIni(QString(), dbPath);
+    StartupModules m = recordingModules();
+    const auto create = m.CreateMainForm;
+    m.CreateMainForm = [create] {
+        QWidget* form = create();
+        form->setAttribute(Qt::WA_DeleteOnClose);
+        return form;
+    };
+    EXPECT_EQ(RunStartup(m), 0);
+    EXPECT_EQ(events.count(QStringLiteral("free main")), 1);
+    EXPECT_EQ(events.last(), QStringLiteral("free update"));
+    EXPECT_EQ(AppMainForm, nullptr);
 }
 
 TEST_F(StartupTest, AFailingModuleIsShownAndTheStartUpGoesOn)
