@@ -348,8 +348,7 @@ void TPassportEditFrame::DeleteRecord()
     // One transaction: the passport goes whole or stays whole.
     if (UpdTran->active())
         UpdTran->rollback();
-    UpdTran->start();
-    try {
+    WriteAndCommit([&] {
         for (const auto& [table, field] : references) {
             DelQuery->setSQL(QStringLiteral("delete from \"%1\" where \"%2\" = :ID").arg(table, field));
             DelQuery->setParam(QStringLiteral("ID"), passportId_);
@@ -358,6 +357,14 @@ void TPassportEditFrame::DeleteRecord()
         DelQuery->setSQL(QStringLiteral("delete from PASSPORTS where PASSPORT_ID = :ID"));
         DelQuery->setParam(QStringLiteral("ID"), passportId_);
         DelQuery->execSQL();
+    });
+}
+
+void TPassportEditFrame::WriteAndCommit(const std::function<void()>& work)
+{
+    try {
+        UpdTran->ensureStarted();
+        work();
         UpdTran->commit();
     } catch (const std::exception& e) {
         if (UpdTran->active())
@@ -380,8 +387,7 @@ void TPassportEditFrame::CloneData(int)
         idQuery.close();
     }
     // Without the copy's row the sections have nowhere to go: a failure ends here.
-    try {
-        UpdTran->ensureStarted();
+    WriteAndCommit([&] {
         DelQuery->setSQL(QStringLiteral("INSERT INTO PASSPORTS(PASSPORT_ID, PRESENT_YEAR, REG_PASP_HOLDER_ID, ORG_ID, "
                                         "SCHEMA_ID) VALUES(:ID, :PRESENT_YEAR, :HOLDER_ID, :ORG_ID, :SCHEMA_ID);"));
         DelQuery->setParam(QStringLiteral("ID"), newId);
@@ -390,13 +396,7 @@ void TPassportEditFrame::CloneData(int)
         DelQuery->setParam(QStringLiteral("ORG_ID"), Query->field(QStringLiteral("ORG_ID")).value());
         DelQuery->setParam(QStringLiteral("SCHEMA_ID"), Query->field(QStringLiteral("SCHEMA_ID")).value());
         DelQuery->execSQL();
-        UpdTran->commit();
-    } catch (const std::exception& e) {
-        if (UpdTran->active())
-            UpdTran->rollback();
-        Log(ui::ExceptionText(e));
-        throw;
-    }
+    });
     // A section's write transaction, started when its tab was opened, does not see
     // the copy's row: each is ended first (committed, as its destruction would).
     CommitSectionFrames();

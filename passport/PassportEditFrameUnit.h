@@ -100,6 +100,9 @@ private:
     void AddTab(const PassportTab& tab);
     void ShowCaptionsAndRefresh();
     void CommitSectionFrames();
+    // Runs work in the editor's write transaction and commits; a failure is rolled
+    // back, logged and raised.
+    void WriteAndCommit(const std::function<void()>& work);
     void Log(const QString& text) const;
 
     QList<Tab> tabs_;
