@@ -2,8 +2,7 @@
 
 #include "core/DataUnit.h"
 
-TS11_FKSFrame::TS11_FKSFrame(QWidget* parent)
-    : TFRGridBaseFrame(parent)
+SectionLayout TS11_FKSFrame::FacilityLayout(int addedRowIndicator)
 {
     SectionLayout layout;
     ui::GridColumn kind = ListColumn(QStringLiteral("KIND_ORG_ID"), Data ? Data->KINDORGQuery : nullptr, QStringLiteral("ID"),
@@ -15,7 +14,14 @@ TS11_FKSFrame::TS11_FKSFrame(QWidget* parent)
                           "NUMBER_PEOPLE", "NUMBER_MEROP"})
         layout.Columns << ValueColumn(QLatin1String(f), 100, 75);
     layout.ColumnNames = {{1, QStringLiteral("POK_NAME")}};
-    layout.AddedRowIndicators = {AddedRowIndicator};
+    layout.AddedRowIndicators = {addedRowIndicator};
+    return layout;
+}
+
+TS11_FKSFrame::TS11_FKSFrame(QWidget* parent)
+    : TFRGridBaseFrame(parent)
+{
+    SectionLayout layout = FacilityLayout(AddedRowIndicator);
     layout.FrozenColumns = 2;
     layout.FitColumns = false;
     SetUpSection(layout);
