@@ -12,12 +12,6 @@
 
 namespace {
 
-void log(const QString& text)
-{
-    if (TLogger* l = Logger ? Logger : TLogger::Instance())
-        l->Log(text);
-}
-
 bool isMenu(const QWidget* w)
 {
     return qobject_cast<const QMenu*>(w) || qobject_cast<const QMenuBar*>(w);
@@ -123,7 +117,7 @@ TBaseEditForm::~TBaseEditForm()
         try {
             delete Frame.data();
         } catch (const std::exception& e) {
-            log(ui::ExceptionText(e) + QStringLiteral(" (Destroy)"));
+            WriteLog(ui::ExceptionText(e) + QStringLiteral(" (Destroy)"));
         } catch (...) {
         }
     }
@@ -134,7 +128,7 @@ TBaseEditForm::~TBaseEditForm()
         for (const auto& child : rest)
             delete child.data();
     } catch (const std::exception& e) {
-        log(ui::ExceptionText(e) + QStringLiteral(" (DestroyInherited)"));
+        WriteLog(ui::ExceptionText(e) + QStringLiteral(" (DestroyInherited)"));
     } catch (...) {
     }
 }

@@ -17,12 +17,6 @@
 
 namespace {
 
-void log(const QString& text)
-{
-    if (TLogger* l = Logger ? Logger : TLogger::Instance())
-        l->Log(text);
-}
-
 bool isDataAware(const QObject* o)
 {
     if (qobject_cast<const ui::DataGrid*>(o))
@@ -129,7 +123,7 @@ void TBaseFrame::SaveData()
             Query->post();
         UpdTran->commit();
     } catch (const db::EngineError& e) {
-        log(e.message());
+        WriteLog(e.message());
         if (UpdTran->active())
             UpdTran->rollback();
     }
@@ -143,7 +137,7 @@ void TBaseFrame::OpenQuery()
         Query->setParam(QStringLiteral("ID"), Id);
         Query->open();
     } catch (const std::exception& e) {
-        log(ui::ExceptionText(e));
+        WriteLog(ui::ExceptionText(e));
         throw;
     }
 }
@@ -156,7 +150,7 @@ void TBaseFrame::DeleteRecord()
         Query->deleteRecord();
         UpdTran->commit();
     } catch (const db::EngineError& e) {
-        log(e.message());
+        WriteLog(e.message());
         if (UpdTran->active())
             UpdTran->rollback();
     }
@@ -183,7 +177,7 @@ void TBaseFrame::Init()
             try {
                 dataset->open();
             } catch (const std::exception& e) {
-                log(ui::ExceptionText(e));
+                WriteLog(ui::ExceptionText(e));
             }
         }
     }

@@ -13,12 +13,6 @@ const QString TData::ConnectionCharset = QStringLiteral("WIN1251");
 
 namespace {
 
-void log(const QString& text)
-{
-    if (TLogger* l = Logger ? Logger : TLogger::Instance())
-        l->Log(text);
-}
-
 const QString nl = QStringLiteral("\n");
 
 } // namespace
@@ -184,7 +178,7 @@ void TData::DataModuleCreate()
     try {
         Db->open();
     } catch (const std::exception& e) {
-        log(QString::fromUtf8(e.what()));
+        WriteLog(QString::fromUtf8(e.what()));
     }
 
     // Nothing caught here: the first query that cannot open ends the creation.
@@ -218,7 +212,7 @@ void TData::DataModuleDestroy()
         SubRegionNames.clear();
         TownNames.clear();
     } catch (const std::exception& e) {
-        log(QString::fromUtf8(e.what()) + QStringLiteral(" (DataDestroyInherited)"));
+        WriteLog(QString::fromUtf8(e.what()) + QStringLiteral(" (DataDestroyInherited)"));
     }
 }
 

@@ -7,12 +7,6 @@
 
 namespace {
 
-void log(const QString& text)
-{
-    if (TLogger* l = Logger ? Logger : TLogger::Instance())
-        l->Log(text);
-}
-
 // Blanks and control characters, as the file's lines and fields are trimmed.
 QString trimControls(const QString& s)
 {
@@ -56,7 +50,7 @@ bool tableExists(TData* data, const QString& table)
             {{QStringLiteral("NAME"), table}});
         return n.toLongLong() > 0;
     } catch (const db::Error& e) {
-        log(e.message());
+        WriteLog(e.message());
         return false;
     }
 }
@@ -101,7 +95,7 @@ QStringList grantsOf(TData* data, const QString& table)
         }
         q.close();
     } catch (const db::Error& e) {
-        log(e.message());
+        WriteLog(e.message());
     }
     return grants;
 }
@@ -115,7 +109,7 @@ bool runAndCommit(TData* data, const QString& sql)
         data->DictPackTran->commit();
         return true;
     } catch (const db::Error& e) {
-        log(e.message());
+        WriteLog(e.message());
         if (data->DictPackTran->active())
             data->DictPackTran->rollback();
         return false;
@@ -184,8 +178,8 @@ void insertRows(TData* data, const QString& table, const QList<Column>& columns,
             if (options.CommitEachRow)
                 data->DictPackTran->commit();
         } catch (const db::Error& e) {
-            log(q.sql());
-            log(e.message());
+            WriteLog(q.sql());
+            WriteLog(e.message());
             if (options.CommitEachRow && data->DictPackTran->active())
                 data->DictPackTran->rollback();
         }
@@ -195,7 +189,7 @@ void insertRows(TData* data, const QString& table, const QList<Column>& columns,
         if (data->DictPackTran->active())
             data->DictPackTran->commit();
     } catch (const db::Error& e) {
-        log(e.message());
+        WriteLog(e.message());
         if (data->DictPackTran->active())
             data->DictPackTran->rollback();
     }
@@ -207,17 +201,17 @@ bool readDict(const xml::Node* dict, QString& table, QList<Column>& columns)
     const xml::Node* nameNode = dict->elementAt(0);
     table = nameNode ? nameNode->text().trimmed() : QString();
     if (!IsPlainIdentifier(table) || !DictionaryTables().contains(table.toUpper())) {
-        log(QStringLiteral("Справочник \"%1\" пропущен: таблица не является справочником").arg(table));
+        WriteLog(QStringLiteral("Справочник \"%1\" пропущен: таблица не является справочником").arg(table));
         return false;
     }
     const xml::Node* columnList = dict->elementAt(1);
     if (!columnList) {
-        log(QStringLiteral("Справочник \"%1\" пропущен: нет списка столбцов").arg(table));
+        WriteLog(QStringLiteral("Справочник \"%1\" пропущен: нет списка столбцов").arg(table));
         return false;
     }
     for (const xml::Node* c : columnList->elements()) {
         if (c->attributeCount() < 2) {
-            log(QStringLiteral("Справочник \"%1\" пропущен: у столбца нет имени или типа").arg(table));
+            WriteLog(QStringLiteral("Справочник \"%1\" пропущен: у столбца нет имени или типа").arg(table));
             return false;
         }
         Column col;
@@ -226,11 +220,11 @@ bool readDict(const xml::Node* dict, QString& table, QList<Column>& columns)
         col.notNull = c->attributeCount() > 2 && c->attributeAt(2).value == QLatin1String("true");
         col.primaryKey = c->attributeCount() > 3 && c->attributeAt(3).value == QLatin1String("true");
         if (!IsPlainIdentifier(col.name)) {
-            log(QStringLiteral("Справочник \"%1\" пропущен: недопустимое имя столбца \"%2\"").arg(table, col.name));
+            WriteLog(QStringLiteral("Справочник \"%1\" пропущен: недопустимое имя столбца \"%2\"").arg(table, col.name));
             return false;
         }
         if (!IsDictionaryColumnType(col.type)) {
-            log(QStringLiteral("Справочник \"%1\" пропущен: недопустимый тип \"%2\" столбца \"%3\"")
+            WriteLog(QStringLiteral("Справочник \"%1\" пропущен: недопустимый тип \"%2\" столбца \"%3\"")
                     .arg(table, col.type, col.name));
             return false;
         }
@@ -301,7 +295,7 @@ void LoadDictionaryPack(TData* data, const DictionaryPackOptions& options)
                                  QStringLiteral("select version from schemaversion where schema='DictionaryPack'"))
                      .toString();
     } catch (const db::Error& e) {
-        log(e.message());
+        WriteLog(e.message());
         stored.clear();
     }
 

@@ -14,15 +14,6 @@
 #include <QLabel>
 #include <QLineEdit>
 
-namespace {
-
-void log(const QString& text)
-{
-    if (TLogger* l = Logger ? Logger : TLogger::Instance())
-        l->Log(text);
-}
-
-} // namespace
 
 LoginCheck CheckLogin()
 {
@@ -46,7 +37,7 @@ LoginCheck CheckLogin()
                                QStringLiteral("База данных отключена от сервера!\n\r"
                                               "Требуется первоначально войти под под пользователем SYSDBA"),
                                QStringLiteral("Внимание!"), ui::MsgIcon::Warning);
-            log(e.message());
+            WriteLog(e.message());
             check.SqlCode = e.sqlCode();
             check.EngineCode = e.engineCode();
             check.Result = e.engineCode() == db::codes::LoginFailed ? LoginResult::WrongLogin
@@ -58,7 +49,7 @@ LoginCheck CheckLogin()
             service.attach();
             service.bringOnline(DbFile);
         } catch (const std::exception& e) {
-            log(ui::ExceptionText(e));
+            WriteLog(ui::ExceptionText(e));
         }
         try {
             service.detach();
@@ -67,7 +58,7 @@ LoginCheck CheckLogin()
         connection.close();
         check.Result = LoginResult::Success;
     } catch (const std::exception& e) {
-        log(ui::ExceptionText(e));
+        WriteLog(ui::ExceptionText(e));
         check = LoginCheck{};
     }
     return check;

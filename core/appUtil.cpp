@@ -266,6 +266,12 @@ void TLogger::Log(const QString& text)
 
 TLogger* Logger = TLogger::Instance();
 
+void WriteLog(const QString& text)
+{
+    if (TLogger* l = Logger ? Logger : TLogger::Instance())
+        l->Log(text);
+}
+
 // ---- Validation patterns -----------------------------------------------------
 
 namespace {

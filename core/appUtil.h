@@ -87,6 +87,9 @@ private:
 
 // The logger instance; set at start.
 extern TLogger* Logger;
+// Writes one line to the log through Logger, or through the instance while the
+// start-up has not set Logger yet.
+void WriteLog(const QString& text);
 
 // ---- Validation patterns -----------------------------------------------------
 // Compiled from the program's expressions with every "$" taken as the very end

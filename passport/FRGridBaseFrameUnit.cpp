@@ -33,12 +33,6 @@ namespace {
 
 const QString kAttention = QStringLiteral("Внимание!");
 
-void log(const QString& text)
-{
-    if (TLogger* l = Logger ? Logger : TLogger::Instance())
-        l->Log(text);
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- balloon hint
@@ -512,7 +506,7 @@ void TFRGridBaseFrame::FillMissingRows()
             Query->post();
             UpdTran->commit();
         } catch (const db::EngineError& e) {
-            log(e.message());
+            WriteLog(e.message());
             if (Query->state() == db::DataState::Insert)
                 Query->cancel();
             if (UpdTran->active())
@@ -642,7 +636,7 @@ void TFRGridBaseFrame::CloneData(int newPassportId)
         else
             CloneOwnedRows(newPassportId);
     } catch (const std::exception& e) {
-        log(ui::ExceptionText(e));
+        WriteLog(ui::ExceptionText(e));
     }
 }
 
@@ -657,7 +651,7 @@ void TFRGridBaseFrame::InsertCopies(const std::function<void()>& inserts)
     } catch (const db::EngineError& e) {
         if (UpdTran->active())
             UpdTran->rollback();
-        log(e.message());
+        WriteLog(e.message());
     }
 }
 
@@ -831,7 +825,7 @@ void TFRGridBaseFrame::ImportXml(const QString& value, int tableVersion, int pok
         // A refused value must not block the cells that follow in the same row.
         if (Query->active() && Query->state() != db::DataState::Browse)
             Query->cancel();
-        log(SectionName + QLatin1Char(' ') + ui::ExceptionText(e));
+        WriteLog(SectionName + QLatin1Char(' ') + ui::ExceptionText(e));
     }
 }
 
@@ -1125,7 +1119,7 @@ void TFRGridBaseFrame::HelpActionExecute()
         found = ReadHelpMsg(tableVersion, pokVersion, column, message);
     } catch (const std::exception& e) {
         // The look-up was rolled back: the balloon shows the column's caption.
-        log(ui::ExceptionText(e));
+        WriteLog(ui::ExceptionText(e));
         found = false;
     }
     QString note;
@@ -1156,7 +1150,7 @@ void TFRGridBaseFrame::EditHepMsgActionExecute()
         if (ReadHelpMsg(form->TableVersion, form->PokVersion, form->ColName, message))
             form->HelpMemo->setPlainText(message);
     } catch (const std::exception& e) {
-        log(ui::ExceptionText(e));
+        WriteLog(ui::ExceptionText(e));
     }
     ui::ExecModal(form);
 }
