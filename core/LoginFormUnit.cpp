@@ -14,7 +14,6 @@
 #include <QLabel>
 #include <QLineEdit>
 
-
 LoginCheck CheckLogin()
 {
     LoginCheck check;
