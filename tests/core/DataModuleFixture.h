@@ -69,15 +69,29 @@ protected:
         return lines;
     }
 
+    // Opens a connection on the copy, in local mode with the administrator's password.
+    void openOnCopy(db::Connection& c) const
+    {
+        const auto s = TData::ConnectionParams(QString(), dbPath, QString(), QString(), DbAdminPass);
+        c.setDatabaseName(s.DatabaseName);
+        c.params() = s.Params;
+        c.open();
+    }
+
     // A connection of the test's own on the copy.
     std::unique_ptr<db::Connection> connect() const
     {
         auto c = std::make_unique<db::Connection>();
-        const auto s = TData::ConnectionParams(QString(), dbPath, QString(), QString(), DbAdminPass);
-        c->setDatabaseName(s.DatabaseName);
-        c->params() = s.Params;
-        c->open();
+        openOnCopy(*c);
         return c;
+    }
+
+    // A data module whose connection is open on the copy (its own start-up not run).
+    std::unique_ptr<TData> dataModuleOnCopy() const
+    {
+        auto d = std::make_unique<TData>();
+        openOnCopy(*d->Db);
+        return d;
     }
 
     void exec(const QString& sql) const

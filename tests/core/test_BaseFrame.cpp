@@ -1,6 +1,7 @@
 // The frame and record-window contract: saving, failures, transactions, the
 // record identifier, finding the frame, read-only switching and the font rule.
 #include "DataModuleFixture.h"
+#include "tests/support/QtApp.h"
 
 #include "core/BaseEditFormUnit.h"
 #include "core/BaseFrameUnit.h"
@@ -17,16 +18,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QApplication& app()
-{
-    static int argc = 1;
-    static char arg0[] = "test";
-    static char* argv[] = {arg0, nullptr};
-    // Never freed: the toolkit's own statics may be gone at exit.
-    static QApplication* a = new QApplication(argc, argv);
-    return *a;
-}
 
 // A frame over one row of a small table.
 class TTestFrame : public TBaseFrame {
@@ -66,16 +57,12 @@ class BaseFrameTest : public DataModuleFixture {
 protected:
     void SetUp() override
     {
-        app();
+        testing_support::ensureApplication();
         DataModuleFixture::SetUp();
         exec(QStringLiteral("create table T_FRAME (ID integer not null primary key, NAME varchar(20) not null)"));
         exec(QStringLiteral("create generator GEN_T_FRAME_ID"));
         exec(QStringLiteral("insert into T_FRAME (ID, NAME) values (0, 'первая')"));
-        data = std::make_unique<TData>();
-        const auto s = TData::ConnectionParams(QString(), dbPath, QString(), QString(), DbAdminPass);
-        data->Db->setDatabaseName(s.DatabaseName);
-        data->Db->params() = s.Params;
-        data->Db->open();
+        data = dataModuleOnCopy();
         FontInc = 0;
         ui::DialogSeam::reset();
         ui::DialogSeam::setMessageAnswerer([](const ui::DialogRequest&) { return int(ui::mrOk); });

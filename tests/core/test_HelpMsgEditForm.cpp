@@ -1,6 +1,7 @@
 // The help-text editor: each save adds a text and points the cell's one
 // coordinate row at it; texts come back exactly; a failed save keeps the window.
 #include "DataModuleFixture.h"
+#include "tests/support/QtApp.h"
 
 #include "core/HelpMsgEditFormUnit.h"
 #include "platform/ui/Dialogs.h"
@@ -11,26 +12,13 @@
 
 namespace {
 
-void ensureApplication()
-{
-    static int argc = 1;
-    static char arg0[] = "test_HelpMsgEditForm";
-    static char* argv[] = {arg0, nullptr};
-    if (!QApplication::instance())
-        new QApplication(argc, argv);
-}
-
 class HelpMsgEditFormTest : public DataModuleFixture {
 protected:
     void SetUp() override
     {
-        ensureApplication();
+        testing_support::ensureApplication("test_HelpMsgEditForm");
         DataModuleFixture::SetUp();
-        data = std::make_unique<TData>();
-        const auto s = TData::ConnectionParams(QString(), dbPath, QString(), QString(), DbAdminPass);
-        data->Db->setDatabaseName(s.DatabaseName);
-        data->Db->params() = s.Params;
-        data->Db->open();
+        data = dataModuleOnCopy();
         ui::DialogSeam::reset();
         ui::DialogSeam::setMessageAnswerer([](const ui::DialogRequest&) { return int(ui::mrOk); });
     }

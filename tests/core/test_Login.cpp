@@ -6,6 +6,7 @@
 #include "platform/text/Cp1251.h"
 #include "platform/ui/Dialogs.h"
 #include "tests/support/FirebirdServer.h"
+#include "tests/support/QtApp.h"
 #include "tests/support/TempDir.h"
 
 #include <QApplication>
@@ -15,21 +16,11 @@
 
 namespace {
 
-QApplication& app()
-{
-    static int argc = 1;
-    static char arg0[] = "test";
-    static char* argv[] = {arg0, nullptr};
-    // Never freed: the toolkit's own statics may be gone at exit.
-    static QApplication* a = new QApplication(argc, argv);
-    return *a;
-}
-
 class LoginTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        app();
+        testing_support::ensureApplication();
         server = std::make_unique<testing_support::FirebirdServer>();
         server->createUser(QStringLiteral("IVANOV"), QStringLiteral("secret"));
         dbFile = testing_support::copyTemplateDatabase(server->dataDir());

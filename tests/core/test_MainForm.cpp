@@ -2,6 +2,7 @@
 // that follow the passports list, copying rows, Enter as Tab, the new-passport
 // road and the delete question.
 #include "DataModuleFixture.h"
+#include "tests/support/QtApp.h"
 
 #include "core/MainFormFactory.h"
 #include "core/MainFormUnit.h"
@@ -26,26 +27,13 @@
 
 namespace {
 
-void ensureApplication()
-{
-    static int argc = 1;
-    static char arg0[] = "test_MainForm";
-    static char* argv[] = {arg0, nullptr};
-    if (!QApplication::instance())
-        new QApplication(argc, argv);
-}
-
 class MainFormTest : public DataModuleFixture {
 protected:
     void SetUp() override
     {
-        ensureApplication();
+        testing_support::ensureApplication("test_MainForm");
         DataModuleFixture::SetUp();
-        data = std::make_unique<TData>();
-        const auto s = TData::ConnectionParams(QString(), dbPath, QString(), QString(), DbAdminPass);
-        data->Db->setDatabaseName(s.DatabaseName);
-        data->Db->params() = s.Params;
-        data->Db->open();
+        data = dataModuleOnCopy();
         FontInc = 0;
         SchemaId = 1;
         UpdateMessage.clear();

@@ -1,5 +1,6 @@
 // The social-system chooser, the grid-column chooser and the hot-key window.
 #include "DataModuleFixture.h"
+#include "tests/support/QtApp.h"
 
 #include "core/AboutHotKeyUnit.h"
 #include "core/GridParamFormUnit.h"
@@ -15,27 +16,13 @@
 
 namespace {
 
-QApplication& app()
-{
-    static int argc = 1;
-    static char arg0[] = "test";
-    static char* argv[] = {arg0, nullptr};
-    // Never freed: the toolkit's own statics may be gone at exit.
-    static QApplication* a = new QApplication(argc, argv);
-    return *a;
-}
-
 class SmallWindowsTest : public DataModuleFixture {
 protected:
     void SetUp() override
     {
-        app();
+        testing_support::ensureApplication();
         DataModuleFixture::SetUp();
-        data = std::make_unique<TData>();
-        const auto s = TData::ConnectionParams(QString(), dbPath, QString(), QString(), DbAdminPass);
-        data->Db->setDatabaseName(s.DatabaseName);
-        data->Db->params() = s.Params;
-        data->Db->open();
+        data = dataModuleOnCopy();
         ui::DialogSeam::reset();
     }
     void TearDown() override

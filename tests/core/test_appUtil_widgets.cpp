@@ -1,4 +1,5 @@
 #include "core/appUtil.h"
+#include "tests/support/QtApp.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -13,15 +14,6 @@
 #include <QWidget>
 
 namespace {
-
-QApplication& app()
-{
-    static int argc = 1;
-    static char name[] = "test";
-    static char* argv[] = {name, nullptr};
-    static QApplication* a = new QApplication(argc, argv);
-    return *a;
-}
 
 class KeyRecorder : public QWidget {
 public:
@@ -40,7 +32,7 @@ protected:
 
 TEST(PostKeyExTest, PostsAPressAndAReleaseAndDeliversThem)
 {
-    app();
+    testing_support::ensureApplication();
     KeyRecorder w;
     PostKeyEx(&w, Qt::Key_A, Qt::ShiftModifier, false);
     PostKeyEx(&w, Qt::Key_F2, Qt::AltModifier | Qt::ControlModifier, true);
@@ -58,7 +50,7 @@ TEST(PostKeyExTest, PostsAPressAndAReleaseAndDeliversThem)
 
 TEST(KeyboardLayout, QuietWithoutX11)
 {
-    app();
+    testing_support::ensureApplication();
     ASSERT_NE(QGuiApplication::platformName(), QStringLiteral("xcb"));
     SetRussianLayout();
     SetEnglishLayout();
@@ -85,7 +77,7 @@ TEST(KeyboardLayout, GroupsFromXkbSymbols)
 
 TEST(ClearDirEvents, PendingEventsRunWhileClearing)
 {
-    app();
+    testing_support::ensureApplication();
     testing_support::TempDir dir;
     for (int i = 0; i < 3; ++i) {
         QFile f(dir.file(QStringLiteral("f%1").arg(i)));
@@ -104,7 +96,7 @@ class Painting : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        app();
+        testing_support::ensureApplication();
         image.fill(background);
         palette.setColor(QPalette::Button, QColor(200, 200, 200));
         palette.setColor(QPalette::ButtonText, QColor(0, 0, 255));

@@ -4,6 +4,7 @@
 // organisations, passports and section rows into the copy and read back every
 // row that refers to a passport.
 #include "tests/core/DataModuleFixture.h"
+#include "tests/support/QtApp.h"
 
 #include "core/BaseFormUnit.h"
 #include "core/MainFormUnit.h"
@@ -21,20 +22,11 @@ inline void PrintTo(const QString& s, std::ostream* os)
     *os << '"' << s.toStdString() << '"';
 }
 
-inline void ensureEditorTestApp()
-{
-    static int argc = 1;
-    static char arg0[] = "test_passport_editor";
-    static char* argv[] = {arg0, nullptr};
-    if (!QApplication::instance())
-        new QApplication(argc, argv);
-}
-
 class EditorFixture : public DataModuleFixture {
 protected:
     void SetUp() override
     {
-        ensureEditorTestApp();
+        testing_support::ensureApplication("test_passport_editor");
         DataModuleFixture::SetUp();
         data = std::make_unique<TData>();
         data->DataModuleCreate();

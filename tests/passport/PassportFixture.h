@@ -2,6 +2,7 @@
 // A copy of the template database with the data module open on it, and helpers
 // to make an organisation with a passport of a branch and to read the metadata.
 #include "tests/core/DataModuleFixture.h"
+#include "tests/support/QtApp.h"
 
 #include "core/DataUnit.h"
 #include "platform/ui/Dialogs.h"
@@ -10,16 +11,6 @@
 #include <QMap>
 #include <QStringList>
 #include <memory>
-
-inline QApplication& passportTestApp()
-{
-    static int argc = 1;
-    static char arg0[] = "test";
-    static char* argv[] = {arg0, nullptr};
-    // Never freed: the toolkit's own statics may be gone at exit.
-    static QApplication* a = new QApplication(argc, argv);
-    return *a;
-}
 
 // The section frames of the passport's tabs by branch (1 HEAL ... 7 TUR).
 inline QStringList BranchFrameClasses(int branch)
@@ -44,7 +35,7 @@ class PassportFixture : public DataModuleFixture {
 protected:
     void SetUp() override
     {
-        passportTestApp();
+        testing_support::ensureApplication();
         DataModuleFixture::SetUp();
         data = std::make_unique<TData>();
         data->DataModuleCreate();

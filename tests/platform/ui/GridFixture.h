@@ -1,20 +1,12 @@
 #pragma once
 // Shared pieces of the grid tests: the application object and in-memory tables.
 #include "platform/db/Dataset.h"
+#include "tests/support/QtApp.h"
 
 #include <QApplication>
 #include <memory>
 
 namespace grid_test {
-
-inline void ensureApplication()
-{
-    static int argc = 1;
-    static char name[] = "grid_test";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance())
-        new QApplication(argc, argv);
-}
 
 struct FieldDef {
     QString name;

@@ -26,7 +26,7 @@ enum Col { Hidden = 0, Name = 1, Check = 2, Kind = 3, Amount = 4 };
 
 class DataGridTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { grid_test::ensureApplication(); }
+    static void SetUpTestSuite() { testing_support::ensureApplication("grid_test"); }
 
     void SetUp() override
     {

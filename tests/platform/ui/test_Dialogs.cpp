@@ -2,6 +2,7 @@
 // person, and nothing real is shown while a test drives the seam.
 #include "platform/db/DbError.h"
 #include "platform/ui/Dialogs.h"
+#include "tests/support/QtApp.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -16,11 +17,7 @@ class DialogsTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        static int argc = 1;
-        static char name[] = "test_Dialogs";
-        static char* argv[] = {name, nullptr};
-        if (!QApplication::instance())
-            new QApplication(argc, argv);
+        testing_support::ensureApplication("test_Dialogs");
         QCoreApplication::setApplicationName(QStringLiteral("Tessaro"));
     }
     void SetUp() override { DialogSeam::reset(); }

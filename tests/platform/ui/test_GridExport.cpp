@@ -84,7 +84,7 @@ Sheet readXls(const QString& path)
 
 class GridExportTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { grid_test::ensureApplication(); }
+    static void SetUpTestSuite() { testing_support::ensureApplication("grid_test"); }
 
     void SetUp() override
     {
