@@ -1,6 +1,7 @@
 #include "core/appUtil.h"
 #include "platform/ini/IniFile.h"
 #include "platform/text/Cp1251.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -19,18 +20,8 @@ namespace {
 
 QByteArray cp(const QString& s) { return text::toCp1251(s); }
 
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-QByteArray readBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using testing_support::readBytes;
+using testing_support::writeBytes;
 
 // Runs the test inside a temporary working directory, where "./Tessaro.ini" lives.
 class ConfigTest : public ::testing::Test {

@@ -1,5 +1,6 @@
 #include "platform/ini/IniFile.h"
 #include "platform/text/Cp1251.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -13,18 +14,8 @@ using testing_support::TempDir;
 
 QByteArray cp(const char* utf8) { return text::toCp1251(QString::fromUtf8(utf8)); }
 
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-QByteArray readBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using testing_support::readBytes;
+using testing_support::writeBytes;
 
 class IniFileTest : public ::testing::Test {
 protected:

@@ -5,6 +5,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/GridExport.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/TempDir.h"
 
 #include <QDir>
@@ -18,11 +19,7 @@ using db::FieldType;
 
 namespace {
 
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using testing_support::readBytes;
 
 // RTF text with its \uN? escapes turned back into characters.
 QString rtfPlainText(const QByteArray& rtf)
@@ -160,7 +157,7 @@ TEST_F(GridExportTest, RtfAndHtmlCarryTheTitlesAndTexts)
     grid.exportToFile(ExportFormat::Rtf, rtfPath);
     grid.exportToFile(ExportFormat::Html, htmlPath);
 
-    const QByteArray rtf = readAll(rtfPath);
+    const QByteArray rtf = readBytes(rtfPath);
     EXPECT_TRUE(rtf.startsWith("{\\rtf1\\ansi\\ansicpg1251"));
     const QString rtfText = rtfPlainText(rtf);
     for (const char* s : {"Наименование показателя", "за отчетный год", "Площадь зданий, кв.м", "Число мест «всего»",
@@ -169,7 +166,7 @@ TEST_F(GridExportTest, RtfAndHtmlCarryTheTitlesAndTexts)
     EXPECT_TRUE(rtfText.contains(QStringLiteral("Справочно: \\{скобки\\} и \\\\ черта")));
     EXPECT_EQ(rtf.count("\\row"), 6);
 
-    const QString html = QString::fromUtf8(readAll(htmlPath));
+    const QString html = QString::fromUtf8(readBytes(htmlPath));
     EXPECT_TRUE(html.contains(QStringLiteral("<meta charset=\"utf-8\">")));
     for (const char* s : {"<th rowspan=\"2\">1</th>", "<th>Значение показателя</th>", "Число мест «всего»",
                           "Справочно: {скобки} и \\ черта", "<td align=\"center\">02</td>"})
