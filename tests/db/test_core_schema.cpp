@@ -1,32 +1,13 @@
 // The core tables of a new database: the passport's UUID and its 32-digit code,
 // the insertion and update stamps, and what the role USERS may and may not do.
-#include "platform/db/Connection.h"
-#include "platform/db/Dataset.h"
-#include "platform/db/Transaction.h"
-#include "tests/support/TempDir.h"
-
-#include <gtest/gtest.h>
+#include "tests/platform/db/DbTestSupport.h"
 
 #include <QRegularExpression>
 
 namespace {
 
-class CoreSchemaTest : public ::testing::Test {
+class CoreSchemaTest : public DbTest {
 protected:
-    void SetUp() override
-    {
-        path = testing_support::copyTemplateDatabase(tmp.path());
-        conn.setDatabaseName(path);
-        conn.params() << QStringLiteral("user_name=SYSDBA") << QStringLiteral("password=masterkey");
-        conn.open();
-    }
-
-    QVariant value(const QString& sql, const QVariantMap& params = {})
-    {
-        db::ScopedTransaction t(&conn);
-        return db::selectValue(&conn, t.get(), sql, params);
-    }
-
     // A new organisation and a passport of it; uuid empty = let the database assign one.
     qlonglong newPassport(const QString& uuid = {})
     {
@@ -51,10 +32,6 @@ protected:
         t.commit();
         return id;
     }
-
-    testing_support::TempDir tmp;
-    QString path;
-    db::Connection conn;
 };
 
 TEST_F(CoreSchemaTest, ANewPassportGetsAUuidAndItsCodeIsThirtyTwoHexDigits)

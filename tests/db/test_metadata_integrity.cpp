@@ -2,10 +2,7 @@
 // identifiers the program knows by number, the rows whose editors, checks and
 // report decoding depend on their order or row number, the consistency of
 // sections, tables, columns and cells, and the section tables themselves.
-#include "platform/db/Connection.h"
-#include "platform/db/Dataset.h"
-#include "platform/db/Transaction.h"
-#include "tests/support/TempDir.h"
+#include "tests/platform/db/DbTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -36,15 +33,8 @@ struct Indicator {
     int order = 0;
 };
 
-class MetadataTest : public ::testing::Test {
+class MetadataTest : public DbTest {
 protected:
-    void SetUp() override
-    {
-        conn.setDatabaseName(testing_support::copyTemplateDatabase(tmp.path()));
-        conn.params() << QStringLiteral("user_name=SYSDBA") << QStringLiteral("password=masterkey");
-        conn.open();
-    }
-
     QList<QVariantList> rows(const QString& sql, const QVariantMap& params = {})
     {
         db::ScopedTransaction t(&conn);
@@ -63,6 +53,7 @@ protected:
         return out;
     }
 
+    // The first column of the first row (null when there is none).
     QVariant value(const QString& sql, const QVariantMap& params = {})
     {
         const auto r = rows(sql, params);
@@ -123,8 +114,6 @@ protected:
         return value("select count(*) from tbl_table_columns where table_ver = :T", {{"T", tableVersion}}).toInt();
     }
 
-    testing_support::TempDir tmp;
-    db::Connection conn;
 };
 
 // ---------------------------------------------------------- sections by branch
