@@ -9,6 +9,7 @@
 #include <QSaveFile>
 #include <QtEndian>
 #include <cstring>
+#include <initializer_list>
 #include <stdexcept>
 
 namespace ui {
@@ -32,6 +33,14 @@ public:
     }
 
     static void add8(QByteArray& b, quint8 v) { b.append(char(v)); }
+    // A body of 16-bit fields, in order.
+    static QByteArray words(std::initializer_list<quint16> values)
+    {
+        QByteArray b;
+        for (quint16 v : values)
+            add16(b, v);
+        return b;
+    }
     static void add16(QByteArray& b, quint16 v)
     {
         char c[2];
@@ -278,29 +287,11 @@ QByteArray xlsWorkbook(const ExportTable& table, const QString& sheetName)
         sheet.record(0x0200, d);
     }
     for (int c = 0; c < cols; ++c) {
-        QByteArray d;
         const int px = c < table.widths.size() ? table.widths[c] : 64;
-        Biff::add16(d, quint16(c));
-        Biff::add16(d, quint16(c));
-        Biff::add16(d, quint16(std::clamp(px * 256 / 7, 256, 255 * 256)));
-        Biff::add16(d, XfGeneral);
-        Biff::add16(d, 0);
-        Biff::add16(d, 0);
-        sheet.record(0x007D, d);
+        sheet.record(0x007D, Biff::words({quint16(c), quint16(c), quint16(std::clamp(px * 256 / 7, 256, 255 * 256)),
+                                          XfGeneral, 0, 0}));
     }
-    {
-        QByteArray d;
-        Biff::add16(d, 0x06B6);
-        Biff::add16(d, 0);
-        Biff::add16(d, 0);
-        Biff::add16(d, 64);
-        Biff::add16(d, 0);
-        Biff::add16(d, 0);
-        Biff::add16(d, 0);
-        Biff::add16(d, 0);
-        Biff::add16(d, 0);
-        sheet.record(0x023E, d);
-    }
+    sheet.record(0x023E, Biff::words({0x06B6, 0, 0, 64, 0, 0, 0, 0, 0}));
     auto label = [&](int row, int col, quint16 xfIndex, const QString& text) {
         QByteArray d;
         Biff::add16(d, quint16(row));
@@ -349,24 +340,8 @@ QByteArray xlsWorkbook(const ExportTable& table, const QString& sheetName)
     // The workbook globals.
     Biff g;
     g.record(0x0809, bof(0x0005));
-    {
-        QByteArray d;
-        Biff::add16(d, 1200); // UTF-16
-        g.record(0x0042, d);
-    }
-    {
-        QByteArray d;
-        Biff::add16(d, 0);
-        Biff::add16(d, 0);
-        Biff::add16(d, 0x4000);
-        Biff::add16(d, 0x2000);
-        Biff::add16(d, 0x0038);
-        Biff::add16(d, 0);
-        Biff::add16(d, 0);
-        Biff::add16(d, 1);
-        Biff::add16(d, 0x0258);
-        g.record(0x003D, d);
-    }
+    g.record(0x0042, Biff::words({1200})); // UTF-16
+    g.record(0x003D, Biff::words({0, 0, 0x4000, 0x2000, 0x0038, 0, 0, 1, 0x0258}));
     for (int i = 0; i < 4; ++i)
         g.record(0x0031, font(false));
     g.record(0x0031, font(true)); // font index 5 (index 4 does not exist)
