@@ -4,6 +4,7 @@
 //     prepare, execute, fetch every row);
 //  2. loading a dictionary data file of 20,000 rows (per-table and per-row
 //     commits), against inserting the same rows in one transaction.
+#include "bench/BenchSupport.h"
 #include "core/DataUnit.h"
 #include "core/DictionaryPackUnit.h"
 #include "core/appUtil.h"
@@ -26,18 +27,11 @@ using namespace Firebird;
 
 namespace {
 
+using bench::Figures;
+using bench::summarize;
+
 constexpr int kRounds = 15;
 constexpr int kRows = 20000;
-
-struct Figures {
-    double min = 0, median = 0;
-};
-
-Figures summarize(std::vector<double> ms)
-{
-    std::sort(ms.begin(), ms.end());
-    return {ms.front(), ms[ms.size() / 2]};
-}
 
 QByteArray toConnectionText(const QString& s)
 {
@@ -213,17 +207,10 @@ int main(int argc, char** argv)
 int run()
 {
     QTemporaryDir tmp;
-    const QString dbPath = tmp.filePath(QStringLiteral("Data.fdb"));
-    if (!QFile::copy(QStringLiteral(TESSARO_TEMPLATE_DB), dbPath))
+    const QString dbPath = bench::useTemplateCopy(tmp);
+    if (dbPath.isEmpty())
         qFatal("cannot copy the template database");
     QFile::setPermissions(dbPath, QFile::ReadOwner | QFile::WriteOwner);
-
-    Server.clear();
-    DbFile = dbPath;
-    DbAdminPass = QStringLiteral("masterkey");
-    LogFile = tmp.filePath(QStringLiteral("bench.log"));
-    LoadDictDataFile = tmp.filePath(QStringLiteral("DictPack.xml"));
-    writeFile(LoadDictDataFile, "<P schemaVersion=\"2013.1\"><Dicts/></P>");
 
     TData data;
     data.DataModuleCreate();

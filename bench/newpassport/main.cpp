@@ -4,6 +4,7 @@
 //     created, opened on the passport (each indicator row inserted, posted and
 //     committed on its own) and refreshed;
 //  2. inserting the same rows with one SQL script in one transaction.
+#include "bench/BenchSupport.h"
 #include "core/DataUnit.h"
 #include "core/appUtil.h"
 #include "passport/FRGridBaseFrameUnit.h"
@@ -23,6 +24,9 @@
 
 namespace {
 
+using bench::Figures;
+using bench::summarize;
+
 constexpr int kRounds = 7;
 constexpr int kBranch = 4; // culture
 
@@ -30,13 +34,6 @@ const QStringList kFrames = {"TS1Frame",       "TS2Frame",       "TS3Frame",    
                              "TS6Frame",       "TS7Frame",       "TS8Frame",       "TS9Frame",           "TS10_1Frame",
                              "TS10_2Frame",    "TS11_CULTFrame", "TS12_CULTFrame", "TS13_CULTFrame",     "TS14_CULTFrame",
                              "TS15_CULTFrame", "TS16_CULTFrame"};
-
-void writeFile(const QString& path, const QByteArray& text)
-{
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        f.write(text);
-}
 
 QVariant value(const QString& sql)
 {
@@ -118,16 +115,6 @@ QString scriptOf(int source, int target, int* rows)
     return script;
 }
 
-struct Figures {
-    double min = 0, median = 0;
-};
-
-Figures summarize(std::vector<double> ms)
-{
-    std::sort(ms.begin(), ms.end());
-    return {ms.front(), ms[ms.size() / 2]};
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -136,17 +123,10 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir tmp;
-    const QString dbPath = tmp.filePath(QStringLiteral("Data.fdb"));
-    if (!QFile::copy(QStringLiteral(TESSARO_TEMPLATE_DB), dbPath)) {
+    if (bench::useTemplateCopy(tmp).isEmpty()) {
         std::fprintf(stderr, "cannot copy the template database %s\n", TESSARO_TEMPLATE_DB);
         return 1;
     }
-    Server.clear();
-    DbFile = dbPath;
-    DbAdminPass = QStringLiteral("masterkey");
-    LogFile = tmp.filePath(QStringLiteral("bench.log"));
-    LoadDictDataFile = tmp.filePath(QStringLiteral("DictPack.xml"));
-    writeFile(LoadDictDataFile, "<P schemaVersion=\"2013.1\"><Dicts/></P>");
     TData data;
     data.DataModuleCreate();
 

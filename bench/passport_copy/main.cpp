@@ -3,6 +3,7 @@
 //  1. opening it in a hidden passport editor (every tab built and refreshed);
 //  2. copying it to the next year (the copy's row and every section's rows);
 //  3. deleting the copy through a hidden editor (one transaction).
+#include "bench/BenchSupport.h"
 #include "core/BaseFormUnit.h"
 #include "core/DataUnit.h"
 #include "core/appUtil.h"
@@ -23,21 +24,14 @@
 
 namespace {
 
+using bench::Figures;
+using bench::summarize;
+
 constexpr int kRounds = 5;
 
 QVariant value(const QString& sql)
 {
     return db::selectValue(Data->Db, Data->SelectTran, sql);
-}
-
-struct Figures {
-    double min = 0, median = 0;
-};
-
-Figures summarize(std::vector<double> ms)
-{
-    std::sort(ms.begin(), ms.end());
-    return {ms.front(), ms[ms.size() / 2]};
 }
 
 double elapsedMs(const QElapsedTimer& t)
@@ -53,18 +47,10 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir tmp;
-    const QString dbPath = tmp.filePath(QStringLiteral("Data.fdb"));
-    if (!QFile::copy(QStringLiteral(TESSARO_TEMPLATE_DB), dbPath)) {
+    if (bench::useTemplateCopy(tmp).isEmpty()) {
         std::fprintf(stderr, "cannot copy the template database %s\n", TESSARO_TEMPLATE_DB);
         return 1;
     }
-    Server.clear();
-    DbFile = dbPath;
-    DbAdminPass = QStringLiteral("masterkey");
-    LogFile = tmp.filePath(QStringLiteral("bench.log"));
-    LoadDictDataFile = tmp.filePath(QStringLiteral("DictPack.xml"));
-    if (QFile f(LoadDictDataFile); f.open(QIODevice::WriteOnly))
-        f.write("<P schemaVersion=\"2013.1\"><Dicts/></P>");
     TData data;
     data.DataModuleCreate();
     SchemaId = 1;

@@ -1,0 +1,43 @@
+#pragma once
+// Shared by the benchmarks: the least and the median of a series of timings, and
+// the program's settings pointed at a fresh copy of the template database.
+// Each bench defines TESSARO_TEMPLATE_DB and has the source root on its include path.
+#include "core/appUtil.h"
+
+#include <QFile>
+#include <QString>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <vector>
+
+namespace bench {
+
+struct Figures {
+    double min = 0, median = 0;
+};
+
+inline Figures summarize(std::vector<double> ms)
+{
+    std::sort(ms.begin(), ms.end());
+    return {ms.front(), ms[ms.size() / 2]};
+}
+
+// Copies the template database into the folder as "Data.fdb" and points the
+// settings at it (local mode), with the log and an empty dictionary data file
+// beside it. The copy's path; empty, with nothing set, when the copy failed.
+inline QString useTemplateCopy(const QTemporaryDir& dir)
+{
+    const QString dbPath = dir.filePath(QStringLiteral("Data.fdb"));
+    if (!QFile::copy(QStringLiteral(TESSARO_TEMPLATE_DB), dbPath))
+        return {};
+    Server.clear();
+    DbFile = dbPath;
+    DbAdminPass = QStringLiteral("masterkey");
+    LogFile = dir.filePath(QStringLiteral("bench.log"));
+    LoadDictDataFile = dir.filePath(QStringLiteral("DictPack.xml"));
+    if (QFile f(LoadDictDataFile); f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        f.write("<P schemaVersion=\"2013.1\"><Dicts/></P>");
+    return dbPath;
+}
+
+} // namespace bench
