@@ -36,6 +36,24 @@ void collect(const QObject* from, QList<QObject*>& out)
     }
 }
 
+// Runs the work in the write transaction (started when inactive) and commits it.
+// A database-engine error is logged and the transaction rolled back; any other
+// exception propagates with the transaction still active.
+template <class Work>
+void commitOrRollBack(db::Transaction* tran, Work work)
+{
+    try {
+        if (!tran->active())
+            tran->start();
+        work();
+        tran->commit();
+    } catch (const db::EngineError& e) {
+        WriteLog(e.message());
+        if (tran->active())
+            tran->rollback();
+    }
+}
+
 } // namespace
 
 TBaseFrame::TBaseFrame(QWidget* parent)
@@ -115,18 +133,11 @@ void TBaseFrame::CloneData(int) {}
 
 void TBaseFrame::SaveData()
 {
-    try {
-        if (!UpdTran->active())
-            UpdTran->start();
+    commitOrRollBack(UpdTran, [this] {
         if (Query->active() && (Query->state() == db::DataState::Edit || Query->state() == db::DataState::Insert)
             && Query->updateStatus() != db::UpdateStatus::Unmodified)
             Query->post();
-        UpdTran->commit();
-    } catch (const db::EngineError& e) {
-        WriteLog(e.message());
-        if (UpdTran->active())
-            UpdTran->rollback();
-    }
+    });
 }
 
 void TBaseFrame::OpenQuery()
@@ -144,16 +155,7 @@ void TBaseFrame::OpenQuery()
 
 void TBaseFrame::DeleteRecord()
 {
-    try {
-        if (!UpdTran->active())
-            UpdTran->start();
-        Query->deleteRecord();
-        UpdTran->commit();
-    } catch (const db::EngineError& e) {
-        WriteLog(e.message());
-        if (UpdTran->active())
-            UpdTran->rollback();
-    }
+    commitOrRollBack(UpdTran, [this] { Query->deleteRecord(); });
 }
 
 void TBaseFrame::CancelChanges()
