@@ -490,6 +490,9 @@ void TFRGridBaseFrame::FillMissingRows()
 
     const bool hasName = Query->findField(QStringLiteral("POK_NAME"))
                          && Query->field(QStringLiteral("POK_NAME")).kind() == db::FieldKind::Data;
+    // One transaction for the section: the engine undoes a failed insert on its own
+    // and the transaction goes on, so a bad row is skipped as with a commit per row,
+    // without a forced write per row.
     for (const Indicator& i : missing) {
         try {
             if (!UpdTran->active())
@@ -504,14 +507,19 @@ void TFRGridBaseFrame::FillMissingRows()
             Query->field(QStringLiteral("POK_VERSION")).setValue(i.version);
             Query->field(QStringLiteral("TABLE_VERSION")).setValue(i.table);
             Query->post();
-            UpdTran->commit();
         } catch (const db::EngineError& e) {
             WriteLog(e.message());
             if (Query->state() == db::DataState::Insert)
                 Query->cancel();
-            if (UpdTran->active())
-                UpdTran->rollback();
         }
+    }
+    try {
+        if (UpdTran->active())
+            UpdTran->commit();
+    } catch (const db::EngineError& e) {
+        WriteLog(e.message());
+        if (UpdTran->active())
+            UpdTran->rollback();
     }
     Query->first();
 }

@@ -123,6 +123,36 @@ TEST_F(GridFrameTest, TheFirstOpeningMakesEveryRowTheNextNoneAndANewIndicatorOne
     EXPECT_EQ(count(QStringLiteral("select count(*) from S4_UNIVERSAL where passport_id = %1").arg(other)), before + 1);
 }
 
+// A row that the database refuses is logged and skipped; the section's other rows are
+// still created, and the next opening tries the missing one again.
+TEST_F(GridFrameTest, ARefusedRowIsSkippedAndTheOthersAreCreated)
+{
+    const int passport = newPassport(1);
+    exec(QStringLiteral("create exception E_NO_ROW 'row refused'"));
+    exec(QStringLiteral("create trigger S4_REFUSE for S4_UNIVERSAL before insert as "
+                        "begin if (new.ORDR = 2) then exception E_NO_ROW; end"));
+    const QString orders = QStringLiteral("select ordr from S4_UNIVERSAL where passport_id = %1 order by ordr").arg(passport);
+    const QString expected = QStringLiteral("select p.\"ORDER\" from tbl_pok p join tbl_razdel_tables t on t.table_version = p.table_ver "
+                                            "join tbl_razdel r on r.razdel_ver = t.razdel_ver "
+                                            "where r.name_sys = 'S4_UNIVERSAL' order by p.\"ORDER\"");
+    QStringList all = rows(expected);
+    ASSERT_TRUE(all.contains(QStringLiteral("2")));
+    {
+        auto f = open<TS4_UNIVERSALFrame>(passport);
+        EXPECT_EQ(f->Query->recordCount(), all.size() - 1);
+    }
+    QStringList withoutTwo = all;
+    withoutTwo.removeAll(QStringLiteral("2"));
+    EXPECT_EQ(rows(orders), withoutTwo);
+    const QStringList log = logLines();
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_TRUE(log[0].contains(QStringLiteral("row refused"))) << log[0].toStdString();
+
+    exec(QStringLiteral("drop trigger S4_REFUSE"));
+    open<TS4_UNIVERSALFrame>(passport);
+    EXPECT_EQ(rows(orders), all);
+}
+
 TEST_F(GridFrameTest, ValueColumnsAreTitledFromTheMetadata)
 {
     const int passport = newPassport(1);
