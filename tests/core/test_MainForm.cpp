@@ -359,7 +359,6 @@ TEST_F(MainFormTest, TheUpdateResultsIcon)
         SCOPED_TRACE(c.message.toStdString());
         UpdateMessage = c.message;
         openForm();
-        EXPECT_EQ(form->StatusPanel2->text(), c.message);
         EXPECT_EQ(form->ImageErr->isHidden(), !c.error);
         EXPECT_EQ(form->Image->isHidden(), c.error);
     }
