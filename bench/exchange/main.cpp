@@ -226,7 +226,7 @@ int main(int argc, char** argv)
     const QString file = ResolveTmpDir(TmpDir) + QLatin1Char('/') + code + QStringLiteral("/Passport.xml");
     const QString bareFile = keep + QStringLiteral("/bare.xml");
 
-    std::vector<double> exporting, bareExporting, importing, bareImporting;
+    std::vector<double> exporting, totalling, bareExporting, importing, bareImporting;
     int cells = 0, bareCells = 0, imported = 0, bareImported = 0;
     for (int round = 0; round < kRounds; ++round) {
         {
@@ -237,6 +237,15 @@ int main(int argc, char** argv)
             e.ExportXml();
             exporting.push_back(timer.nsecsElapsed() / 1e6);
             cells = e.XMLDoc->root()->firstElement(QStringLiteral("POK_VAL"))->elementCount();
+            // The part the format asks of every export: each frame totals twice and
+            // is read afresh.
+            timer.restart();
+            for (TBaseFrame* frame : e.SectionFrames()) {
+                frame->Calculate();
+                frame->Calculate();
+                frame->OpenQuery();
+            }
+            totalling.push_back(timer.nsecsElapsed() / 1e6);
         }
         QElapsedTimer timer;
         timer.start();
@@ -258,12 +267,16 @@ int main(int argc, char** argv)
         bareImported = bareImport(file, target, pokOf, 601);
         bareImporting.push_back(timer.nsecsElapsed() / 1e6);
     }
+    const Figures t = summarize(totalling);
     const Figures a = summarize(exporting), b = summarize(bareExporting), c = summarize(importing), d = summarize(bareImporting);
     std::printf("Exchange file of a culture passport: %d cells written (%d fields by the floor), %d cells loaded "
                 "(%d by the floor), %d rounds\n", cells, bareCells, imported, bareImported, kRounds);
     std::printf("  writing with the passport editor       : min %8.1f ms  median %8.1f ms\n", a.min, a.median);
     std::printf("  floor: one query per table, bare writer: min %8.1f ms  median %8.1f ms\n", b.min, b.median);
     std::printf("  ratio (median)                         : %.1f x\n", b.median > 0 ? a.median / b.median : 0.0);
+    std::printf("  of which totals twice and re-reading   : min %8.1f ms  median %8.1f ms\n", t.min, t.median);
+    std::printf("  ratio without them (median)            : %.1f x\n",
+                b.median > 0 ? (a.median - t.median) / b.median : 0.0);
     std::printf("  loading the cells into the passport    : min %8.1f ms  median %8.1f ms\n", c.min, c.median);
     std::printf("  floor: bare reader, prepared updates   : min %8.1f ms  median %8.1f ms\n", d.min, d.median);
     std::printf("  ratio (median)                         : %.1f x\n", d.median > 0 ? c.median / d.median : 0.0);
