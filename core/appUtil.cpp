@@ -345,7 +345,9 @@ QRegularExpression InnRegex = pattern(QStringLiteral("^([0-9]{10})+([0-9]{2})?$"
 QRegularExpression KppRegex = pattern(QStringLiteral("^(^[0-9]{9})?$"));
 QRegularExpression SignedDecimal1Regex =
     pattern(QStringLiteral("^((^([-+])?[0-9]{1,15})+([\\.,]([0-9]){1,1})?)?$"));
-QRegularExpression PointDecimal3Regex = pattern(QStringLiteral("^([0-9]{1,15})+([\\.])+([0-9]{1,3})$"));
+// Digits, one or more points, 1 to 3 digits; written without nested repeats, which
+// backtrack badly on long digit runs.
+QRegularExpression PointDecimal3Regex = pattern(QStringLiteral("^[0-9]+\\.+[0-9]{1,3}$"));
 QRegularExpression OptDecimal1Regex = pattern(QStringLiteral("^((^[0-9]{1,15})+([\\.,]([0-9]){0,1})?)?$"));
 QRegularExpression OptDecimal2Regex = pattern(QStringLiteral("^((^[0-9]{1,15})+([\\.,]([0-9]){0,2})?)?$"));
 QRegularExpression OptDecimal3Regex = pattern(QStringLiteral("^((^[0-9]{1,15})+([\\.,]([0-9]){0,3})?)?$"));

@@ -1,17 +1,24 @@
 #include "PassportEditFrameUnit.h"
 
 #include "FRGridBaseFrameUnit.h"
+#include "PassportXml.h"
+#include "PassportXmlReader.h"
 #include "S0FrameUnit.h"
+#include "sections/S7FrameUnit.h"
+#include "sections/S8FrameUnit.h"
 #include "sections/SectionFactory.h"
 
 #include "core/BaseEditFormUnit.h"
 #include "core/DataUnit.h"
+#include "core/WorkFolder.h"
 #include "core/appUtil.h"
 
 #include "platform/db/DbError.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/xml/XmlDocument.h"
 
 #include <QFrame>
+#include <QHash>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QTabWidget>
@@ -119,7 +126,7 @@ TBaseFrame* TPassportEditFrame::CreateDefaultFrame(const QString& className, QWi
 }
 
 TPassportEditFrame::TPassportEditFrame(QWidget* parent)
-    : TBaseFrame(parent)
+    : TBaseFrame(parent), XMLDoc(std::make_unique<xml::Document>())
 {
     setObjectName(QStringLiteral("PassportEditFrame"));
 
@@ -444,4 +451,158 @@ void TPassportEditFrame::PassportSectionPageControlChange(int index)
     const Qt::FocusPolicy policy = index == 0 ? Qt::StrongFocus : Qt::ClickFocus;
     for (QWidget* button : {static_cast<QWidget*>(form->SaveBtn), static_cast<QWidget*>(form->CancelBtn)})
         button->setFocusPolicy(policy);
+}
+
+// ---------------------------------------------------------------- exchange file
+
+void TPassportEditFrame::ExportXml()
+{
+    const QString workFolder = ExportWorkFolder();
+    if (!Query->active() || Query->isEmpty())
+        throw AppError(QStringLiteral("Паспорт не открыт"));
+    const QString code = Query->field(QStringLiteral("PASSPORT_CODE")).asString();
+    // The folder name comes from the data: checked before anything is emptied.
+    if (!IsPassportCode(code))
+        throw AppError(QStringLiteral("Недопустимый код паспорта \"%1\"").arg(code));
+
+    PassportXml = XMLDoc.get();
+    PassportNode = XMLDoc->resetRoot(QStringLiteral("PASSPORT"));
+    XMLDoc->setVersion(QStringLiteral("1.0"));
+    XMLDoc->setStandalone(QStringLiteral("no"));
+    SetRussianLayout();
+    const auto text = [this](const char* field) { return Query->field(QLatin1String(field)).asString(); };
+    PassportNode->setAttribute(QStringLiteral("Version"), text("SCHEMA_ID"));
+    PassportNode->setAttribute(QStringLiteral("PassportUUID"), code);
+    PassportNode->setAttribute(QStringLiteral("exportDate"), ExchangeDateText(ExchangeToday()));
+    PassportNode->setAttribute(QStringLiteral("PresentYear"), text("PRESENT_YEAR"));
+    PassportNode->setAttribute(QStringLiteral("ProgVersion"), GetFileVersion(ProgramPath()));
+    AttrValNode = PassportNode->addElement(QStringLiteral("ATTR_VAL"));
+    PokValNode = PassportNode->addElement(QStringLiteral("POK_VAL"));
+    AdditPokNode = PassportNode->addElement(QStringLiteral("ADDIT_POK"));
+    TableExNode = PassportNode->addElement(QStringLiteral("TABLE_EX"));
+
+    const QString folder = PreparePassportFolder(workFolder, code);
+    for (TBaseFrame* frame : SectionFrames()) {
+        frame->Calculate();
+        frame->Calculate();
+        frame->OpenQuery();
+        frame->ExportXml();
+    }
+    XMLDoc->saveToFile(folder + QStringLiteral("/Passport.xml"));
+    ExportedFolders << code;
+}
+
+namespace {
+
+// Where a cell id leads in the metadata.
+struct CellRoute {
+    QString NameSys;
+    int TableVer = 0;
+    int PokVersion = 0;
+    int Order = 0;
+};
+
+// Every cell of the section metadata by its id, in one read.
+QHash<int, CellRoute> ReadCellRoutes()
+{
+    QHash<int, CellRoute> routes;
+    db::Dataset q(Data->Db, Data->SelectTran);
+    q.setSQL(QStringLiteral(
+        "select cell.CELL_VERSION, r.NAME_SYS, col.TABLE_VER, cell.POK_VERSION, col.\"ORDER\" "
+        "from tbl_table_columns col "
+        "join tbl_table_cells cell on cell.column_version = col.column_ver "
+        "join tbl_razdel_tables t on t.table_version = col.table_ver "
+        "join tbl_razdel r on r.razdel_ver = t.razdel_ver"));
+    q.open();
+    for (q.first(); !q.eof(); q.next()) {
+        const int id = int(q.field(0).asInteger());
+        if (!routes.contains(id))
+            routes.insert(id, {q.field(1).asString().trimmed(), int(q.field(2).asInteger()), int(q.field(3).asInteger()),
+                               int(q.field(4).asInteger())});
+    }
+    q.close();
+    return routes;
+}
+
+} // namespace
+
+void TPassportEditFrame::ImportPassportCells(const xml::Node* root)
+{
+    // The whole document is checked before anything is handed over.
+    const QList<ImportedCell> cells = ReadPassportCells(root);
+    const QList<TBaseFrame*> frames = SectionFrames();
+
+    const auto rollBackAll = [&] {
+        for (TBaseFrame* frame : frames) {
+            QList<db::Transaction*> trans{frame->UpdTran};
+            if (auto* title = qobject_cast<TS0Frame*>(frame))
+                trans << title->OrgUpdTran;
+            for (db::Transaction* t : trans)
+                if (t->active()) {
+                    try {
+                        t->rollback();
+                    } catch (const std::exception& e) {
+                        Log(ui::ExceptionText(e));
+                    }
+                }
+        }
+    };
+
+    try {
+        const QHash<int, CellRoute> routes = ReadCellRoutes();
+
+        const xml::Node* tableEx = root->firstElement(QStringLiteral("TABLE_EX"));
+        for (TBaseFrame* frame : frames) {
+            if (auto* s7 = qobject_cast<TS7Frame*>(frame); s7 && s7->GetSectionName() == QLatin1String("S7"))
+                s7->ImportTables(tableEx);
+            else if (auto* s8 = qobject_cast<TS8Frame*>(frame); s8 && s8->GetSectionName() == QLatin1String("S8"))
+                s8->ImportTables(tableEx);
+        }
+
+        for (const ImportedCell& cell : cells) {
+            const auto found = routes.constFind(cell.CellVersion);
+            if (found == routes.constEnd())
+                continue; // a cell this database does not know
+            const CellRoute& route = found.value();
+            const auto handOver = [&](TBaseFrame* frame, int tableVersion) {
+                try {
+                    frame->ImportXml(cell.Value, tableVersion, route.PokVersion, route.Order, cell.AdditOrd,
+                                     cell.AdditPokName, cell.TableName, cell.TableOrd);
+                } catch (const std::exception& e) {
+                    Log(ui::ExceptionText(e));
+                }
+            };
+            try {
+                for (TBaseFrame* frame : frames) {
+                    const QString section = frame->GetSectionName();
+                    if (section == QLatin1String("S0") && route.NameSys == QLatin1String("S1")) {
+                        auto* title = qobject_cast<TS0Frame*>(frame);
+                        if (title && cell.CellVersion == 7394)
+                            title->SetOrgValue(QStringLiteral("TYPE_ORG_ID"), cell.Value);
+                        else if (title && cell.CellVersion == 7398)
+                            title->SetOrgValue(QStringLiteral("KIND_ORG_ID"), cell.Value);
+                    }
+                    const bool s10 = route.NameSys == QLatin1String("S10");
+                    const bool s13 = route.NameSys == QLatin1String("S13_EDUX");
+                    const bool lowerS13 = route.PokVersion == 18042 || route.PokVersion == 42620;
+                    if (section == QLatin1String("S10_1") && s10 && cell.CellVersion != 12706)
+                        handOver(frame, 12622);
+                    if (section == QLatin1String("S10_2") && s10 && cell.CellVersion == 12706)
+                        handOver(frame, 12694);
+                    if (section == QLatin1String("S13_EDUX_1") && s13 && !lowerS13)
+                        handOver(frame, 17972);
+                    if (section == QLatin1String("S13_EDUX_2") && s13 && lowerS13)
+                        handOver(frame, 18018);
+                    if (section == route.NameSys)
+                        handOver(frame, route.TableVer);
+                }
+            } catch (const std::exception& e) {
+                // The card refused the value: this cell ends here.
+                Log(ui::ExceptionText(e));
+            }
+        }
+    } catch (...) {
+        rollBackAll();
+        throw;
+    }
 }

@@ -22,8 +22,13 @@
 #include <QPointer>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 class QTabWidget;
+namespace xml {
+class Document;
+class Node;
+}
 
 // One tab of the editor: its caption and the frame classes on it (two on tab 10,
 // and on tab 13 of education: the upper one first).
@@ -78,6 +83,25 @@ public:
     // The title section's and section 2's completeness; the texts of the failed
     // checks are appended to CheckMessages (never cleared).
     bool IsValid() override;
+    // Writes the passport as the exchange file "Passport.xml" in the folder
+    // named by its code in the working folder: the root PASSPORT with its
+    // attributes and four lists, then every frame's part, tab by tab (each frame
+    // totals twice and is read afresh first). On success the code is appended to
+    // ExportedFolders. Nothing is caught: a failure leaves no file and lists
+    // no code. The current folder and the setting TmpDir stay as they are
+    // (TmpDir changes once, to "./Temp", when its folder is missing).
+    void ExportXml() override;
+    // Hands every CELL of an exchange document (root PASSPORT) to the section
+    // frames that own it: the document is checked as a whole first (a
+    // PassportFileError leaves every row as it was); cells that the metadata
+    // does not know are skipped; a failing hand-over is logged and the next
+    // follows. A failure of the metadata read, or any failure after hand-overs
+    // began, rolls back every frame's write transaction (the card's too) and is
+    // raised.
+    void ImportPassportCells(const xml::Node* root);
+
+    // The exchange document the export writes (PassportXml while it runs).
+    std::unique_ptr<xml::Document> XMLDoc;
 
     // The passport's id (the new row's for a new passport), -1 before Open.
     int PassportRowId() const { return passportId_; }

@@ -25,6 +25,42 @@ xml::Node* AddCellElement(xml::Node* parent, const ExchangeCell& cell)
     return node;
 }
 
+xml::Node* AddAttrElement(xml::Node* parent, const QString& val, int version, const QString& type)
+{
+    xml::Node* node = parent->addElement(QStringLiteral("ATTR"));
+    node->addElement(QStringLiteral("VAL"))->setText(val);
+    node->addElement(QStringLiteral("VERSION"))->setText(QString::number(version));
+    node->addElement(QStringLiteral("TYPE"))->setText(type);
+    return node;
+}
+
+xml::Node* AddPokElement(xml::Node* parent, qlonglong id, int pokVersion, const QString& name, int ord)
+{
+    xml::Node* node = parent->addElement(QStringLiteral("POK"));
+    node->addElement(QStringLiteral("ID"))->setText(QString::number(id));
+    node->addElement(QStringLiteral("POK_VERSION"))->setText(QString::number(pokVersion));
+    node->addElement(QStringLiteral("POK_NAME"))->setText(name);
+    node->addElement(QStringLiteral("ORD"))->setText(QString::number(ord));
+    return node;
+}
+
+xml::Node* AddTableElement(xml::Node* parent, qlonglong id, const QString& name, int tableVersion, int ord)
+{
+    xml::Node* node = parent->addElement(QStringLiteral("TABLE"));
+    node->addElement(QStringLiteral("ID"))->setText(QString::number(id));
+    node->addElement(QStringLiteral("TABLE_NAME"))->setText(name);
+    node->addElement(QStringLiteral("TABLE_VERSION"))->setText(QString::number(tableVersion));
+    node->addElement(QStringLiteral("ORD"))->setText(QString::number(ord));
+    return node;
+}
+
+std::function<QDate()> ExchangeToday = [] { return QDate::currentDate(); };
+
+QString ExchangeDateText(const QDate& date)
+{
+    return date.isValid() ? date.toString(QStringLiteral("dd.MM.yyyy")) : QString();
+}
+
 namespace {
 
 // Drops trailing zeros of a fraction, and the point when nothing follows it.
@@ -77,7 +113,7 @@ QString ExchangeValueText(const db::Field& field)
         return ExchangeNumberText(v.toDouble());
     case db::FieldType::Date:
     case db::FieldType::Timestamp:
-        return v.toDate().toString(QStringLiteral("dd.MM.yyyy"));
+        return ExchangeDateText(v.toDate());
     default:
         return field.asString();
     }

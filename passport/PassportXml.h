@@ -5,8 +5,10 @@
 // dd.MM.yyyy) whatever the user's regional settings.
 #include "platform/xml/XmlDocument.h"
 
+#include <QDate>
 #include <QString>
 #include <QVariant>
+#include <functional>
 
 namespace db {
 class Field;
@@ -34,6 +36,20 @@ struct ExchangeCell {
     QString TableEx = QStringLiteral("0");
 };
 xml::Node* AddCellElement(xml::Node* parent, const ExchangeCell& cell);
+
+// One ATTR under parent (normally AttrValNode): VAL, VERSION and TYPE.
+xml::Node* AddAttrElement(xml::Node* parent, const QString& val, int version, const QString& type);
+// One POK (a user-added row) under parent (normally AdditPokNode): ID,
+// POK_VERSION, POK_NAME and ORD.
+xml::Node* AddPokElement(xml::Node* parent, qlonglong id, int pokVersion, const QString& name, int ord);
+// One TABLE (a land plot or a building) under parent (normally TableExNode):
+// ID, TABLE_NAME, TABLE_VERSION and ORD.
+xml::Node* AddTableElement(xml::Node* parent, qlonglong id, const QString& name, int tableVersion, int ord);
+
+// The day of an export; tests set their own clock.
+extern std::function<QDate()> ExchangeToday;
+// A date of the exchange file: dd.MM.yyyy, empty for an invalid date.
+QString ExchangeDateText(const QDate& date);
 
 // The text of a field's value in the exchange file: integers as decimal digits;
 // other numbers with at most 15 significant digits, a decimal comma, no

@@ -10,3 +10,5 @@ TS7Frame::TS7Frame(QWidget* parent)
     layout.OwnerGenerator = QStringLiteral("GEN_LAND_ID");
     SetUpSection(layout);
 }
+
+void TS7Frame::ImportTables(const xml::Node*) {}

@@ -10,3 +10,5 @@ TS8Frame::TS8Frame(QWidget* parent)
     layout.OwnerGenerator = QStringLiteral("GEN_BULDINGS_ID");
     SetUpSection(layout);
 }
+
+void TS8Frame::ImportTables(const xml::Node*) {}

@@ -21,7 +21,20 @@ ParseError::ParseError(const QString& message, qint64 line, qint64 column)
 // ---------------------------------------------------------------------------
 // Node
 
-Node::~Node() = default;
+// Descendants are freed from a work list, not by recursion, so a document of any
+// depth can go.
+Node::~Node()
+{
+    std::vector<std::unique_ptr<Node>> pending = std::move(children_);
+    children_.clear();
+    while (!pending.empty()) {
+        std::unique_ptr<Node> n = std::move(pending.back());
+        pending.pop_back();
+        for (auto& c : n->children_)
+            pending.push_back(std::move(c));
+        n->children_.clear();
+    }
+}
 
 bool Node::hasAttribute(const QString& name) const
 {
@@ -188,14 +201,30 @@ QString declarationOf(const QString& text)
 } // namespace
 
 struct Builder {
-    static std::unique_ptr<Node> parse(const QString& text)
+    static std::unique_ptr<Node> parse(const QString& text, const ReadLimits& limits)
     {
         QXmlStreamReader r(text);
+        // Prefixes and their declarations stay as written: the declarations come
+        // as ordinary attributes.
+        r.setNamespaceProcessing(false);
         std::unique_ptr<Node> root;
         Node* current = nullptr;
+        int depth = 0;
+        const auto fail = [&](const QString& message) {
+            throw ParseError(message, r.lineNumber(), r.columnNumber() + 1);
+        };
         while (!r.atEnd()) {
             switch (r.readNext()) {
+            case QXmlStreamReader::DTD:
+                if (limits.refuseDoctype)
+                    fail(QStringLiteral("A document type declaration (DOCTYPE) is not allowed"));
+                break;
+            case QXmlStreamReader::EntityReference:
+                fail(QStringLiteral("Unknown entity \"&%1;\"").arg(r.name().toString()));
+                break;
             case QXmlStreamReader::StartElement: {
+                if (++depth > limits.maxDepth)
+                    fail(QStringLiteral("Elements are nested deeper than %1 levels").arg(limits.maxDepth));
                 Node* n;
                 if (!current) {
                     root.reset(new Node(NodeKind::Element, nullptr));
@@ -210,6 +239,7 @@ struct Builder {
                 break;
             }
             case QXmlStreamReader::EndElement:
+                --depth;
                 if (current) {
                     // Indentation between child elements carries no meaning.
                     if (current->elementCount() > 0)
@@ -281,8 +311,19 @@ bool isCp1251(const QString& encoding)
 
 } // namespace
 
+namespace {
+
+void checkSize(qint64 size, const ReadLimits& limits)
+{
+    if (limits.maxBytes > 0 && size > limits.maxBytes)
+        throw ParseError(QStringLiteral("The document is larger than %1 bytes").arg(limits.maxBytes), 0, 0);
+}
+
+} // namespace
+
 void Document::loadFromBytes(const QByteArray& data)
 {
+    checkSize(data.size(), limits_);
     const QString encoding = detectEncoding(data);
     if (isCp1251(encoding)) {
         loadFromString(text::fromCp1251(data));
@@ -299,12 +340,14 @@ void Document::loadFromBytes(const QByteArray& data)
     encoding_ = encoding;
 }
 
+
 void Document::loadFromString(const QString& text)
 {
     QString body = text;
     if (body.startsWith(QChar(0xFEFF)))
         body.remove(0, 1);
-    root_ = Builder::parse(body);
+    checkSize(qint64(body.size()), limits_);
+    root_ = Builder::parse(body, limits_);
     const QString decl = declarationOf(body);
     version_ = declarationValue(decl, QStringLiteral("version"));
     if (version_.isEmpty())
@@ -318,6 +361,7 @@ void Document::loadFromFile(const QString& path)
     QFile f(path);
     if (path.isEmpty() || !f.open(QIODevice::ReadOnly))
         throw FileError(QStringLiteral("Cannot open file \"%1\": %2").arg(path, path.isEmpty() ? QStringLiteral("no file name") : f.errorString()));
+    checkSize(f.size(), limits_);
     const QByteArray data = f.readAll();
     if (f.error() != QFileDevice::NoError)
         throw FileError(QStringLiteral("Cannot read file \"%1\": %2").arg(path, f.errorString()));
@@ -367,8 +411,6 @@ QString cdata(const QString& s)
     return QStringLiteral("<![CDATA[") + body + QStringLiteral("]]>");
 }
 
-void writeInline(const Node* n, QString& out);
-
 QString startTag(const Node* n)
 {
     QString s = QLatin1Char('<') + n->name();
@@ -377,46 +419,55 @@ QString startTag(const Node* n)
     return s;
 }
 
-void writeContentInline(const Node* n, QString& out)
-{
-    for (int i = 0; i < n->childCount(); ++i) {
-        const Node* c = n->childAt(i);
-        switch (c->kind()) {
-        case NodeKind::Element: writeInline(c, out); break;
-        case NodeKind::Text: out += escape(c->text(), false); break;
-        case NodeKind::CData: out += cdata(c->text()); break;
-        }
-    }
-}
-
-void writeInline(const Node* n, QString& out)
-{
-    out += startTag(n);
-    if (n->childCount() == 0) {
-        out += QStringLiteral("/>");
-        return;
-    }
-    out += QLatin1Char('>');
-    writeContentInline(n, out);
-    out += QStringLiteral("</") + n->name() + QLatin1Char('>');
-}
-
 // An element with only element children gets one line per child; one with any
 // text keeps its content on its own line untouched, so reading it back gives it
-// unchanged.
-void writeElement(const Node* n, int level, QString& out)
+// unchanged. Walked with a stack of its own, so any depth can be written.
+void writeElement(const Node* top, QString& out)
 {
-    const QString indent(level * 2, QLatin1Char(' '));
-    if (n->childCount() == 0 || n->elementCount() < n->childCount()) {
-        out += indent;
-        writeInline(n, out);
-        out += kEol;
-        return;
+    struct Step {
+        const Node* node;
+        int level;
+        int next;
+        bool inlined;   // written inside its line, not on lines of its own
+        bool lineStart; // the first element of its line: the line ends after it
+    };
+    std::vector<Step> stack;
+    const auto open = [&](const Node* n, int level, bool insideLine) {
+        const bool inlined = insideLine || n->childCount() == 0 || n->elementCount() < n->childCount();
+        if (!insideLine)
+            out += QString(level * 2, QLatin1Char(' '));
+        out += startTag(n);
+        if (inlined && n->childCount() == 0) {
+            out += QStringLiteral("/>");
+            if (!insideLine)
+                out += kEol;
+            return;
+        }
+        out += QLatin1Char('>');
+        if (!inlined)
+            out += kEol;
+        stack.push_back({n, level, 0, inlined, !insideLine});
+    };
+    open(top, 0, false);
+    while (!stack.empty()) {
+        Step& step = stack.back();
+        if (step.next < step.node->childCount()) {
+            const Node* c = step.node->childAt(step.next++);
+            switch (c->kind()) {
+            case NodeKind::Element: open(c, step.level + 1, step.inlined); break;
+            case NodeKind::Text: out += escape(c->text(), false); break;
+            case NodeKind::CData: out += cdata(c->text()); break;
+            }
+            continue;
+        }
+        const Step done = step;
+        stack.pop_back();
+        if (!done.inlined)
+            out += QString(done.level * 2, QLatin1Char(' '));
+        out += QStringLiteral("</") + done.node->name() + QLatin1Char('>');
+        if (done.lineStart)
+            out += kEol;
     }
-    out += indent + startTag(n) + QLatin1Char('>') + kEol;
-    for (int i = 0; i < n->childCount(); ++i)
-        writeElement(n->childAt(i), level + 1, out);
-    out += indent + QStringLiteral("</") + n->name() + QLatin1Char('>') + kEol;
 }
 
 } // namespace
@@ -427,7 +478,7 @@ QString Document::toString() const
     if (!standalone_.isEmpty())
         out += QStringLiteral(" standalone=\"%1\"").arg(standalone_);
     out += QStringLiteral("?>") + kEol;
-    writeElement(root_.get(), 0, out);
+    writeElement(root_.get(), out);
     return out;
 }
 

@@ -44,6 +44,17 @@ private:
 
 enum class NodeKind { Element, Text, CData };
 
+// What a read accepts. The defaults take any real file; a reader of untrusted
+// files narrows them.
+struct ReadLimits {
+    // Elements nested deeper than this are refused (the root is level 1).
+    int maxDepth = 4096;
+    // Larger inputs are refused before they are parsed; 0: no limit.
+    qint64 maxBytes = 0;
+    // A document type declaration (and with it any entity it declares) is refused.
+    bool refuseDoctype = false;
+};
+
 struct Attribute {
     QString name;
     QString value;
@@ -133,6 +144,9 @@ public:
 
     // Reading. Whitespace-only text between child elements (indentation) is
     // dropped; the text of an element without element children is kept as it is.
+    // Namespace declarations (xmlns, xmlns:p) are kept as attributes, in their
+    // place, and names keep their prefixes, so a saved document reads back.
+    // An entity reference the reader cannot resolve is an error, never dropped.
     void loadFromFile(const QString& path);     // FileError, ParseError
     void loadFromBytes(const QByteArray& data); // ParseError
     void loadFromString(const QString& text);   // ParseError; any declared encoding is ignored
@@ -146,7 +160,12 @@ public:
     // else UTF-8.
     static QString detectEncoding(const QByteArray& data);
 
+    // The limits of the following reads.
+    void setReadLimits(const ReadLimits& limits) { limits_ = limits; }
+    ReadLimits readLimits() const { return limits_; }
+
 private:
+    ReadLimits limits_;
     std::unique_ptr<Node> root_;
     QString version_ = QStringLiteral("1.0");
     QString encoding_ = QStringLiteral("UTF-8");

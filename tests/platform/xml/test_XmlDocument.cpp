@@ -223,3 +223,105 @@ TEST(XmlDocument, EditingAttributesAndText)
     EXPECT_EQ(r->attributeCount(), 0);
     EXPECT_EQ(r->name(), QStringLiteral("r"));
 }
+
+// Depth: a hostile file nests far beyond any real one. Reading stops at the limit
+// with a clear error; a document that deep built in memory is written and freed
+// without running out of stack.
+TEST(XmlDocument, DeepNestingIsRefusedOnReadingAndWrittenAndFreedWithoutRecursion)
+{
+    const int deep = 200000;
+    {
+        Document doc;
+        try {
+            doc.loadFromBytes(QByteArray("<a>").repeated(deep));
+            ADD_FAILURE() << "no error";
+        } catch (const xml::ParseError& e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("deeper than 4096"))) << e.what();
+        }
+    }
+    {
+        // Built in memory and freed.
+        Document doc;
+        Node* n = doc.resetRoot(QStringLiteral("a"));
+        for (int i = 1; i < deep; ++i)
+            n = n->addElement(QStringLiteral("a"));
+    }
+    {
+        // Written (indentation grows with the depth, so a shallower one).
+        const int written = 3000;
+        Document doc;
+        Node* n = doc.resetRoot(QStringLiteral("a"));
+        for (int i = 1; i < written; ++i)
+            n = n->addElement(QStringLiteral("a"));
+        n->setText(QStringLiteral("x"));
+        const QByteArray bytes = doc.toBytes();
+        // The declaration, the opening lines, the innermost line, the closing lines.
+        EXPECT_EQ(bytes.count("\r\n"), 1 + 2 * (written - 1) + 1);
+        Document back;
+        back.loadFromBytes(bytes);
+        EXPECT_EQ(back.toBytes(), bytes);
+    }
+    const QByteArray closed = QByteArray("<a>").repeated(deep) + "x" + QByteArray("</a>").repeated(deep);
+    {
+        Document doc;
+        EXPECT_THROW(doc.loadFromBytes(closed), xml::ParseError);
+        // A raised limit reads it whole, and it is freed with the document.
+        doc.setReadLimits({deep, 0, false});
+        doc.loadFromBytes(closed);
+        const Node* n = doc.root();
+        int depth = 1;
+        while (const Node* c = n->firstElement()) {
+            n = c;
+            ++depth;
+        }
+        EXPECT_EQ(depth, deep);
+        EXPECT_EQ(n->text(), QStringLiteral("x"));
+    }
+}
+
+TEST(XmlDocument, NamespaceDeclarationsAndPrefixesAreKept)
+{
+    const QByteArray in("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                        "<r:root xmlns:r=\"urn:r\" a=\"1\" xmlns=\"urn:d\"><r:item r:k=\"v\">t</r:item><plain/></r:root>");
+    Document doc;
+    doc.loadFromBytes(in);
+    EXPECT_EQ(doc.root()->name(), QStringLiteral("r:root"));
+    QStringList attrs;
+    for (const xml::Attribute& a : doc.root()->attributes())
+        attrs << a.name + QLatin1Char('=') + a.value;
+    EXPECT_EQ(attrs, (QStringList{"xmlns:r=urn:r", "a=1", "xmlns=urn:d"}));
+    EXPECT_EQ(doc.root()->firstElement(QStringLiteral("r:item"))->attribute(QStringLiteral("r:k")), QStringLiteral("v"));
+    // What is saved reads back the same.
+    Document back;
+    back.loadFromBytes(doc.toBytes());
+    EXPECT_EQ(back.toBytes(), doc.toBytes());
+    EXPECT_EQ(back.root()->attribute(QStringLiteral("xmlns:r")), QStringLiteral("urn:r"));
+}
+
+// Entity references are resolved or refused, never dropped; the narrower limits
+// of an untrusted file refuse a DOCTYPE and oversized input.
+TEST(XmlDocument, EntitiesAndReadLimits)
+{
+    Document doc;
+    doc.loadFromBytes(QByteArray("<a>&lt;&#1046;&amp;quot;&apos;</a>"));
+    EXPECT_EQ(doc.root()->text(), QString::fromUtf8("<Ж&quot;'"));
+
+    const QByteArray external("<!DOCTYPE a SYSTEM \"x.dtd\"><a>12&x;34</a>");
+    EXPECT_THROW(doc.loadFromBytes(external), xml::ParseError);
+    EXPECT_THROW(doc.loadFromBytes(QByteArray("<a>&nbsp;</a>")), xml::ParseError);
+
+    const QByteArray internal("<!DOCTYPE a [<!ENTITY e \"ok\">]><a>&e;</a>");
+    doc.loadFromBytes(internal);
+    EXPECT_EQ(doc.root()->text(), QStringLiteral("ok"));
+    doc.setReadLimits({8, 64, true});
+    try {
+        doc.loadFromBytes(internal);
+        ADD_FAILURE() << "no error";
+    } catch (const xml::ParseError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("DOCTYPE"))) << e.what();
+    }
+    EXPECT_THROW(doc.loadFromBytes("<a>" + QByteArray(64, 'x') + "</a>"), xml::ParseError);
+    EXPECT_THROW(doc.loadFromBytes(QByteArray("<a>").repeated(9)), xml::ParseError);
+    doc.loadFromBytes(QByteArray("<a><b/></a>"));
+    EXPECT_EQ(doc.root()->elementCount(), 1);
+}
