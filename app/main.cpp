@@ -1,10 +1,12 @@
 // The program's entry: no arguments; the start-up in core/ does the rest.
 #include "core/Startup.h"
 #include "passport/PassportModule.h"
+#include "register/RegisterModule.h"
 
 int main(int argc, char** argv)
 {
     RegisterPassportModule();
+    RegisterPassportRegister();
     StartupModules modules = DefaultModules();
     return RunApplication(argc, argv, modules);
 }
