@@ -37,7 +37,7 @@ const QString kLineBreak = QStringLiteral("\n\r");
 const char* const kColumns =
     "select cast(0 as integer) as IS_CHECK, PASSPORTS.PASSPORT_ID, PASSPORTS.PASSPORT_UUID, PASSPORTS.PRESENT_YEAR,\n"
     "  PASSPORTS.PRESENT_DATE, PASSPORTS.REG_PASP_HOLDER_ID, PASSPORTS.PASSPORT_INSDT, PASSPORTS.PASSPORT_UPDDT,\n"
-    "  PASSPORTS.SCHEMA_ID, PASSPORTS.IS_EXPORT,%1\n"
+    "  PASSPORTS.SCHEMA_ID, PASSPORTS.IS_EXPORT, PASSPORTS.EXPORT_PATH,\n"
     "  REPLACE(uuid_to_char(PASSPORTS.PASSPORT_UUID), '-', '') as PASSPORT_CODE,\n"
     "  ORG.SOC_SYSTEM_ID, ORG.TYPE_ORG_ID, ORG.KIND_ORG_ID, ORG.MUNICIPAL_ID, ORG.ORG_ID, ORG.ORG_NAME, ORG.OPF_ID,\n"
     "  ORG.J_ADDRESS_ID, ORG.F_ADDRESS_ID, ORG.OKPO_CODE, ORG.OKVED_ID, ORG.OKATO_ID, ORG.OKOGU_ID, ORG.OKOPF_ID,\n"
@@ -98,7 +98,7 @@ public:
 
 QString TPassportsFrame::SelectText()
 {
-    return QString::fromUtf8(kColumns).arg(QStringLiteral(" PASSPORTS.EXPORT_PATH,"));
+    return QString::fromUtf8(kColumns);
 }
 
 int TPassportsFrame::TerritoryPrefixLength(const QString& code)
@@ -116,8 +116,12 @@ TPassportsFrame::TPassportsFrame(QWidget* parent)
     db::Connection* database = Data ? Data->Db : nullptr;
     db::Transaction* readTran = Data ? Data->SelectTran : nullptr;
 
-    // Query: the same select without EXPORT_PATH and without a filter.
-    Query->setSQL(QString::fromUtf8(kColumns).arg(QString()));
+    // Query only finds a passport by its id among all passports that have an
+    // organisation (Open, the return to Id); the list's columns and dictionary
+    // joins would only make every opening fetch all passports twice.
+    Query->setSQL(QStringLiteral("select PASSPORTS.PASSPORT_ID, PASSPORTS.ORG_ID, PASSPORTS.PRESENT_YEAR\n"
+                                 "from PASSPORTS\n"
+                                 "inner join ORG on ORG.ORG_ID = PASSPORTS.ORG_ID"));
     UpdSQL->refreshSQL = QStringLiteral("select * from V_PASSPORTS_FULL where PASSPORT_ID = :PASSPORT_ID");
     PassportMemTable->setSQL(SelectText());
 

@@ -188,6 +188,18 @@ TEST_F(PassportsFrameTest, TerritoryButtonClearsAndTakesThePickersChoice)
     EXPECT_EQ(created, 1); // one picker for the whole run
 }
 
+TEST_F(PassportsFrameTest, OpenFindsAPassportAndTheListReturnsToIt)
+{
+    openMain();
+    list->Open(passport["Поселение"]);
+    EXPECT_EQ(list->GetId(), passport["Поселение"]);
+    list->PassportMemTable->first();
+    list->OpenQuery();
+    EXPECT_EQ(list->PassportMemTable->field(QStringLiteral("PASSPORT_ID")).asInteger(), passport["Поселение"]);
+    list->Open(999999);
+    EXPECT_EQ(list->GetId(), -1);
+}
+
 TEST_F(PassportsFrameTest, DetailTextShowsTheFilterYearAndTheRow)
 {
     openMain();
