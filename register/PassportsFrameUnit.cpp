@@ -150,8 +150,13 @@ TPassportsFrame::TPassportsFrame(QWidget* parent)
     // The filter bar above the grid.
     auto* bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("FilterPanel"));
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(4, 2, 4, 2);
+    auto* rows = new QVBoxLayout(bar);
+    rows->setContentsMargins(4, 2, 4, 2);
+    rows->setSpacing(2);
+    auto* row = new QHBoxLayout;
+    auto* terrRow = new QHBoxLayout;
+    rows->addLayout(row);
+    rows->addLayout(terrRow);
     auto* yearLabel = new QLabel(QStringLiteral("Отчетный год:"), bar);
     PresentYearEdit = new QSpinBox(bar);
     PresentYearEdit->setObjectName(QStringLiteral("PresentYearEdit"));
@@ -166,14 +171,13 @@ TPassportsFrame::TPassportsFrame(QWidget* parent)
     SocSystemLookup->setObjectName(QStringLiteral("SocSystemLookup"));
     SocSystemLookup->setListSource(SocSystemQuery, QStringLiteral("ID"), QStringLiteral("NAME"));
     SocSystemLookup->setDropDownRows(8);
-    SocSystemLookup->setMinimumWidth(180);
+    SocSystemLookup->setMinimumWidth(200);
     socLabel->setBuddy(SocSystemLookup);
     auto* terrLabel = new QLabel(QStringLiteral("Территория:"), bar);
     TerrLookup = new ui::DbLookupCombo(bar);
     TerrLookup->setObjectName(QStringLiteral("TerrLookup"));
     TerrLookup->setListSource(TerrQuery, QStringLiteral("ID"), QStringLiteral("NAME"));
     TerrLookup->setTextSource(TerrAllQuery, QStringLiteral("ID"), QStringLiteral("NAME"));
-    TerrLookup->setMinimumWidth(220);
     TerrLookup->addEditButton(QStringLiteral("Поиск территории (Ctrl+F)"), QKeySequence(Qt::CTRL | Qt::Key_F));
     terrLabel->setBuddy(TerrLookup);
     row->addWidget(yearLabel);
@@ -182,9 +186,9 @@ TPassportsFrame::TPassportsFrame(QWidget* parent)
     row->addSpacing(12);
     row->addWidget(socLabel);
     row->addWidget(SocSystemLookup);
-    row->addSpacing(12);
-    row->addWidget(terrLabel);
-    row->addWidget(TerrLookup, 1);
+    row->addStretch(1);
+    terrRow->addWidget(terrLabel);
+    terrRow->addWidget(TerrLookup, 1);
 
     DetailEdit = new QPlainTextEdit(this);
     DetailEdit->setObjectName(QStringLiteral("DetailEdit"));
@@ -215,6 +219,10 @@ TPassportsFrame::TPassportsFrame(QWidget* parent)
         const QRect r(a.rect.center().x() - 8, a.rect.center().y() - 8, 16, 16);
         a.painter->drawPixmap(r, exported);
     };
+
+    // Both boxes start on "Все" (no condition), before their changes are heard.
+    SocSystemLookup->setValue(-1);
+    TerrLookup->setValue(-1);
 
     PassportMemTable->afterOpen = [this](db::Dataset&) { QueryAfterOpen(); };
     PassportMemTable->afterScroll = [this](db::Dataset&) { PassportMemTableAfterScroll(); };

@@ -139,6 +139,8 @@ TEST_F(PassportsFrameTest, YearEditFollowsPresentYearAndReopensOnce)
 TEST_F(PassportsFrameTest, LookupsOfferTheirRows)
 {
     openMain();
+    EXPECT_EQ(list->SocSystemLookup->text(), QStringLiteral("Все"));
+    EXPECT_EQ(list->TerrLookup->text(), QStringLiteral("Все"));
     QComboBox* soc = list->SocSystemLookup->comboBox();
     ASSERT_GE(soc->count(), 8);
     EXPECT_EQ(soc->itemText(0), QStringLiteral("Все"));
