@@ -2,10 +2,12 @@
 #include "core/Startup.h"
 #include "passport/PassportModule.h"
 #include "admin/AdminModule.h"
+#include "register/RegisterModule.h"
 
 int main(int argc, char** argv)
 {
     RegisterPassportModule();
+    RegisterPassportRegister();
     StartupModules modules = DefaultModules();
     RegisterAdminModule(modules);
     return RunApplication(argc, argv, modules);

@@ -125,7 +125,8 @@ void TPassportsListFrame::SetAllMarks(int value)
             PassportMemTable->edit();
             PassportMemTable->field(QStringLiteral("IS_CHECK")).setAsInteger(value);
             PassportMemTable->post();
-            QCoreApplication::processEvents();
+            // The window stays painted; the user's clicks and keys wait for the pass.
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         }
     } catch (const std::exception& e) {
         if (Logger)

@@ -42,6 +42,7 @@ QString LogFile, Server, DbFile, LoadDictDataFile, TmpDir, BkpDir, OutSchemaFile
 int SchemaId = 0, SocSystemId = 0, FontInc = 0, PresentYear = 0, OrgId = 0, PassportId = 0, OOScale = 0,
     DefaultOOScale = 0, UpdateServPort = 0, UpdateServProxyPort = 0;
 bool UpdateServCheck = false, UpdateServIsProxy = false, UpdateServProxyBaseAuth = false;
+int TerritoryId = 0;
 QString UserName, Password;
 
 QString ProgramPath()

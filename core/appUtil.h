@@ -39,6 +39,8 @@ extern QString LogFile, Server, DbFile, LoadDictDataFile, TmpDir, BkpDir, OutSch
 extern int SchemaId, SocSystemId, FontInc, PresentYear, OrgId, PassportId, OOScale, DefaultOOScale, UpdateServPort,
     UpdateServProxyPort;
 extern bool UpdateServCheck, UpdateServIsProxy, UpdateServProxyBaseAuth;
+// The territory chosen in the territory picker.
+extern int TerritoryId;
 
 // The login's user name and password (empty for a local database file).
 extern QString UserName, Password;

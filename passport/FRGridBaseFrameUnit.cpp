@@ -667,19 +667,16 @@ struct CopyTarget {
 
 void TFRGridBaseFrame::CloneData(int newPassportId)
 {
-    try {
-        if (!Query->active())
-            OpenQuery();
-        if (Query->state() != db::DataState::Browse && Query->modified())
-            Query->post();
-        BuildUpdateSql();
-        if (layout_.OwnerTable.isEmpty())
-            CloneIndicatorRows(newPassportId);
-        else
-            CloneOwnedRows(newPassportId);
-    } catch (const std::exception& e) {
-        WriteLog(ui::ExceptionText(e));
-    }
+    // A failure goes to the caller: a half-copied section must not pass for a copy.
+    if (!Query->active())
+        OpenQuery();
+    if (Query->state() != db::DataState::Browse && Query->modified())
+        Query->post();
+    BuildUpdateSql();
+    if (layout_.OwnerTable.isEmpty())
+        CloneIndicatorRows(newPassportId);
+    else
+        CloneOwnedRows(newPassportId);
 }
 
 void TFRGridBaseFrame::InsertCopies(const std::function<void()>& inserts)
@@ -690,10 +687,10 @@ void TFRGridBaseFrame::InsertCopies(const std::function<void()>& inserts)
         inserts();
         if (UpdTran->active())
             UpdTran->commit();
-    } catch (const db::EngineError& e) {
+    } catch (...) {
         if (UpdTran->active())
             UpdTran->rollback();
-        WriteLog(e.message());
+        throw;
     }
 }
 

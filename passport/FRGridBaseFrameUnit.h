@@ -150,7 +150,8 @@ public:
     // section stays in browse state). Failures are swallowed, the old Id restored.
     void Open(int passportId) override;
     // Copies the rows that have an indicator in the metadata (names refreshed) to
-    // another passport, in UpdTran; failures are logged. A section with owners
+    // another passport, in UpdTran; a failure is rolled back and raised (the
+    // editor logs it with the section's name and goes on). A section with owners
     // copies every owner (a new key) with all its rows unchanged.
     void CloneData(int newPassportId) override;
     // The section's totals six times, then the base save.
@@ -291,7 +292,7 @@ private:
     // The copy of the rows that have an indicator, and of the owners with their rows.
     void CloneIndicatorRows(int newPassportId);
     void CloneOwnedRows(int newPassportId);
-    // Runs the copy's inserts in UpdTran and commits; an engine error rolls back and is logged.
+    // Runs the copy's inserts in UpdTran and commits; a failure rolls back and is raised.
     void InsertCopies(const std::function<void()>& inserts);
     void LeaveGrid();
     QWidget* HelpAnchor() const;

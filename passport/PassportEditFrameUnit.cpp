@@ -388,6 +388,8 @@ void TPassportEditFrame::WriteAndCommit(const std::function<void()>& work)
 
 void TPassportEditFrame::CloneData(int)
 {
+    clonedId_ = -1;
+    cloneFailures_.clear();
     if (passportId_ < 0)
         return;
     int newId = 0;
@@ -409,6 +411,7 @@ void TPassportEditFrame::CloneData(int)
         DelQuery->setParam(QStringLiteral("SCHEMA_ID"), Query->field(QStringLiteral("SCHEMA_ID")).value());
         DelQuery->execSQL();
     });
+    clonedId_ = newId;
     // A section's write transaction, started when its tab was opened, does not see
     // the copy's row: each is ended first (committed, as its destruction would).
     CommitSectionFrames();
@@ -417,8 +420,10 @@ void TPassportEditFrame::CloneData(int)
             frame->CloneData(newId);
         } catch (const std::exception& e) {
             Log(ui::ExceptionText(e) + QStringLiteral(" (Clone ") + frame->GetSectionName() + QStringLiteral(")"));
+            cloneFailures_ << frame->GetSectionName();
         } catch (...) {
             Log(QStringLiteral("Unknown exception (Clone ") + frame->GetSectionName() + QStringLiteral(")"));
+            cloneFailures_ << frame->GetSectionName();
         }
     }
 }

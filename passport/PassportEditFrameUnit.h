@@ -78,8 +78,13 @@ public:
     void DeleteRecord() override;
     // Creates the copy for the next reporting year (the argument is not used) and
     // copies every section into it. When the copy's row cannot be inserted the
-    // error is raised and no section is copied.
+    // error is raised and no section is copied. A section whose copy fails is
+    // logged and the next one follows; CloneFailures names it afterwards.
     void CloneData(int unused) override;
+    // The copy made by the last CloneData (-1: none) and the section names whose
+    // copy failed there (empty: every section was copied).
+    int ClonedPassportId() const { return clonedId_; }
+    QStringList CloneFailures() const { return cloneFailures_; }
     // The title section's and section 2's completeness; the texts of the failed
     // checks are appended to CheckMessages (never cleared).
     bool IsValid() override;
@@ -133,4 +138,6 @@ private:
     bool isNew_ = false;
     int passportId_ = -1;
     QString checkMessages_;
+    int clonedId_ = -1;
+    QStringList cloneFailures_;
 };

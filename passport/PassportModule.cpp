@@ -4,34 +4,6 @@
 #include "PassportEditFrameUnit.h"
 
 #include "core/MainFormUnit.h"
-#include "core/PassportsListFrameUnit.h"
-
-#include "platform/db/Dataset.h"
-
-namespace {
-
-// The plain passports list with its deletion of the marked passports.
-class PassportsListWithDelete : public TPassportsListFrame {
-public:
-    using TPassportsListFrame::TPassportsListFrame;
-
-    void DeletePassports() override
-    {
-        if (!PassportMemTable->active())
-            return;
-        PassportMemTable->checkBrowseMode();
-        const int check = PassportMemTable->field(QStringLiteral("IS_CHECK")).index();
-        const int id = PassportMemTable->field(QStringLiteral("PASSPORT_ID")).index();
-        QList<int> marked;
-        for (int row = 0; row < PassportMemTable->recordCount(); ++row)
-            if (PassportMemTable->rowValue(row, check).toInt() == 1)
-                marked << PassportMemTable->rowValue(row, id).toInt();
-        for (int passportId : marked)
-            DeletePassport(passportId);
-    }
-};
-
-} // namespace
 
 void ShowPassportEditor(QWidget*, int passportId)
 {
@@ -56,8 +28,4 @@ void DeletePassport(int passportId)
 void RegisterPassportModule()
 {
     MainFormExt.ShowPassportEditor = ShowPassportEditor;
-    if (!MainFormExt.CreatePassportsFrame)
-        MainFormExt.CreatePassportsFrame = [](QWidget* parent) -> TPassportsListFrame* {
-            return new PassportsListWithDelete(parent);
-        };
 }

@@ -1,8 +1,6 @@
 #pragma once
 // Hooks the passport editor into the main window (called once at start, before the
-// main window is created): new and existing passports open in the passport window,
-// and until the register's list is installed the plain passports list deletes the
-// marked passports through hidden editors.
+// main window is created): new and existing passports open in the passport window.
 class QWidget;
 
 void RegisterPassportModule();

@@ -1,6 +1,6 @@
 // The passport window and the main window's passport actions: the footer, the
-// open window, Enter as Tab, the tab order of the footer, and new, edit and
-// delete from the main window.
+// open window, Enter as Tab, the tab order of the footer, and new and edit from
+// the main window.
 #include "EditorFixture.h"
 
 #include "core/MainFormFactory.h"
@@ -126,15 +126,6 @@ protected:
             return int(ui::mrCancel);
         });
     }
-    void mark(int passportId)
-    {
-        db::Dataset* list = main->PassportsFrame->PassportMemTable;
-        ASSERT_TRUE(list->locate(QStringLiteral("PASSPORT_ID"), {passportId}));
-        list->edit();
-        list->field(QStringLiteral("IS_CHECK")).setAsInteger(1);
-        list->post();
-    }
-
     std::unique_ptr<TMainForm> main;
     int editorsShown = 0;
 };
@@ -206,36 +197,6 @@ TEST_F(MainWindowPassportTest, EditOpensTheCurrentPassport)
     EXPECT_EQ(OrgId, org);
     EXPECT_EQ(firstTab, QStringLiteral("Раздел 1: Общие показатели"));
     EXPECT_EQ(rowCounts(passport).value(QStringLiteral("PASSPORTS")), 1);
-}
-
-TEST_F(MainWindowPassportTest, DeleteRemovesTheMarkedPassports)
-{
-    const int doomed = addPassport(addOrg(1)), kept = addPassport(addOrg(7));
-    addRow(QStringLiteral("S5"), 8702, doomed, 4, QStringLiteral("SPEND_RF"), QStringLiteral("7.5"));
-    openMain();
-    mark(doomed);
-    main->DeletePassportAction->trigger();
-    ASSERT_EQ(asked.size(), 1);
-    EXPECT_EQ(asked[0].text, QStringLiteral("Вы действительно хотите удалить отмеченые паспорта? (1 шт.)"));
-    EXPECT_EQ(total(rowCounts(doomed)), 0);
-    EXPECT_EQ(rowCounts(kept).value(QStringLiteral("PASSPORTS")), 1);
-    EXPECT_EQ(main->PassportsFrame->PassportMemTable->recordCount(), 1);
-}
-
-TEST_F(MainWindowPassportTest, AFailingDeleteIsReportedAndKeepsThePassport)
-{
-    const int passport = addPassport(addOrg(1));
-    addRow(QStringLiteral("S5"), 8702, passport, 4, QStringLiteral("SPEND_RF"), QStringLiteral("7.5"));
-    exec(QStringLiteral("create exception NO_DELETE 'удаление запрещено'"));
-    exec(QStringLiteral("create trigger S5_NO_DELETE for S5 before delete as begin exception NO_DELETE; end"));
-    openMain();
-    mark(passport);
-    main->DeletePassportAction->trigger();
-    ASSERT_EQ(asked.size(), 2); // the question, then the error
-    EXPECT_EQ(asked[1].icon, ui::MsgIcon::Error);
-    EXPECT_TRUE(asked[1].text.contains(QStringLiteral("удаление запрещено")));
-    EXPECT_EQ(rowCounts(passport).value(QStringLiteral("PASSPORTS")), 1);
-    EXPECT_GE(rowCounts(passport).value(QStringLiteral("S5")), 1);
 }
 
 } // namespace

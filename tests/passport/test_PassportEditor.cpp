@@ -411,6 +411,7 @@ TEST_F(EditorOnFramesTest, CopyToTheNextYear)
 
     auto editor = openEditor(passport);
     editor->CloneActionExecute();
+    EXPECT_TRUE(editor->PassportEditFrame->CloneFailures().isEmpty());
     editor.reset();
     EXPECT_EQ(logLines(), QStringList());
 
@@ -461,6 +462,8 @@ TEST_F(PassportEditorTest, CopyGoesOnPastAFailingSectionAndStopsWithoutItsRow)
     EXPECT_EQ(calls.size(), editor->PassportEditFrame->SectionFrames().size());
     EXPECT_EQ(calls.last(), QStringLiteral("S11_FKS Clone %1").arg(copy));
     EXPECT_TRUE(logLines().contains(QStringLiteral("сбой копирования (Clone S5)")));
+    EXPECT_EQ(editor->PassportEditFrame->ClonedPassportId(), copy);
+    EXPECT_EQ(editor->PassportEditFrame->CloneFailures(), QStringList({"S5"}));
 
     // Without the copy's row no section is copied and the error reaches the caller.
     exec(QStringLiteral("create exception NO_PASSPORT 'нельзя'"));
@@ -468,6 +471,7 @@ TEST_F(PassportEditorTest, CopyGoesOnPastAFailingSectionAndStopsWithoutItsRow)
     calls.clear();
     EXPECT_THROW(editor->CloneActionExecute(), db::EngineError);
     EXPECT_TRUE(calls.isEmpty());
+    EXPECT_EQ(editor->PassportEditFrame->ClonedPassportId(), -1);
     EXPECT_EQ(rows(QStringLiteral("select count(*) from PASSPORTS")), QStringList({"2"}));
 }
 

@@ -1,0 +1,141 @@
+// Prints, in one run on a copy of the demo database holding 5,000 passports of
+// 5,000 organisations (codes, addresses and dictionary names filled in):
+//  1. opening the passports list (TPassportsFrame::OpenQuery: the count, the
+//     locate query and the list with every row fetched), unfiltered and filtered
+//     by a territory;
+//  2. the list's select alone, fetched whole by a bare dataset in a fresh
+//     read-committed transaction (the floor);
+// and the ratio of the medians.
+#include "bench/BenchSupport.h"
+#include "core/DataUnit.h"
+#include "core/appUtil.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Dataset.h"
+#include "platform/db/Transaction.h"
+#include "platform/ui/DbLookupCombo.h"
+#include "register/PassportsFrameUnit.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QSignalBlocker>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+using bench::Figures;
+using bench::summarize;
+
+constexpr int kPassports = 5000;
+constexpr int kRounds = 7;
+
+double elapsedMs(const QElapsedTimer& t)
+{
+    return t.nsecsElapsed() / 1e6;
+}
+
+// The select alone: prepared, executed and fetched to the last row.
+double selectAlone(const QString& sql, const QVariantMap& params, int* rowCount)
+{
+    QElapsedTimer timer;
+    timer.start();
+    db::Transaction tran(Data->Db, {QStringLiteral("read_committed"), QStringLiteral("rec_version"),
+                                    QStringLiteral("nowait"), QStringLiteral("read")});
+    db::Dataset q(Data->Db, &tran);
+    q.setSQL(sql);
+    for (auto it = params.cbegin(); it != params.cend(); ++it)
+        q.setParam(it.key(), it.value());
+    q.open();
+    *rowCount = q.recordCount();
+    q.close();
+    tran.commit();
+    return elapsedMs(timer);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir tmp;
+    if (bench::useTemplateCopy(tmp).isEmpty()) {
+        std::fprintf(stderr, "cannot copy the template database %s\n", TESSARO_TEMPLATE_DB);
+        return 1;
+    }
+    TData data;
+    data.DataModuleCreate();
+    SchemaId = 1;
+    PresentYear = 2013;
+
+    // Organisations of every branch with the dictionaries' first codes and two
+    // addresses each, one passport each.
+    Data->Db->executeImmediate(QStringLiteral(
+        "execute block as\n"
+        "  declare i integer = 1;\n"
+        "  declare t bigint; declare k bigint; declare f bigint; declare v bigint; declare s bigint;\n"
+        "  declare o bigint; declare m bigint; declare h bigint;\n"
+        "begin\n"
+        "  select first 1 ID from TBL_TYPE_ORG into :t; select first 1 ID from TBL_KIND_ORG into :k;\n"
+        "  select first 1 ID from TBL_LEGAL_FORM into :f; select first 1 ID from TBL_OKVED into :v;\n"
+        "  select first 1 ID from TBL_FORM_SOB into :s; select first 1 ID from TBL_OKATO into :o;\n"
+        "  select first 1 ID from TBL_OKTMO where OWNER = 46 into :m; select first 1 ID from TBL_REG_PASP_HOLDER into :h;\n"
+        "  while (i <= %1) do begin\n"
+        "    insert into ADDRESS (ADDRESS_ID, ADDRESS_ADDRESS) values (2 * :i, 'г. Город, ул. Первая, д. ' || :i);\n"
+        "    insert into ADDRESS (ADDRESS_ID, ADDRESS_ADDRESS) values (2 * :i + 1, 'г. Город, ул. Вторая, д. ' || :i);\n"
+        "    insert into ORG (ORG_ID, ORG_NAME, SCHEMA_ID, SOC_SYSTEM_ID, TYPE_ORG_ID, KIND_ORG_ID, OPF_ID, OKVED_ID,\n"
+        "      OKFS_ID, OKATO_ID, OKTMO_ID, INN, KPP, J_ADDRESS_ID, F_ADDRESS_ID)\n"
+        "    values (:i, 'Организация № ' || :i, 1, mod(:i, 7) + 1, :t, :k, :f, :v, :s, :o, :m, 7700000000 + :i,\n"
+        "      770001001, 2 * :i, 2 * :i + 1);\n"
+        "    insert into PASSPORTS (PASSPORT_ID, ORG_ID, PRESENT_YEAR, SCHEMA_ID, REG_PASP_HOLDER_ID)\n"
+        "    values (:i, :i, 2012 + mod(:i, 3), 1, :h);\n"
+        "    i = i + 1;\n"
+        "  end\n"
+        "end")
+                                   .arg(kPassports));
+
+    TPassportsFrame frame;
+    frame.resize(1200, 700);
+    frame.OpenQuery(); // the lookups and the first fetch, as at the window's first activation
+
+    std::vector<double> program, floor, programFiltered, floorFiltered;
+    int listed = 0, alone = 0, listedFiltered = 0, aloneFiltered = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        frame.OpenQuery();
+        program.push_back(elapsedMs(timer));
+        listed = frame.PassportMemTable->recordCount();
+        floor.push_back(selectAlone(frame.PassportMemTable->sql(), frame.FilterParams(), &alone));
+    }
+    // A territory: the first n characters of the codes compared.
+    {
+        const QSignalBlocker quiet(frame.TerrLookup);
+        frame.TerrLookup->setValue(46);
+    }
+    frame.NotYearCheck->setChecked(false); // filters (year 2013 and territory 46) and opens
+    for (int round = 0; round < kRounds; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        frame.OpenQuery();
+        programFiltered.push_back(elapsedMs(timer));
+        listedFiltered = frame.PassportMemTable->recordCount();
+        floorFiltered.push_back(selectAlone(frame.PassportMemTable->sql(), frame.FilterParams(), &aloneFiltered));
+    }
+
+    const Figures p = summarize(program), f = summarize(floor);
+    const Figures pf = summarize(programFiltered), ff = summarize(floorFiltered);
+    std::printf("Passports list over %d passports, %d rounds\n", kPassports, kRounds);
+    std::printf("  unfiltered: list opening  min %8.1f ms  median %8.1f ms  (%d rows)\n", p.min, p.median, listed);
+    std::printf("              select alone  min %8.1f ms  median %8.1f ms  (%d rows)\n", f.min, f.median, alone);
+    std::printf("              ratio (medians) %.2f\n", p.median / f.median);
+    std::printf("  year 2013, territory 46: list opening  min %8.1f ms  median %8.1f ms  (%d rows)\n", pf.min,
+                pf.median, listedFiltered);
+    std::printf("                           select alone  min %8.1f ms  median %8.1f ms  (%d rows)\n", ff.min,
+                ff.median, aloneFiltered);
+    std::printf("                           ratio (medians) %.2f\n", pf.median / ff.median);
+    return 0;
+}

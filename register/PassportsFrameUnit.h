@@ -1,0 +1,92 @@
+#pragma once
+// The passports list of the main window: one row per passport with its
+// organisation, filtered by reporting year, social system and territory, a
+// detail text of the current row, a balloon with the folder of an exported
+// passport, check marks kept in memory, and the deletion and the copy to the
+// next year of the marked passports (each through a hidden passport editor).
+#include "core/PassportsListFrameUnit.h"
+
+#include <QVariantMap>
+
+class QCheckBox;
+class QPlainTextEdit;
+class QSpinBox;
+
+namespace ui {
+class BalloonHint;
+class DbLookupCombo;
+} // namespace ui
+
+class TPassportsFrame : public TPassportsListFrame {
+    Q_OBJECT
+public:
+    explicit TPassportsFrame(QWidget* parent = nullptr);
+
+    // Components.
+    QSpinBox* PresentYearEdit;            // 2000..2030, 2012 at creation
+    QCheckBox* NotYearCheck;              // "отключить фильтр по году", checked at creation
+    ui::DbLookupCombo* SocSystemLookup;   // over SocSystemQuery
+    ui::DbLookupCombo* TerrLookup;        // drop-down TerrQuery, texts TerrAllQuery, one edit button
+    QPlainTextEdit* DetailEdit;           // the current row's detail text, read only
+    ui::BalloonHint* BalloonHint;         // the export balloon
+    db::Dataset* SocSystemQuery;          // TBL_SOC_SYSTEM and (-1, "Все")
+    db::Dataset* TerrQuery;               // (-1, "Все") and the region's municipal territories
+    db::Dataset* TerrAllQuery;            // (-1, "Все") and every territory
+
+    // The list's select without the filter line (EXPORT_PATH included).
+    static QString SelectText();
+    // How many leading characters of a territory code the filter compares: 2 for a
+    // two-character code, 5 when its characters 6 and 7 are "00", else 11.
+    static int TerritoryPrefixLength(const QString& code);
+
+    // Counts all passports, reopens Query and the list with the current filter
+    // line (marks cleared), returns to the passport Id, and sets the year edit to
+    // PresentYear (a change there reopens once more).
+    void OpenQuery() override;
+    // Id := id when Query holds that passport, else -1. Nothing is reopened.
+    void Open(int id) override;
+    // Opens the lookups that are closed (a failure is logged and the next one
+    // follows). The list itself opens in OpenQuery only.
+    void Init() override;
+    // Rewrites the filter line from the filter boxes and reopens the list.
+    void ApplyFilter();
+    // The filter line and the values bound to it.
+    QString FilterLine() const { return filterLine_; }
+    QVariantMap FilterParams() const { return filterParams_; }
+
+    void SelectAll() override;
+    void DeselectAll() override;
+
+    // Deletes every marked passport; the ones that fail stay whole and are named
+    // in one warning at the end.
+    void DeleteChecked();
+    // Copies every marked passport to the next year, unless its organisation has
+    // one there already; a copy that fails in part is removed again and named in
+    // one warning after the count.
+    void CopyToNextYear();
+    void DeletePassports() override { DeleteChecked(); }
+    void ClonePassports() override { CopyToNextYear(); }
+
+    // A bulk pass (marks, delete, copy) is running.
+    bool Busy() const { return busy_; }
+
+    // Handlers.
+    void PresentYearEditChange();
+    void NotYearCheckClick();
+    void SocSystemLookupChange();
+    void TerrLookupChange();
+    void TerrLookupEditButtons0Click();
+    void PassportMemTableAfterScroll();
+    void PassportsGridCellClick(int position);
+
+protected:
+    // The inherited initialisation, the main window's actions and status, and the
+    // single detail line with the filter year.
+    void QueryAfterOpen() override;
+
+private:
+    void WriteDetail();
+    QString filterLine_;
+    QVariantMap filterParams_;
+    bool busy_ = false;
+};
