@@ -43,6 +43,8 @@ int SchemaId = 0, SocSystemId = 0, FontInc = 0, PresentYear = 0, OrgId = 0, Pass
     DefaultOOScale = 0, UpdateServPort = 0, UpdateServProxyPort = 0;
 bool UpdateServCheck = false, UpdateServIsProxy = false, UpdateServProxyBaseAuth = false;
 QString UserName, Password;
+QVariant DictFindResult;
+int TerritoryId = -1, AddressId = -1;
 
 QString ProgramPath()
 {

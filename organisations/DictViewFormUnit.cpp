@@ -1,0 +1,28 @@
+#include "DictViewFormUnit.h"
+
+#include "DictFindFormUnit.h"
+#include "DictViewBaseFrameUnit.h"
+
+#include "platform/ui/Dialogs.h"
+
+#include <QVBoxLayout>
+
+TDictViewForm::TDictViewForm(QWidget* owner, TDictViewBaseFrame* frame)
+    : TBaseEditForm(owner)
+{
+    setObjectName(QStringLiteral("DictViewForm"));
+    setWindowTitle(QStringLiteral("Просмотр справочника"));
+    resize(760, 540);
+    SaveBtn->hide();
+    if (frame) {
+        frame->setParent(this);
+        ClientLayout()->addWidget(frame);
+        SetFrame(frame);
+    }
+    RaiseDictWindowFonts(this);
+}
+
+TDictViewBaseFrame* TDictViewForm::ViewFrame() const
+{
+    return qobject_cast<TDictViewBaseFrame*>(GetFrame());
+}
