@@ -33,6 +33,11 @@ TDictFindForm::TDictFindForm(QWidget* owner, TDictViewBaseFrame* frame)
     RaiseDictWindowFonts(this);
 }
 
+std::unique_ptr<TDictFindForm> TDictFindForm::CreateWithFrame(QWidget* owner, TDictViewBaseFrame* frame)
+{
+    return CreateForm<TDictFindForm>(owner, frame);
+}
+
 TDictViewBaseFrame* TDictFindForm::ViewFrame() const
 {
     return qobject_cast<TDictViewBaseFrame*>(GetFrame());

@@ -9,6 +9,8 @@
 // modally and reads DictFindResult back whatever the result.
 #include "core/BaseEditFormUnit.h"
 
+#include <memory>
+
 class TDictViewBaseFrame;
 
 class TDictFindForm : public TBaseEditForm {
@@ -17,8 +19,11 @@ public:
     // Takes the frame (made by the caller, id -1) as the window's frame and puts
     // it in the window; with FontInc above 0 every control of the window and the
     // frame gets FontInc points more (the creation step adds them once more).
-    // Make it with CreateForm<TDictFindForm>(owner, frame).
+    // Make it with CreateWithFrame.
     TDictFindForm(QWidget* owner, TDictViewBaseFrame* frame);
+
+    // The constructor followed by the creation step (which opens the frame).
+    static std::unique_ptr<TDictFindForm> CreateWithFrame(QWidget* owner, TDictViewBaseFrame* frame);
 
     TDictViewBaseFrame* ViewFrame() const;
 

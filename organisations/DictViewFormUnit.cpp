@@ -22,6 +22,11 @@ TDictViewForm::TDictViewForm(QWidget* owner, TDictViewBaseFrame* frame)
     RaiseDictWindowFonts(this);
 }
 
+std::unique_ptr<TDictViewForm> TDictViewForm::CreateWithFrame(QWidget* owner, TDictViewBaseFrame* frame)
+{
+    return CreateForm<TDictViewForm>(owner, frame);
+}
+
 TDictViewBaseFrame* TDictViewForm::ViewFrame() const
 {
     return qobject_cast<TDictViewBaseFrame*>(GetFrame());

@@ -39,13 +39,13 @@ TDictViewBaseFrame* CreateClassifierFrame(ClassifierView view)
 
 void ShowClassifier(QWidget* owner, ClassifierView view)
 {
-    auto form = CreateForm<TDictViewForm>(owner, CreateClassifierFrame(view));
+    auto form = TDictViewForm::CreateWithFrame(owner, CreateClassifierFrame(view));
     ui::ExecModal(form.get());
 }
 
 QWidget* CreateSharedDictFindForm()
 {
-    return CreateForm<TDictFindForm>(nullptr, new TOKTMOViewFpFrame).release();
+    return TDictFindForm::CreateWithFrame(nullptr, new TOKTMOViewFpFrame).release();
 }
 
 void RegisterOrganisationsModule()

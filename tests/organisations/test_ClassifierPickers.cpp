@@ -62,7 +62,7 @@ protected:
 TEST_F(PickerTest, OkHandsBackTheRowsIdAndCancelKeepsTheCallersValue)
 {
     createData();
-    auto form = CreateForm<TDictFindForm>(nullptr, new TOKVEDViewFrame);
+    auto form = TDictFindForm::CreateWithFrame(nullptr, new TOKVEDViewFrame);
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Поиск в справочнике"));
     EXPECT_EQ(form->SaveAction->text(), QStringLiteral("Выбрать"));
     EXPECT_EQ(form->SaveAction->toolTip(), QStringLiteral("Подтвердить выбор"));
@@ -110,7 +110,7 @@ TEST_F(PickerTest, GroupingRowsAndNoRowAreNeverHandedBack)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         DictFindResult = QStringLiteral("caller's");
-        auto form = CreateForm<TDictFindForm>(nullptr, c.frame());
+        auto form = TDictFindForm::CreateWithFrame(nullptr, c.frame());
         bool stayedOpen = false;
         show(form.get(), [&](QDialog* d) {
             if (c.id)
@@ -178,8 +178,8 @@ TEST_F(PickerTest, FontsGrowTwiceInClassifierWindowsAndOnceMoreInTheTerritoryGri
     createData();
     FontInc = 2;
     const double base = appFont();
-    auto find = CreateForm<TDictFindForm>(nullptr, new TOKVEDViewFrame);
-    auto view = CreateForm<TDictViewForm>(nullptr, new TOKATOViewFrame);
+    auto find = TDictFindForm::CreateWithFrame(nullptr, new TOKVEDViewFrame);
+    auto view = TDictViewForm::CreateWithFrame(nullptr, new TOKATOViewFrame);
     for (TBaseEditForm* form : QList<TBaseEditForm*>{find.get(), view.get()}) {
         auto* frame = qobject_cast<TDictViewBaseFrame*>(form->GetFrame());
         EXPECT_EQ(frame->DataGrid->view()->font().pointSizeF(), base + 4);
