@@ -62,7 +62,7 @@ TDictViewBaseFrame::TDictViewBaseFrame(QWidget* parent)
             return;
         p.font = DataGrid->font();
         if (p.hasChildren)
-            p.background = QBrush(QColor(0xC0, 0xC0, 0xC0), Qt::DiagCrossPattern);
+            p.background = GroupHatch();
     };
     NodeClickRule = [this](QTreeWidgetItem* node) {
         if (node->childCount() > 0 && IsHeadingRow(TerrTreeView->rowOfNode(node)))
@@ -77,6 +77,11 @@ TDictViewBaseFrame::TDictViewBaseFrame(QWidget* parent)
             NodeClickRule(node);
     };
     DataGrid->onDrawColumnCell = [this](ui::DrawCellArgs& a) { DataGridDrawColumnCell(a); };
+}
+
+QBrush TDictViewBaseFrame::GroupHatch()
+{
+    return QBrush(QColor(0xC0, 0xC0, 0xC0), Qt::DiagCrossPattern);
 }
 
 void TDictViewBaseFrame::SetUpView(const QString& sql, const QList<ui::GridColumn>& columns, const QString& keyField,

@@ -11,6 +11,7 @@
 // level. Viewers with other title rows or node rules replace the rules below.
 #include "core/BaseFrameUnit.h"
 
+#include <QBrush>
 #include <QList>
 #include <QSet>
 #include <QVariant>
@@ -58,6 +59,8 @@ protected:
     void SetUpView(const QString& sql, const QList<ui::GridColumn>& columns, const QString& keyField,
                    const QString& parentField);
 
+    // The silver diagonal-cross hatch of a group node.
+    static QBrush GroupHatch();
     // A field of a dataset row (null when the row or the field is missing).
     QVariant RowValue(int row, const QString& field) const;
 

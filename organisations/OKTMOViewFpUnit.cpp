@@ -24,7 +24,7 @@ TOKTMOViewFpFrame::TOKTMOViewFpFrame(QWidget* parent)
             return;
         p.font = DataGrid->font();
         if (p.hasChildren)
-            p.background = QBrush(QColor(0xC0, 0xC0, 0xC0), Qt::DiagCrossPattern);
+            p.background = GroupHatch();
     };
     NodeClickRule = [this](QTreeWidgetItem* node) { NodeClick(node); };
     Query->beforeScroll = [this](db::Dataset&) { PrevRecNo = Query->recNo(); };
