@@ -1,5 +1,6 @@
 // The program's entry: no arguments; the start-up in core/ does the rest.
 #include "core/Startup.h"
+#include "organisations/OrganisationsModule.h"
 #include "passport/PassportModule.h"
 #include "admin/AdminModule.h"
 #include "register/RegisterModule.h"
@@ -8,6 +9,7 @@ int main(int argc, char** argv)
 {
     RegisterPassportModule();
     RegisterPassportRegister();
+    RegisterOrganisationsModule();
     StartupModules modules = DefaultModules();
     RegisterAdminModule(modules);
     return RunApplication(argc, argv, modules);

@@ -42,8 +42,9 @@ QString LogFile, Server, DbFile, LoadDictDataFile, TmpDir, BkpDir, OutSchemaFile
 int SchemaId = 0, SocSystemId = 0, FontInc = 0, PresentYear = 0, OrgId = 0, PassportId = 0, OOScale = 0,
     DefaultOOScale = 0, UpdateServPort = 0, UpdateServProxyPort = 0;
 bool UpdateServCheck = false, UpdateServIsProxy = false, UpdateServProxyBaseAuth = false;
-int TerritoryId = 0;
 QString UserName, Password;
+QVariant DictFindResult;
+int TerritoryId = -1, AddressId = -1;
 
 QString ProgramPath()
 {

@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <Qt>
 #include <stdexcept>
 
@@ -39,11 +40,15 @@ extern QString LogFile, Server, DbFile, LoadDictDataFile, TmpDir, BkpDir, OutSch
 extern int SchemaId, SocSystemId, FontInc, PresentYear, OrgId, PassportId, OOScale, DefaultOOScale, UpdateServPort,
     UpdateServProxyPort;
 extern bool UpdateServCheck, UpdateServIsProxy, UpdateServProxyBaseAuth;
-// The territory chosen in the territory picker.
-extern int TerritoryId;
 
 // The login's user name and password (empty for a local database file).
 extern QString UserName, Password;
+
+// Handed between windows: the value a classifier picker starts from and returns
+// (unchanged when the user cancels), the territory chosen in the territory picker,
+// and the address chosen or made in the address editor (-1: none).
+extern QVariant DictFindResult;
+extern int TerritoryId, AddressId;
 
 // Reads every setting from the settings file; throws AppError
 // "Не найден файл настроек (./Tessaro.ini)!!!" when it is missing (nothing changes then).
