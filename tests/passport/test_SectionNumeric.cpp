@@ -331,6 +331,18 @@ TEST_F(SectionNumericTest, TypedValuesAreRestoredOrClearedAndKeysFiltered)
     }
 }
 
+TEST_F(SectionNumericTest, ThePlainListsWrapLongNamesExceptSectionThirteenOfHealth)
+{
+    for (const char* cls : {"TS12_HEALFrame", "TS11_HEALFrame", "TS11_WELFFrame", "TS12_EDUXFrame", "TS13_HEALFrame",
+                            "TS14_HEALFrame", "TS15_CULTFrame", "TS12_WELFFrame"}) {
+        std::unique_ptr<TBaseFrame> f(CreateSectionFrame(cls, window.get()));
+        auto* grid = qobject_cast<TFRGridBaseFrame*>(f.get())->DataGrid;
+        EXPECT_EQ(grid->column(grid->columnIndex("POK_NAME")).wordWrap, QString(cls) != "TS13_HEALFrame") << cls;
+        EXPECT_EQ(grid->columnIndex("POK_VAL"), 3) << cls;
+        EXPECT_EQ(f->GetSectionName(), QString(cls).mid(1).remove("Frame")) << cls;
+    }
+}
+
 TEST_F(SectionNumericTest, ArticleCodesComeFromTheirTableAtEveryOpening)
 {
     const int p = newPassport(1);
