@@ -72,7 +72,6 @@ private:
     QPoint lastPoint_;
 };
 
-
 // What a section frame declares about itself.
 struct SectionLayout {
     // The grid's columns in order: FIXED (hidden), the name, descriptive columns,
@@ -172,7 +171,8 @@ public:
                    const QString& additPokName, const QString& tableName, int tableOrd) override;
     // Section name from the class name, FirstValueColumn, then the base Init.
     void Init() override;
-    // Base of every section's totals: posts a pending edit.
+    // Base of every section's totals: posts a pending edit; then, for a section that
+    // declares totals, runs them in UpdTran (committed) and reopens the query.
     void Calculate() override;
 
     // --- virtual operations of the grid frame -----------------------------------

@@ -5,6 +5,7 @@
 //  2. the floor: the same update statements of one totals run of each section,
 //     run once by a minimal client in one transaction;
 //  3. the same statements six times in one transaction (what the save asks of the engine);
+//  4. the six reopenings of each grid that follow the runs (the rest of the save's time);
 // and the ratio of 1 to 2.
 #include "bench/BenchSupport.h"
 #include "core/DataUnit.h"
@@ -98,7 +99,7 @@ int main(int argc, char** argv)
     TS4_UNIVERSALFrame s4;
     s5.Open(passport);
     s4.Open(passport);
-    std::vector<double> saving, floor, six;
+    std::vector<double> saving, floor, six, reopening;
     for (int round = 0; round < kRounds; ++round) {
         QElapsedTimer t;
         t.start();
@@ -110,14 +111,22 @@ int main(int argc, char** argv)
             f->SaveActionExecute();
         }
         saving.push_back(elapsedMs(t));
+        // What the save does besides the statements: the six reopenings of each grid.
+        t.restart();
+        for (int i = 0; i < 6; ++i) {
+            s5.RefreshActionExecute();
+            s4.RefreshActionExecute();
+        }
+        reopening.push_back(elapsedMs(t));
         floor.push_back(script(passport, 1));
         six.push_back(script(passport, 6));
     }
-    const Figures a = summarize(saving), b = summarize(floor), c = summarize(six);
+    const Figures a = summarize(saving), b = summarize(floor), c = summarize(six), d = summarize(reopening);
     std::printf("Sections 4 and 5 of one passport among %d, %d rounds\n", kPassports, kRounds);
     std::printf("  save by the frames (6 totals runs each)   : min %8.1f ms  median %8.1f ms\n", a.min, a.median);
     std::printf("  floor: the statements once, one transaction: min %8.1f ms  median %8.1f ms\n", b.min, b.median);
     std::printf("  the statements six times, one transaction : min %8.1f ms  median %8.1f ms\n", c.min, c.median);
+    std::printf("  the twelve reopenings of the grids alone  : min %8.1f ms  median %8.1f ms\n", d.min, d.median);
     std::printf("  ratio save / floor (median)               : %8.1f\n", b.median > 0 ? a.median / b.median : 0.0);
     std::printf("  ratio save / six runs by script (median)  : %8.1f\n", c.median > 0 ? a.median / c.median : 0.0);
     return 0;
