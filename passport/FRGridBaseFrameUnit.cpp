@@ -18,6 +18,7 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPainter>
@@ -137,6 +138,7 @@ TFRGridBaseFrame::~TFRGridBaseFrame()
     DataGrid->onGetCellParams = nullptr;
     DataGrid->onDrawColumnCell = nullptr;
     DataGrid->onKeyDown = nullptr;
+    DataGrid->onCellEditable = nullptr;
     for (int c = 0; c < DataGrid->columnCount(); ++c)
         DataGrid->column(c).onUpdateData = nullptr;
     BalloonHint->CancelHint();
@@ -386,6 +388,21 @@ void TFRGridBaseFrame::SetUpSection(const SectionLayout& layout)
     QList<ui::GridColumn> columns = layout.Columns;
     if (layout.DictionaryCheckOnUpdate && columns.size() > 3)
         columns[3].onUpdateData = [this](ui::UpdateDataArgs& a) { DataGridColumns3UpdateData(a); };
+    // The typing checks of the rule table run before a column's own handler.
+    for (qsizetype c = 0; c < columns.size(); ++c) {
+        bool typed = false;
+        for (const ValueRule& rule : layout.Rules)
+            typed = typed || ((rule.Uses & (RuleClearTyped | RuleRestoreTyped))
+                              && rule.Field.compare(columns[c].field, Qt::CaseInsensitive) == 0);
+        if (!typed)
+            continue;
+        columns[c].onUpdateData = [this, own = columns[c].onUpdateData](ui::UpdateDataArgs& a) {
+            ApplyTypingRules(a);
+            if (own)
+                own(a);
+        };
+    }
+    DataGrid->onCellEditable = [this](int row, int column) { return CellEditable(row, column); };
     DataGrid->setColumns(columns);
     ui::GridOptions options = DataGrid->options();
     options.fitColumns = layout.FitColumns;
@@ -483,14 +500,11 @@ void TFRGridBaseFrame::QueryBeforePost()
         return;
     for (int c = 0; c < DataGrid->columnCount(); ++c) {
         const ui::GridColumn& col = DataGrid->column(c);
-        if (col.readOnly)
+        if (ColumnReadOnly(c))
             continue;
-        for (const ValueRule& rule : layout_.Rules) {
-            if (rule.Field.compare(col.field, Qt::CaseInsensitive) != 0 || !rule.Pattern)
-                continue;
-            if (!MatchesPattern(*rule.Pattern, Query->field(col.field).asString()))
-                RefusePost(rule.Message, col.field);
-        }
+        const ValueRule* rule = RuleFor(col.field, RulePost);
+        if (rule && !MatchesPattern(*rule->Pattern, Query->field(col.field).asString()))
+            RefusePost(rule->Message, rule->SelectRowNumber && !importing_ ? QStringLiteral("NUM_ROW") : col.field);
     }
 }
 
@@ -607,6 +621,12 @@ void TFRGridBaseFrame::Calculate()
     if (Query->active() && Query->state() == db::DataState::Edit)
         Query->post();
     TBaseFrame::Calculate();
+    if (layout_.Totals.IsEmpty() || Id <= 0)
+        return;
+    if (Query->active() && Query->state() != db::DataState::Browse && Query->modified())
+        Query->post();
+    RunTotals(Query->database(), UpdTran, SectionName, Id, layout_.Roles, layout_.Totals);
+    OpenQuery();
 }
 
 void TFRGridBaseFrame::CalcActionExecute()
@@ -859,7 +879,15 @@ void TFRGridBaseFrame::ImportXml(const QString& value, int tableVersion, int pok
             throw AppError(QStringLiteral("No value column of order %1").arg(columnOrder));
         Query->edit();
         Query->field(StoredFieldOf(position)).setAsString(value);
-        Query->post();
+        // A value the section's checks refuse is logged, not shown (the window may be hidden).
+        importing_ = true;
+        try {
+            Query->post();
+        } catch (...) {
+            importing_ = false;
+            throw;
+        }
+        importing_ = false;
     } catch (const std::exception& e) {
         // A refused value must not block the cells that follow in the same row.
         if (Query->active() && Query->state() != db::DataState::Browse)
@@ -972,6 +1000,10 @@ void TFRGridBaseFrame::HideCellEditors() {}
 void TFRGridBaseFrame::GetColumnNote(QString& text)
 {
     text.clear();
+    if (layout_.ColumnNote.isEmpty())
+        return;
+    if (!layout_.ColumnNoteOnValueColumnsOnly || (FirstValueColumn > 0 && DataGrid->selectedColumn() >= FirstValueColumn))
+        text = layout_.ColumnNote;
 }
 
 void TFRGridBaseFrame::LeaveGrid()
@@ -1060,6 +1092,30 @@ void TFRGridBaseFrame::DataGridKeyDown(QKeyEvent* event, bool& swallow)
             break;
         }
     }
+    if (swallow || event->type() != QEvent::KeyPress)
+        return;
+    // The grid's character filter, then the keystroke rules: a character whose
+    // text would fail the cell's rule is not typed.
+    const QString typed = event->text();
+    if (typed.isEmpty() || (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        return;
+    if (!KeyFilterAccepts(layout_.Keys, typed)) {
+        swallow = true;
+        return;
+    }
+    if (typed.at(0).category() == QChar::Other_Control)
+        return;
+    const int column = DataGrid->selectedColumn();
+    if (column < 0 || column >= DataGrid->columnCount())
+        return;
+    const ValueRule* rule = RuleFor(DataGrid->column(column).field, RuleKeystroke);
+    if (!rule)
+        return;
+    QString result = typed; // a key on the grid opens the editor with the text selected
+    if (auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget()); edit && DataGrid->isAncestorOf(edit))
+        result = TextAfterTyping(edit->text(), edit->cursorPosition(), edit->selectionStart(), int(edit->selectedText().size()), typed);
+    if (!MatchesPattern(*rule->Pattern, result))
+        swallow = true;
 }
 
 void TFRGridBaseFrame::DataGridColumns3UpdateData(ui::UpdateDataArgs& args)
@@ -1077,19 +1133,93 @@ void TFRGridBaseFrame::DataGridColumns3UpdateData(ui::UpdateDataArgs& args)
 
 void TFRGridBaseFrame::DataGridGetCellParams(ui::CellParams& params)
 {
-    if (layout_.Rules.isEmpty() || params.column < 0 || params.column >= DataGrid->columnCount())
+    if (params.column < 0 || params.column >= DataGrid->columnCount())
         return;
     const ui::GridColumn& col = DataGrid->column(params.column);
-    for (const ValueRule& rule : layout_.Rules) {
-        if (rule.Field.compare(col.field, Qt::CaseInsensitive) != 0 || !rule.Pattern)
-            continue;
-        if (col.readOnly) {
-            params.font.setBold(false);
-            params.foreground = DataGrid->palette().color(QPalette::Text);
-        } else {
-            PaintByPattern(params, *rule.Pattern, params.displayText(col.field));
-        }
+    // Shaded rows on their value cells, then computed columns on every row.
+    if (!layout_.Roles.Shaded.isEmpty() && FirstValueColumn > 0 && params.column >= FirstValueColumn) {
+        const QVariant ordr = params.value(QStringLiteral("ORDR"));
+        if (ordr.isValid() && !ordr.isNull() && layout_.Roles.IsShaded(ordr.toInt()))
+            params.background = RowRoles::ShadeColor();
     }
+    if (layout_.Roles.IsComputed(col.field))
+        params.background = DataGrid->palette().color(QPalette::Window);
+    if (layout_.Rules.isEmpty())
+        return;
+    const ValueRule* rule = FindRule(layout_.Rules, col.field, RuleColour,
+                                     [&params](const QString& f) { return params.value(f); });
+    if (!rule)
+        return;
+    if (ColumnReadOnly(params.column)) {
+        params.font.setBold(false);
+        params.foreground = DataGrid->palette().color(QPalette::Text);
+    } else {
+        PaintByPattern(params, *rule->Pattern, params.displayText(col.field));
+    }
+}
+
+bool TFRGridBaseFrame::ColumnReadOnly(int column) const
+{
+    if (column < 0 || column >= DataGrid->columnCount())
+        return true;
+    const ui::GridColumn& col = DataGrid->column(column);
+    return col.readOnly || layout_.Roles.IsComputed(col.field);
+}
+
+bool TFRGridBaseFrame::CellEditable(int row, int column) const
+{
+    if (ColumnReadOnly(column))
+        return false;
+    if (!Query->active() || row < 0 || row >= Query->recordCount())
+        return true;
+    const db::Field* fixed = Query->findField(QStringLiteral("FIXED"));
+    if (fixed) {
+        const QVariant v = Query->rowValue(row, fixed->index());
+        if (v.isValid() && !v.isNull() && v.toInt() == 1)
+            return false;
+    }
+    if (!layout_.Roles.Locked.isEmpty()) {
+        const db::Field* ordr = Query->findField(QStringLiteral("ORDR"));
+        const QVariant v = ordr ? Query->rowValue(row, ordr->index()) : QVariant();
+        if (v.isValid() && !v.isNull() && layout_.Roles.IsLocked(v.toInt()))
+            return false;
+    }
+    return true;
+}
+
+const ValueRule* TFRGridBaseFrame::RuleFor(const QString& field, int use, int row) const
+{
+    if (layout_.Rules.isEmpty())
+        return nullptr;
+    const int r = row >= 0 ? row : (Query->active() ? Query->recNo() : -1);
+    return FindRule(layout_.Rules, field, use, [this, r](const QString& f) -> QVariant {
+        const db::Field* field = Query->findField(f);
+        if (!field || !Query->active() || Query->isEmpty())
+            return {};
+        // The current row shows its pending edit; another row its stored values.
+        if (r == Query->recNo())
+            return field->value();
+        return r >= 0 && r < Query->recordCount() ? Query->rowValue(r, field->index()) : QVariant();
+    });
+}
+
+void TFRGridBaseFrame::ApplyTypingRules(ui::UpdateDataArgs& args)
+{
+    if (args.column < 0 || args.column >= DataGrid->columnCount())
+        return;
+    const QString field = DataGrid->column(args.column).field;
+    const ValueRule* rule = RuleFor(field, RuleClearTyped | RuleRestoreTyped, args.row);
+    if (!rule || MatchesPattern(*rule->Pattern, args.text))
+        return;
+    if (rule->Uses & RuleClearTyped) {
+        ClearInvalidText(args, *rule->Pattern, rule->Message);
+        return;
+    }
+    // The entry is undone: the stored value comes back.
+    const db::Field& stored = Query->field(field);
+    args.text = stored.asString();
+    args.value = stored.value();
+    ui::MessageBox(DialogParent(), rule->Message, kAttention, ui::MsgIcon::Error, ui::MsgButtons::Ok);
 }
 
 void TFRGridBaseFrame::PaintByPattern(ui::CellParams& params, const QRegularExpression& pattern, const QString& text)
@@ -1105,6 +1235,14 @@ void TFRGridBaseFrame::PaintByPattern(ui::CellParams& params, const QRegularExpr
 
 void TFRGridBaseFrame::RefusePost(const QString& message, const QString& field)
 {
+    if (importing_) {
+        // No message box from a hidden editor: the import logs the row, the value and the reason.
+        const db::Field* num = Query->findField(QStringLiteral("NUM_ROW"));
+        const db::Field* failing = Query->findField(field);
+        throw AppError(QStringLiteral("строка %1: значение \"%2\" не принято (%3)")
+                           .arg(num ? num->asString() : QString(), failing ? failing->asString() : QString(),
+                                QString(message).replace(QStringLiteral("\n\r"), QStringLiteral(" "))));
+    }
     ui::MessageBox(DialogParent(), message, kAttention, ui::MsgIcon::Error, ui::MsgButtons::Ok);
     DataGrid->setSelectedField(QStringLiteral("NUM_ROW"));
     DataGrid->setSelectedField(field);

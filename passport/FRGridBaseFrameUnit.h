@@ -16,6 +16,8 @@
 // operations where its behaviour differs; an override normally runs the base
 // operation first.
 #include "core/BaseFrameUnit.h"
+#include "passport/SectionRules.h"
+#include "passport/SectionTotals.h"
 
 #include "platform/ui/GridColumn.h"
 
@@ -70,14 +72,6 @@ private:
     QPoint lastPoint_;
 };
 
-// A typed value's check: the text of the field must match the pattern, else the
-// message is shown (check before posting) and the cell is painted bold red.
-struct ValueRule {
-    QString Field;
-    const QRegularExpression* Pattern = nullptr;
-    QString Message;
-};
-
 // What a section frame declares about itself.
 struct SectionLayout {
     // The grid's columns in order: FIXED (hidden), the name, descriptive columns,
@@ -111,6 +105,18 @@ struct SectionLayout {
     // key column and generator. Their rows are made per owner, never on opening,
     // and the copy to another passport copies the owners with their rows.
     QString OwnerTable, OwnerKey, OwnerGenerator;
+    // Group, locked and shaded rows and computed columns. Title rows, locked rows
+    // and computed columns refuse typing through the grid's per-cell hook; the
+    // program's own writes never meet them.
+    RowRoles Roles;
+    // The totals of Calculate (row sums and group rows); empty: none.
+    SectionTotals Totals;
+    // Characters the grid lets through.
+    KeyFilter Keys = KeyFilter::None;
+    // A note appended to the help balloon (GetColumnNote): on value columns only,
+    // or on every column.
+    QString ColumnNote;
+    bool ColumnNoteOnValueColumnsOnly = false;
 };
 
 class TFRGridBaseFrame : public TBaseFrame {
@@ -166,7 +172,8 @@ public:
                    const QString& additPokName, const QString& tableName, int tableOrd) override;
     // Section name from the class name, FirstValueColumn, then the base Init.
     void Init() override;
-    // Base of every section's totals: posts a pending edit.
+    // Base of every section's totals: posts a pending edit; then, for a section that
+    // declares totals, runs them in UpdTran (committed) and reopens the query.
     void Calculate() override;
 
     // --- virtual operations of the grid frame -----------------------------------
@@ -206,6 +213,18 @@ public:
     // The current row is a dictionary-only row (cell type 5).
     bool IsDictionaryRow() const;
     bool IsTitleRow() const; // FIXED = 1
+    // Whether the user may edit a cell (dataset row, grid column): the column's
+    // setting, then title rows, locked rows and computed columns refuse.
+    bool CellEditable(int row, int column) const;
+    // A column the user never types into: read-only in the layout or computed.
+    bool ColumnReadOnly(int column) const;
+    // The rule of a column for a use on a dataset row (-1: the current row); null when none.
+    const ValueRule* RuleFor(const QString& field, int use, int row = -1) const;
+    // The typing checks of the rule table on a text the grid is about to store:
+    // clears it or brings back the stored value, with the rule's message.
+    void ApplyTypingRules(ui::UpdateDataArgs& args);
+    // True while an imported cell is stored: a refused value is logged, never shown.
+    bool IsImporting() const { return importing_; }
     // The check-and-colour convention: a refused value shows the message under
     // "Внимание!" with the error icon, selects NUM_ROW and then the failing field,
     // and stops the post with the silent abort.
@@ -298,4 +317,5 @@ private:
     QWidget* HelpAnchor() const;
 
     SectionLayout layout_;
+    bool importing_ = false;
 };

@@ -1,10 +1,8 @@
 #include "S11WELFFrameUnit.h"
 
 TS11_WELFFrame::TS11_WELFFrame(QWidget* parent)
-    : TFRGridBaseFrame(parent)
+    : TPlainNumericListFrame(parent)
 {
-    SectionLayout layout;
-    layout.Columns = StandardColumns({QStringLiteral("POK_VAL")}, 250);
-    layout.DictionaryCheckOnUpdate = true;
-    SetUpSection(layout);
+    SetUpPlainList(QStringLiteral("TS11_WELFFrame"));
 }
+

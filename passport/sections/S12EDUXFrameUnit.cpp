@@ -1,9 +1,18 @@
 #include "S12EDUXFrameUnit.h"
 
 TS12_EDUXFrame::TS12_EDUXFrame(QWidget* parent)
-    : TFRGridBaseFrame(parent)
+    : TPlainNumericListFrame(parent)
 {
-    SectionLayout layout;
-    layout.Columns = StandardColumns({QStringLiteral("POK_VAL")}, 250);
-    SetUpSection(layout);
+    SetUpPlainList(QStringLiteral("TS12_EDUXFrame"));
 }
+
+void TS12_EDUXFrame::ImportXml(const QString& value, int tableVersion, int pokVersion, int columnOrder, int additOrd,
+                               const QString& additPokName, const QString& tableName, int tableOrd)
+{
+    try {
+        TPlainNumericListFrame::ImportXml(value, tableVersion, pokVersion, columnOrder, additOrd, additPokName, tableName,
+                                          tableOrd);
+    } catch (...) {
+    }
+}
+

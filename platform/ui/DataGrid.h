@@ -108,6 +108,11 @@ public:
     std::function<void(DrawCellArgs&)> onDrawColumnCell;
     // A key pressed in the grid or its cell editor; true swallows it.
     std::function<bool(QKeyEvent*)> onKeyDown;
+    // Whether one cell (dataset row, grid column) may be edited, asked after the
+    // grid's and the column's own read-only settings; false: no editor opens and a
+    // typed value is not stored. Unset: every editable column's cells are editable.
+    // A rule of the grid only: the program's own writes through the dataset never meet it.
+    std::function<bool(int row, int column)> onCellEditable;
 
     // The grid's context menu (the owner's actions); nullptr: none.
     void setContextMenu(QMenu* menu);

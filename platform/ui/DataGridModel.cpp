@@ -344,6 +344,13 @@ bool DataGridModel::cellEditable(int column) const
     return !field.readOnly() && field.kind() != db::FieldKind::Calculated;
 }
 
+bool DataGridModel::cellEditable(int datasetRow, int column) const
+{
+    if (!cellEditable(column))
+        return false;
+    return !grid_ || !grid_->onCellEditable || grid_->onCellEditable(datasetRow, column);
+}
+
 int DataGridModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : rows_;
@@ -393,7 +400,7 @@ QVariant DataGridModel::data(const QModelIndex& index, int role) const
 
 bool DataGridModel::storeCell(int row, int column, const QString& text, const QVariant& value, bool useText)
 {
-    if (!ds_ || column < 0 || column >= columns_.size() || !cellEditable(column))
+    if (!ds_ || column < 0 || column >= columns_.size() || !cellEditable(row, column))
         return false;
     GridColumn& col = columns_[column];
     const QString fieldName = ds_->field(fieldIndex(column)).name();
@@ -485,7 +492,7 @@ Qt::ItemFlags DataGridModel::flags(const QModelIndex& index) const
     if (!index.isValid())
         return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (cellEditable(index.column())) {
+    if (cellEditable(datasetRow(index.row()), index.column())) {
         if (columns_[index.column()].kind == ColumnKind::CheckBox)
             f |= Qt::ItemIsUserCheckable;
         else

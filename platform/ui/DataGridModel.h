@@ -48,6 +48,8 @@ public:
     QString cellText(int datasetRow, int column) const;
     QVariant cellValue(int datasetRow, int column) const;
     bool cellEditable(int column) const;
+    // The column's setting and then the grid's per-cell hook (onCellEditable).
+    bool cellEditable(int datasetRow, int column) const;
     // The column's alignment, numbers right unless the column says otherwise.
     Qt::Alignment alignment(int column) const;
 

@@ -5,6 +5,7 @@
 
 #include "passport/PassportXml.h"
 #include "passport/sections/S12HEALFrameUnit.h"
+#include "passport/sections/S11HEALFrameUnit.h"
 #include "passport/sections/S4_UNIVERSALFrameUnit.h"
 #include "passport/sections/S5FrameUnit.h"
 #include "passport/sections/S7FrameUnit.h"
@@ -377,18 +378,20 @@ TEST_F(GridFrameTest, AnImportedCellFindsItsRowAndColumnOrIsSkipped)
                                     "where passport_id = %1 and pok_version = %2").arg(passport).arg(pok)),
               QStringLiteral("-1|3.5|2"));
     EXPECT_EQ(count(QStringLiteral("select count(*) from S4_UNIVERSAL where passport_id = %1 and "
-                                   "(post_count is not null or post_count_fact is not null) and pok_version <> %2").arg(passport).arg(pok)),
+                                   "(post_count is not null or post_count_fact is not null) and pok_version <> %2 "
+                                   "and ordr not in (0, 2, 5, 20, 30)").arg(passport).arg(pok)), // group rows hold totals
               0);
     const QStringList log = logLines();
     ASSERT_EQ(log.size(), 1);
     EXPECT_TRUE(log[0].startsWith(QStringLiteral("S4_UNIVERSAL "))) << log[0].toStdString();
 
-    // Texts arrive with their entities resolved and are stored as they come.
-    auto s12 = open<TS12_HEALFrame>(passport);
+    // Texts arrive with their entities resolved and are stored as they come (in a
+    // section that checks no imported value).
+    auto s12 = open<TS11_HEALFrame>(passport);
     const int pok12 = int(s12->Query->field(QStringLiteral("POK_VERSION")).asInteger());
     s12->ImportXml(QStringLiteral("a &amp; \"b\""), 0, pok12, 0, 0, {}, {}, 0);
     s12->SaveData();
-    EXPECT_EQ(values(QStringLiteral("select pok_val from S12_HEAL where passport_id = %1 and pok_version = %2").arg(passport).arg(pok12)),
+    EXPECT_EQ(values(QStringLiteral("select pok_val from S11_HEAL where passport_id = %1 and pok_version = %2").arg(passport).arg(pok12)),
               QStringLiteral("a &amp; \"b\""));
 }
 

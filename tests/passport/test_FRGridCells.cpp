@@ -6,6 +6,7 @@
 #include "core/HelpMsgEditFormUnit.h"
 #include "core/appUtil.h"
 #include "passport/sections/S11HEALFrameUnit.h"
+#include "passport/sections/S11WELFFrameUnit.h"
 #include "passport/sections/S12HEALFrameUnit.h"
 #include "passport/sections/S1FrameUnit.h"
 #include "passport/sections/S4_UNIVERSALFrameUnit.h"
@@ -112,6 +113,9 @@ TEST_F(GridCellsTest, ATitleRowMakesTheGridReadOnlyUntilTheCursorLeavesIt)
     EXPECT_FALSE(model->flags(model->index(f->Query->recNo(), 3)) & Qt::ItemIsEditable);
     f->Query->next();
     EXPECT_FALSE(f->DataGrid->readOnly());
+    // The next row is a locked group row; an open member row takes typing.
+    EXPECT_FALSE(model->flags(model->index(f->Query->recNo(), 3)) & Qt::ItemIsEditable);
+    ASSERT_TRUE(f->Query->locate(QStringLiteral("ORDR"), {4}));
     EXPECT_TRUE(model->flags(model->index(f->Query->recNo(), 3)) & Qt::ItemIsEditable);
 }
 
@@ -148,18 +152,19 @@ TEST_F(GridCellsTest, ADictionaryOnlyRowSwallowsTypingAndAsksForItsEditor)
 
 TEST_F(GridCellsTest, ADictionaryOnlyRowRefusesATypedTextThatIsNoKey)
 {
-    const int passport = newPassport(1);
-    TS11_HEALFrame probe;
+    const int passport = newPassport(3);
+    TS11_WELFFrame probe;
     probe.Open(passport);
     probe.Query->first();
-    while (probe.IsTitleRow())
+    // A row without a typing check of its own (the section checks NUM_ROW 02 while typing).
+    while (probe.IsTitleRow() || probe.Query->field(QStringLiteral("NUM_ROW")).asString() == QLatin1String("02"))
         probe.Query->next();
     const int pok = int(probe.Query->field(QStringLiteral("POK_VERSION")).asInteger());
     exec(QStringLiteral("update tbl_table_cells set \"TYPE\" = 5, sprav_code = 3 where pok_version = %1").arg(pok));
     Data->POKTYPEQuery->close();
     Data->POKTYPEQuery->open();
 
-    TS11_HEALFrame f;
+    TS11_WELFFrame f;
     f.Open(passport);
     f.RefreshActionExecute();
     ASSERT_TRUE(f.Query->locate(QStringLiteral("POK_VERSION"), {pok}));
@@ -176,7 +181,9 @@ TEST_F(GridCellsTest, ADictionaryOnlyRowRefusesATypedTextThatIsNoKey)
 
     // Another row takes any text.
     int other = 0;
-    for (f.Query->first(); f.IsTitleRow() || f.IsDictionaryRow(); f.Query->next())
+    for (f.Query->first();
+         f.IsTitleRow() || f.IsDictionaryRow() || f.Query->field(QStringLiteral("NUM_ROW")).asString() == QLatin1String("02");
+         f.Query->next())
         ;
     other = f.Query->recNo();
     model->setData(model->index(other, 3), QStringLiteral("abc"), Qt::EditRole);

@@ -99,10 +99,13 @@ TEST_F(SectionFramesTest, EveryTabOfEveryBranchFillsTakesSavesAndShowsItsValues)
                         continue;
                     for (int c = f->GetFirstValueColumn(); c < grid->columnCount(); ++c) {
                         const ui::GridColumn& col = grid->column(c);
-                        if (!col.visible || col.readOnly || col.kind != ui::ColumnKind::Text)
+                        if (!col.visible || !f->CellEditable(row, c) || col.kind != ui::ColumnKind::Text)
                             continue;
                         field = col.field;
-                        typed = sampleFor(f->Query->field(field));
+                        // A column with a number rule takes a whole number.
+                        typed = f->RuleFor(field, RulePost | RuleClearTyped | RuleRestoreTyped, row)
+                                    ? QStringLiteral("7")
+                                    : sampleFor(f->Query->field(field));
                         ASSERT_TRUE(grid->model()->setData(grid->model()->index(row, c), typed, Qt::EditRole));
                         typedRow = row;
                         break;

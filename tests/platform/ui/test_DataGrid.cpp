@@ -203,6 +203,31 @@ TEST_F(DataGridTest, ReadOnlySwitchColumnsAndDataset)
     EXPECT_FALSE(m->flags(cell(0, Amount)) & Qt::ItemIsEditable);
 }
 
+TEST_F(DataGridTest, TheCellHookRefusesSingleCellsToTheUserNotToTheDataset)
+{
+    DataGridModel* m = grid->model();
+    // The second row is locked, and the amount of the first.
+    grid->onCellEditable = [](int row, int column) { return row != 1 && !(row == 0 && column == Amount); };
+    EXPECT_TRUE(m->flags(cell(0, Name)) & Qt::ItemIsEditable);
+    EXPECT_FALSE(m->flags(cell(0, Amount)) & Qt::ItemIsEditable);
+    EXPECT_FALSE(m->flags(cell(1, Name)) & Qt::ItemIsEditable);
+    EXPECT_FALSE(m->flags(cell(1, Check)) & Qt::ItemIsUserCheckable);
+    EXPECT_TRUE(m->flags(cell(2, Amount)) & Qt::ItemIsEditable);
+    EXPECT_FALSE(m->setData(cell(1, Name), QStringLiteral("X"), Qt::EditRole));
+    EXPECT_FALSE(m->setData(cell(0, Amount), QStringLiteral("9"), Qt::EditRole));
+    EXPECT_EQ(name(1), QStringLiteral("Второй"));
+    EXPECT_TRUE(m->setData(cell(2, Amount), QStringLiteral("9"), Qt::EditRole));
+    // The program writes a locked row through the dataset.
+    ds->setRecNo(1);
+    ds->edit();
+    ds->field("NAME").setAsString(QStringLiteral("X"));
+    EXPECT_NO_THROW(ds->post());
+    EXPECT_EQ(name(1), QStringLiteral("X"));
+    // The column's own setting still counts.
+    grid->column(Name).readOnly = true;
+    EXPECT_FALSE(m->flags(cell(0, Name)) & Qt::ItemIsEditable);
+}
+
 TEST_F(DataGridTest, CheckBoxColumnStoresItsValues)
 {
     DataGridModel* m = grid->model();

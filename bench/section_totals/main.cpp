@@ -1,0 +1,133 @@
+// Prints, in one run on a copy of the demo database filled with 2,000 passports
+// whose sections 4 and 5 hold their rows and values:
+//  1. the save of sections 4 and 5 of one passport by their frames (a typed value
+//     posted, the totals six times, the commit, the reopening);
+//  2. the floor: the same update statements of one totals run of each section,
+//     run once by a minimal client in one transaction;
+//  3. the same statements six times in one transaction (what the save asks of the engine);
+//  4. the six reopenings of each grid that follow the runs (the rest of the save's time);
+// and the ratio of 1 to 2.
+#include "bench/BenchSupport.h"
+#include "core/DataUnit.h"
+#include "core/appUtil.h"
+#include "passport/SectionTotals.h"
+#include "passport/sections/S4_UNIVERSALFrameUnit.h"
+#include "passport/sections/S5FrameUnit.h"
+#include "platform/db/Dataset.h"
+#include "platform/db/Transaction.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+using bench::Figures;
+using bench::summarize;
+
+constexpr int kPassports = 2000;
+constexpr int kRounds = 7;
+
+double elapsedMs(const QElapsedTimer& t)
+{
+    return t.nsecsElapsed() / 1e6;
+}
+
+void fill(int org)
+{
+    Data->Db->executeImmediate(QStringLiteral(
+        "execute block as declare i integer = 0; declare pid bigint; begin "
+        "while (i < %1) do begin "
+        "  pid = gen_id(GEN_PASSPORTS_ID, 1); "
+        "  insert into PASSPORTS (PASSPORT_ID, ORG_ID, PRESENT_YEAR, SCHEMA_ID) values (:pid, %2, 2013, 1); "
+        "  insert into S5 (S5_ID, POK_NAME, NUM_ROW, PASSPORT_ID, FIXED, ORDR, POK_VERSION, TABLE_VERSION, SPEND_RF, PRIB_PLAT) "
+        "    select gen_id(GEN_S5_ID, 1), p.NAME, p.STR_NUM, :pid, p.TITLE, p.\"ORDER\", p.\"VERSION\", p.TABLE_VER, 1.5, 0.5 "
+        "    from TBL_POK p where p.TABLE_VER = 8702; "
+        "  insert into S4_UNIVERSAL (S4_UNIVERSAL_ID, POK_NAME, NUM_ROW, PASSPORT_ID, FIXED, ORDR, POK_VERSION, TABLE_VERSION, "
+        "    POST_COUNT, WAGE_FUND_ALL) "
+        "    select gen_id(GEN_S4_UNIVERSAL_ID, 1), p.NAME, p.STR_NUM, :pid, p.TITLE, p.\"ORDER\", p.\"VERSION\", p.TABLE_VER, 1, 10.25 "
+        "    from TBL_POK p where p.TABLE_VER = 8102; "
+        "  i = i + 1; "
+        "end end")
+                                   .arg(kPassports)
+                                   .arg(org));
+}
+
+// Every statement of one totals run of both sections, repeated, in one transaction.
+double script(int passport, int repeat)
+{
+    const QStringList s5 = TotalsStatements(QStringLiteral("S5"), TS5Frame::Roles(), TS5Frame::Totals());
+    const QStringList s4 = TotalsStatements(QStringLiteral("S4_UNIVERSAL"), TS4_UNIVERSALFrame::Roles(), TS4_UNIVERSALFrame::Totals());
+    QElapsedTimer t;
+    t.start();
+    db::Transaction tran(Data->Db, {QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("nowait")});
+    tran.start();
+    for (int r = 0; r < repeat; ++r)
+        for (const QString& sql : s5 + s4) {
+            db::Dataset q(Data->Db, &tran);
+            q.setSQL(sql);
+            q.setParam(QStringLiteral("ID"), passport);
+            q.execSQL();
+        }
+    tran.commit();
+    return elapsedMs(t);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir tmp;
+    if (bench::useTemplateCopy(tmp).isEmpty()) {
+        std::fprintf(stderr, "cannot copy the template database %s\n", TESSARO_TEMPLATE_DB);
+        return 1;
+    }
+    TData data;
+    data.DataModuleCreate();
+    const int org = db::selectValue(Data->Db, Data->SelectTran, QStringLiteral("select gen_id(GEN_ORG_ID, 1) from rdb$database")).toInt();
+    Data->Db->executeImmediate(
+        QStringLiteral("insert into ORG (ORG_ID, ORG_NAME, SCHEMA_ID, SOC_SYSTEM_ID) values (%1, 'Bench', 1, 1)").arg(org));
+    fill(org);
+    const int passport = db::selectValue(Data->Db, Data->SelectTran, QStringLiteral("select max(PASSPORT_ID) from PASSPORTS")).toInt();
+
+    TS5Frame s5;
+    TS4_UNIVERSALFrame s4;
+    s5.Open(passport);
+    s4.Open(passport);
+    std::vector<double> saving, floor, six, reopening;
+    for (int round = 0; round < kRounds; ++round) {
+        QElapsedTimer t;
+        t.start();
+        for (TFRGridBaseFrame* f : {static_cast<TFRGridBaseFrame*>(&s5), static_cast<TFRGridBaseFrame*>(&s4)}) {
+            f->Query->locate(QStringLiteral("ORDR"), {7});
+            f->Query->edit();
+            const QString field = f == &s5 ? QStringLiteral("SPEND_RB") : QStringLiteral("POST_COUNT");
+            f->Query->field(field).setAsString(QString::number(round + 1));
+            f->SaveActionExecute();
+        }
+        saving.push_back(elapsedMs(t));
+        // What the save does besides the statements: the six reopenings of each grid.
+        t.restart();
+        for (int i = 0; i < 6; ++i) {
+            s5.RefreshActionExecute();
+            s4.RefreshActionExecute();
+        }
+        reopening.push_back(elapsedMs(t));
+        floor.push_back(script(passport, 1));
+        six.push_back(script(passport, 6));
+    }
+    const Figures a = summarize(saving), b = summarize(floor), c = summarize(six), d = summarize(reopening);
+    std::printf("Sections 4 and 5 of one passport among %d, %d rounds\n", kPassports, kRounds);
+    std::printf("  save by the frames (6 totals runs each)   : min %8.1f ms  median %8.1f ms\n", a.min, a.median);
+    std::printf("  floor: the statements once, one transaction: min %8.1f ms  median %8.1f ms\n", b.min, b.median);
+    std::printf("  the statements six times, one transaction : min %8.1f ms  median %8.1f ms\n", c.min, c.median);
+    std::printf("  the twelve reopenings of the grids alone  : min %8.1f ms  median %8.1f ms\n", d.min, d.median);
+    std::printf("  ratio save / floor (median)               : %8.1f\n", b.median > 0 ? a.median / b.median : 0.0);
+    std::printf("  ratio save / six runs by script (median)  : %8.1f\n", c.median > 0 ? a.median / c.median : 0.0);
+    return 0;
+}

@@ -1,0 +1,95 @@
+#include "SectionTotals.h"
+
+#include "core/appUtil.h"
+
+#include "platform/db/Dataset.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Transaction.h"
+
+namespace {
+
+// The members of a group as a condition on the alias m.
+QString memberCondition(const GroupRow& group)
+{
+    QStringList parts;
+    QStringList singles;
+    for (const OrdrRange& r : group.Members) {
+        if (r.From == r.To)
+            singles << QString::number(r.From);
+        else if (r.To == INT_MAX)
+            parts << QStringLiteral("m.ORDR >= %1").arg(r.From);
+        else
+            parts << QStringLiteral("m.ORDR between %1 and %2").arg(r.From).arg(r.To);
+    }
+    if (!singles.isEmpty())
+        parts.prepend(QStringLiteral("m.ORDR in (%1)").arg(singles.join(QStringLiteral(", "))));
+    if (parts.isEmpty())
+        return QStringLiteral("1 = 0");
+    return QLatin1Char('(') + parts.join(QStringLiteral(" or ")) + QLatin1Char(')');
+}
+
+} // namespace
+
+QStringList TotalsStatements(const QString& table, const RowRoles& roles, const SectionTotals& totals)
+{
+    // Table and column names come from the frames' own declarations, never from input.
+    QStringList statements;
+    if (!totals.RowSums.isEmpty()) {
+        QStringList sets;
+        for (const RowSum& s : totals.RowSums) {
+            QStringList terms;
+            for (const QString& source : s.Sources)
+                terms << QStringLiteral("coalesce(%1, 0)").arg(source);
+            sets << QStringLiteral("%1 = %2").arg(s.Field, terms.isEmpty() ? QStringLiteral("0") : terms.join(QStringLiteral(" + ")));
+        }
+        statements << QStringLiteral("update %1 set %2 where PASSPORT_ID = :ID and FIXED = 0").arg(table, sets.join(QStringLiteral(", ")));
+    }
+    if (totals.Columns.isEmpty())
+        return statements;
+    // One pass over the members per group: an aggregate source of one row merged
+    // into the group row. Groups run innermost first, so an enclosing group reads
+    // the sums just written into the groups among its members.
+    for (const GroupRow& group : roles.GroupsInnermostFirst()) {
+        QStringList sums, sets;
+        for (int i = 0; i < totals.Columns.size(); ++i) {
+            const TotalColumn& c = totals.Columns[i];
+            sums << QStringLiteral("sum(m.%1) as S%2").arg(c.Field).arg(i);
+            QString value = QStringLiteral("x.S%1").arg(i);
+            value = QStringLiteral("round(%1, %2)").arg(value).arg(c.Scale);
+            if (c.EmptyAsZero)
+                value = QStringLiteral("coalesce(%1, 0)").arg(value);
+            sets << QStringLiteral("%1 = %2").arg(c.Field, value);
+        }
+        statements << QStringLiteral("merge into %1 g using (select %2 from %1 m where m.PASSPORT_ID = :ID and %3) x"
+                                     " on g.PASSPORT_ID = :ID and g.ORDR = %4 when matched then update set %5")
+                          .arg(table, sums.join(QStringLiteral(", ")), memberCondition(group))
+                          .arg(group.Ordr)
+                          .arg(sets.join(QStringLiteral(", ")));
+    }
+    return statements;
+}
+
+void RunTotals(db::Connection* db, db::Transaction* tran, const QString& table, int passportId, const RowRoles& roles,
+               const SectionTotals& totals)
+{
+    const QStringList statements = TotalsStatements(table, roles, totals);
+    if (statements.isEmpty())
+        return;
+    if (!tran->active())
+        tran->start();
+    for (const QString& sql : statements) {
+        try {
+            db::Dataset q(db, tran);
+            q.setSQL(sql);
+            q.setParam(QStringLiteral("ID"), passportId);
+            q.execSQL();
+        } catch (const db::EngineError& e) {
+            // A failed statement is undone by the engine alone; the transaction,
+            // with the rows the user posted, goes on.
+            if (!totals.LogErrors)
+                throw;
+            WriteLog(e.message());
+        }
+    }
+    tran->commit();
+}

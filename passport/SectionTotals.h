@@ -1,0 +1,49 @@
+#pragma once
+// The stored totals of a section, computed by the database in exact decimals:
+// row sums across columns (on rows that are not titles, an empty value counting
+// 0) and group rows set to the sums of their member rows, per column with its
+// precision and its rule for an empty sum, nested groups innermost first so that
+// one run gives every level its final value.
+#include "SectionRules.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace db {
+class Connection;
+class Transaction;
+}
+
+// Field := the sum of Sources on each row that is not a title row.
+struct RowSum {
+    QString Field;
+    QStringList Sources;
+};
+
+// A column summed into the group rows: kept with Scale decimals (a longer sum is
+// rounded half away from zero, as the engine rounds numbers); a sum over no
+// values is 0 when EmptyAsZero, else empty.
+struct TotalColumn {
+    QString Field;
+    int Scale = 2;
+    bool EmptyAsZero = false;
+};
+
+struct SectionTotals {
+    QList<RowSum> RowSums;
+    QList<TotalColumn> Columns;
+    // An engine error of one statement is logged and the run goes on with the next
+    // (what has been written stays); otherwise it reaches the caller.
+    bool LogErrors = false;
+
+    bool IsEmpty() const { return RowSums.isEmpty() && Columns.isEmpty(); }
+};
+
+// The statements of one run on the table, for the passport in the parameter ID:
+// the row sums first, then one statement per group, innermost first.
+QStringList TotalsStatements(const QString& table, const RowRoles& roles, const SectionTotals& totals);
+
+// Runs the statements in tran (started when inactive) and commits it.
+void RunTotals(db::Connection* db, db::Transaction* tran, const QString& table, int passportId, const RowRoles& roles,
+               const SectionTotals& totals);
