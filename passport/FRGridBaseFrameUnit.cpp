@@ -546,6 +546,9 @@ void TFRGridBaseFrame::SetColumnTitles()
 
 void TFRGridBaseFrame::RefreshActionExecute()
 {
+    // The reopening would drop a pending change: a typed value goes to its field
+    // and the row is posted (into UpdTran, as moving to another row would) first.
+    PostPending();
     RefreshBookmark = Query->active() ? Query->bookmark() : -1;
     OpenQuery();
     if (RefreshBookmark >= 0 && Query->bookmarkValid(RefreshBookmark))
@@ -555,7 +558,13 @@ void TFRGridBaseFrame::RefreshActionExecute()
 void TFRGridBaseFrame::SaveActionExecute()
 {
     SaveBookmark = Query->active() ? Query->bookmark() : -1;
-    SaveData();
+    // A failed save keeps the grid as it is, with the values that were not stored.
+    try {
+        SaveData();
+    } catch (const TSaveError& e) {
+        ShowSaveError(DialogParent(), e);
+        return;
+    }
     OpenQuery();
     if (SaveBookmark >= 0 && Query->bookmarkValid(SaveBookmark))
         Query->gotoBookmark(SaveBookmark);
@@ -563,13 +572,19 @@ void TFRGridBaseFrame::SaveActionExecute()
 
 void TFRGridBaseFrame::SaveData()
 {
-    for (int i = 0; i < 6; ++i)
-        Calculate();
+    CommitEditors();
+    try {
+        for (int i = 0; i < 6; ++i)
+            Calculate();
+    } catch (const db::EngineError& e) {
+        WriteFailed(e);
+    }
     TBaseFrame::SaveData();
 }
 
 void TFRGridBaseFrame::Calculate()
 {
+    CommitEditors();
     if (Query->active() && Query->state() == db::DataState::Edit && Query->modified())
         Query->post();
     TBaseFrame::Calculate();
@@ -577,6 +592,7 @@ void TFRGridBaseFrame::Calculate()
 
 void TFRGridBaseFrame::CalcActionExecute()
 {
+    CommitEditors();
     for (int i = 0; i < 2; ++i) {
         try {
             Calculate();
@@ -598,14 +614,11 @@ void TFRGridBaseFrame::DellActionExecute()
                        ui::MsgIcon::Question, ui::MsgButtons::OkCancel)
         != ui::mrOk)
         return;
+    // A refused delete keeps the row, and the section's other posted rows with it.
     try {
-        if (!UpdTran->active())
-            UpdTran->start();
-        Query->deleteRecord();
-        UpdTran->commit();
-    } catch (const db::EngineError&) {
-        if (UpdTran->active())
-            UpdTran->rollback();
+        WriteAndCommitUpd([this] { Query->deleteRecord(); });
+    } catch (const TSaveError& e) {
+        ShowSaveError(DialogParent(), e);
     }
 }
 
@@ -643,8 +656,9 @@ void TFRGridBaseFrame::CloneData(int newPassportId)
             CloneIndicatorRows(newPassportId);
         else
             CloneOwnedRows(newPassportId);
-    } catch (const std::exception& e) {
-        WriteLog(ui::ExceptionText(e));
+    } catch (const db::EngineError& e) {
+        // The copy's rows went with the rollback; the caller logs and goes on.
+        throw TSaveError(e);
     }
 }
 
@@ -656,10 +670,10 @@ void TFRGridBaseFrame::InsertCopies(const std::function<void()>& inserts)
         inserts();
         if (UpdTran->active())
             UpdTran->commit();
-    } catch (const db::EngineError& e) {
+    } catch (const db::EngineError&) {
         if (UpdTran->active())
             UpdTran->rollback();
-        WriteLog(e.message());
+        throw;
     }
 }
 
@@ -1177,16 +1191,19 @@ void TFRGridBaseFrame::DataGridExit()
 
 void TFRGridBaseFrame::ExportToXlsActionExecute()
 {
+    CommitEditors();
     DataGrid->exportWithDialog(ui::ExportFormat::Xls, SectionName);
 }
 
 void TFRGridBaseFrame::ExportToDocActionExecute()
 {
+    CommitEditors();
     DataGrid->exportWithDialog(ui::ExportFormat::Rtf, SectionName);
 }
 
 void TFRGridBaseFrame::ExportToHtmlActionExecute()
 {
+    CommitEditors();
     DataGrid->exportWithDialog(ui::ExportFormat::Html, SectionName);
 }
 
