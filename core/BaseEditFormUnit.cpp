@@ -3,6 +3,8 @@
 #include "BaseFrameUnit.h"
 #include "appUtil.h"
 
+#include "platform/db/DbError.h"
+
 #include <QAction>
 #include <QHBoxLayout>
 #include <QMenu>
@@ -201,10 +203,19 @@ void TBaseEditForm::SetReadOnly(bool value)
 
 void TBaseEditForm::SaveActionExecute()
 {
+    // The window closes ("Сохранить и выйти") only after a save that worked.
     try {
         Save();
-    } catch (...) {
+        return;
+    } catch (const TSaveError& e) {
+        ShowSaveError(this, e);
+    } catch (const db::SilentAbort&) {
+        // a refused value: its column or check has said why
+    } catch (const std::exception& e) {
+        WriteLog(ui::ExceptionText(e));
+        ShowSaveError(this, TSaveError(ui::ExceptionText(e), QString(), TSaveError::Cause::Refused));
     }
+    ui::SetModalResult(this, ui::mrNone);
 }
 
 void TBaseEditForm::CancelActionExecute()

@@ -52,8 +52,11 @@ public:
     void FormCreate() override;
 
 protected:
-    // Handlers of the two actions. Save swallows every exception of Save();
-    // cancel runs Cancel() and closes the window with the cancel result.
+    // Handlers of the two actions. Save runs Save(); a failure keeps the window
+    // open (the save button closes it only after a save that worked): a refused
+    // database write shows its TSaveError text under "Внимание!", a refused value
+    // has already shown its column's message. Cancel runs Cancel() and closes the
+    // window with the cancel result.
     virtual void SaveActionExecute();
     virtual void CancelActionExecute();
     // Gives the input focus to the frame.

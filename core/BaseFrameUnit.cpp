@@ -36,31 +36,74 @@ void collect(const QObject* from, QList<QObject*>& out)
     }
 }
 
-// Runs the work in the write transaction (started when inactive) and commits it.
-// A database-engine error is logged and the transaction rolled back; any other
-// exception propagates with the transaction still active.
-template <class Work>
-void commitOrRollBack(db::Transaction* tran, Work work)
+const QString kLineBreak = QStringLiteral("\n\r");
+
+} // namespace
+
+// ---------------------------------------------------------------- failed writes
+
+TSaveError::TSaveError(const QString& text, const QString& serverMessage, Cause cause)
+    : AppError(text)
+    , serverMessage_(serverMessage)
+    , cause_(cause)
 {
-    try {
-        if (!tran->active())
-            tran->start();
-        work();
-        tran->commit();
-    } catch (const db::EngineError& e) {
-        WriteLog(e.message());
-        if (tran->active())
-            tran->rollback();
+}
+
+namespace {
+
+TSaveError::Cause causeOf(const db::EngineError& e)
+{
+    if (e.isConnectionLost())
+        return TSaveError::Cause::ServerLost;
+    if (e.isConflict())
+        return TSaveError::Cause::Conflict;
+    return TSaveError::Cause::Refused;
+}
+
+QString reasonOf(TSaveError::Cause cause)
+{
+    switch (cause) {
+    case TSaveError::Cause::Conflict:
+        return QStringLiteral("Эти же данные сейчас изменяет другое рабочее место. Ваши изменения не сохранены, "
+                              "но остались в окне: сохраните их ещё раз немного позже.");
+    case TSaveError::Cause::ServerLost:
+        return QStringLiteral("Нет связи с сервером базы данных. Ваши изменения не сохранены, но остались в окне: "
+                              "сохраните их ещё раз, когда сервер станет доступен.");
+    case TSaveError::Cause::Refused:
+        break;
     }
+    return QStringLiteral("База данных отказалась сохранить изменения. Они остались в окне.");
 }
 
 } // namespace
+
+TSaveError::TSaveError(const db::EngineError& e)
+    : TSaveError(reasonOf(causeOf(e)) + kLineBreak + QStringLiteral("Сообщение сервера: ") + e.message(), e.message(),
+                 causeOf(e))
+{
+}
+
+TSaveError TSaveError::WithPlace(const QString& place) const
+{
+    return TSaveError(place + kLineBreak + Text(), serverMessage_, cause_);
+}
+
+void ShowSaveError(QWidget* parent, const TSaveError& e)
+{
+    ui::MessageBox(parent, e.Text(), QStringLiteral("Внимание!"), ui::MsgIcon::Error, ui::MsgButtons::Ok);
+}
+
+// ---------------------------------------------------------------- the frame
 
 TBaseFrame::TBaseFrame(QWidget* parent)
     : QWidget(parent)
 {
     db::Connection* database = Data ? Data->Db : nullptr;
-    UpdTran = new db::Transaction(database, {}, this);
+    // Read committed and no wait: a row that another workstation is changing makes
+    // the save fail at once (reported, nothing lost) instead of freezing the window,
+    // and the same transaction can store it once the other has committed.
+    UpdTran = new db::Transaction(database, {QStringLiteral("read_committed"), QStringLiteral("rec_version"),
+                                             QStringLiteral("nowait")}, this);
     UpdTran->setObjectName(QStringLiteral("UpdTran"));
     UpdSQL = new db::UpdateSql(this);
     UpdSQL->setObjectName(QStringLiteral("UpdSQL"));
@@ -131,9 +174,46 @@ void TBaseFrame::SetSectionName(const QString& name)
 
 void TBaseFrame::CloneData(int) {}
 
+void TBaseFrame::CommitEditors()
+{
+    for (QObject* component : Components())
+        if (auto* grid = qobject_cast<ui::DataGrid*>(component); grid && !grid->commitEditor())
+            throw db::SilentAbort();
+}
+
+void TBaseFrame::PostPending()
+{
+    CommitEditors();
+    if (!Query->active() || Query->state() == db::DataState::Browse || !Query->modified())
+        return;
+    try {
+        Query->post();
+    } catch (const db::EngineError& e) {
+        WriteFailed(e);
+    }
+}
+
+void TBaseFrame::WriteAndCommitUpd(const std::function<void()>& work)
+{
+    try {
+        UpdTran->ensureStarted();
+        work();
+        UpdTran->commit();
+    } catch (const db::EngineError& e) {
+        WriteFailed(e);
+    }
+}
+
+void TBaseFrame::WriteFailed(const db::EngineError& e)
+{
+    WriteLog(e.message());
+    throw TSaveError(e);
+}
+
 void TBaseFrame::SaveData()
 {
-    commitOrRollBack(UpdTran, [this] {
+    CommitEditors();
+    WriteAndCommitUpd([this] {
         if (Query->active() && (Query->state() == db::DataState::Edit || Query->state() == db::DataState::Insert)
             && Query->updateStatus() != db::UpdateStatus::Unmodified)
             Query->post();
@@ -155,7 +235,7 @@ void TBaseFrame::OpenQuery()
 
 void TBaseFrame::DeleteRecord()
 {
-    commitOrRollBack(UpdTran, [this] { Query->deleteRecord(); });
+    WriteAndCommitUpd([this] { Query->deleteRecord(); });
 }
 
 void TBaseFrame::CancelChanges()

@@ -24,11 +24,45 @@
 #include "platform/db/Transaction.h"
 #include "platform/db/UpdateSql.h"
 
+#include "appUtil.h"
+
 #include <QList>
 #include <QString>
 #include <QWidget>
+#include <functional>
 
 class TBaseEditForm;
+
+namespace db {
+class EngineError;
+}
+
+// A write of a frame (a save or a delete) that the database refused. The engine's
+// message is in the log already; Text() is what the user is told: a plain Russian
+// reason (another workstation changing the same data, the server out of reach, or
+// a refusal) and the server's own message. Nothing typed is dropped by the
+// failure: the frame's dataset keeps the rows and values that were not stored, and
+// its write transaction keeps what the engine did store (Firebird undoes only the
+// statement that failed), so that the same save can be run again.
+class TSaveError : public AppError {
+public:
+    enum class Cause { Refused, Conflict, ServerLost };
+    TSaveError(const QString& text, const QString& serverMessage, Cause cause);
+    // From an engine error: the reason by its codes, then the server's message.
+    explicit TSaveError(const db::EngineError& e);
+    QString Text() const { return message(); }
+    QString ServerMessage() const { return serverMessage_; }
+    Cause GetCause() const { return cause_; }
+    // The same failure with a first line naming where it happened.
+    TSaveError WithPlace(const QString& place) const;
+
+private:
+    QString serverMessage_;
+    Cause cause_;
+};
+
+// The message box of a failed save: the text under "Внимание!" with the error icon.
+void ShowSaveError(QWidget* parent, const TSaveError& e);
 
 class TBaseFrame : public QWidget {
     Q_OBJECT
@@ -53,16 +87,18 @@ public:
     virtual void SetSectionName(const QString& name);
     // Copies the frame's rows to another passport (sections). Base: nothing.
     virtual void CloneData(int newPassportId);
-    // Starts UpdTran when inactive, posts Query's pending change, commits UpdTran.
-    // A database-engine error is logged and UpdTran rolled back, and the call
-    // returns normally; any other exception (the silent abort too) propagates with
-    // UpdTran still active.
+    // Hands the open cell editors' texts to their fields (CommitEditors), starts
+    // UpdTran when inactive, posts Query's pending change, commits UpdTran. A
+    // database-engine error is logged and raised as TSaveError, with the unsaved
+    // values kept in Query and UpdTran left usable for the next save; any other
+    // exception (the silent abort of a refused value too) propagates with UpdTran
+    // still active.
     virtual void SaveData();
     // Commits SelTran when active, sets the parameter ID to Id and opens Query.
     // Any failure is logged and raised again.
     virtual void OpenQuery();
     // Starts UpdTran when inactive, deletes Query's current row, commits UpdTran;
-    // failures as SaveData.
+    // failures as SaveData (the row stays).
     virtual void DeleteRecord();
     // Rolls UpdTran back when it is active.
     virtual void CancelChanges();
@@ -92,6 +128,15 @@ public:
     // The frame's components in order (see the top of this file).
     QList<QObject*> Components() const;
 
+    // Hands the text of an open cell editor of the frame's own grids to its field
+    // through the column's checks. A refused text stops the caller with the silent
+    // abort (the column has shown its message; the editor stays open on the text).
+    void CommitEditors();
+    // CommitEditors, then posts Query's pending change (edit or insert with a
+    // changed field) into UpdTran without committing, as moving to another row
+    // does. A database-engine error is logged and raised as TSaveError.
+    void PostPending();
+
 protected:
     // Query's after-open handler: runs Init.
     virtual void QueryAfterOpen();
@@ -99,6 +144,13 @@ protected:
     virtual void QueryBeforePost();
 
     bool event(QEvent* e) override;
+
+    // Runs work in UpdTran (started when inactive) and commits it; a
+    // database-engine error goes to WriteFailed.
+    void WriteAndCommitUpd(const std::function<void()>& work);
+    // Logs the engine's message and raises it as TSaveError; UpdTran stays as the
+    // engine left it.
+    [[noreturn]] void WriteFailed(const db::EngineError& e);
 
     int Id = -1;
     QString SectionName;

@@ -593,6 +593,9 @@ void TFRGridBaseFrame::SetColumnTitles()
 
 void TFRGridBaseFrame::RefreshActionExecute()
 {
+    // The reopening would drop a pending change: a typed value goes to its field
+    // and the row is posted (into UpdTran, as moving to another row would) first.
+    PostPending();
     RefreshBookmark = Query->active() ? Query->bookmark() : -1;
     OpenQuery();
     if (RefreshBookmark >= 0 && Query->bookmarkValid(RefreshBookmark))
@@ -602,7 +605,13 @@ void TFRGridBaseFrame::RefreshActionExecute()
 void TFRGridBaseFrame::SaveActionExecute()
 {
     SaveBookmark = Query->active() ? Query->bookmark() : -1;
-    SaveData();
+    // A failed save keeps the grid as it is, with the values that were not stored.
+    try {
+        SaveData();
+    } catch (const TSaveError& e) {
+        ShowSaveError(DialogParent(), e);
+        return;
+    }
     OpenQuery();
     if (SaveBookmark >= 0 && Query->bookmarkValid(SaveBookmark))
         Query->gotoBookmark(SaveBookmark);
@@ -610,13 +619,19 @@ void TFRGridBaseFrame::SaveActionExecute()
 
 void TFRGridBaseFrame::SaveData()
 {
-    for (int i = 0; i < 6; ++i)
-        Calculate();
+    CommitEditors();
+    try {
+        for (int i = 0; i < 6; ++i)
+            Calculate();
+    } catch (const db::EngineError& e) {
+        WriteFailed(e);
+    }
     TBaseFrame::SaveData();
 }
 
 void TFRGridBaseFrame::Calculate()
 {
+    CommitEditors();
     // A row in edit state is posted even when untouched, so that its checks run.
     if (Query->active() && Query->state() == db::DataState::Edit)
         Query->post();
@@ -631,6 +646,7 @@ void TFRGridBaseFrame::Calculate()
 
 void TFRGridBaseFrame::CalcActionExecute()
 {
+    CommitEditors();
     for (int i = 0; i < 2; ++i) {
         try {
             Calculate();
@@ -652,14 +668,11 @@ void TFRGridBaseFrame::DellActionExecute()
                        ui::MsgIcon::Question, ui::MsgButtons::OkCancel)
         != ui::mrOk)
         return;
+    // A refused delete keeps the row, and the section's other posted rows with it.
     try {
-        if (!UpdTran->active())
-            UpdTran->start();
-        Query->deleteRecord();
-        UpdTran->commit();
-    } catch (const db::EngineError&) {
-        if (UpdTran->active())
-            UpdTran->rollback();
+        WriteAndCommitUpd([this] { Query->deleteRecord(); });
+    } catch (const TSaveError& e) {
+        ShowSaveError(DialogParent(), e);
     }
 }
 
@@ -687,16 +700,20 @@ struct CopyTarget {
 
 void TFRGridBaseFrame::CloneData(int newPassportId)
 {
-    // A failure goes to the caller: a half-copied section must not pass for a copy.
-    if (!Query->active())
-        OpenQuery();
-    if (Query->state() != db::DataState::Browse && Query->modified())
-        Query->post();
-    BuildUpdateSql();
-    if (layout_.OwnerTable.isEmpty())
-        CloneIndicatorRows(newPassportId);
-    else
-        CloneOwnedRows(newPassportId);
+    try {
+        if (!Query->active())
+            OpenQuery();
+        if (Query->state() != db::DataState::Browse && Query->modified())
+            Query->post();
+        BuildUpdateSql();
+        if (layout_.OwnerTable.isEmpty())
+            CloneIndicatorRows(newPassportId);
+        else
+            CloneOwnedRows(newPassportId);
+    } catch (const db::EngineError& e) {
+        // The copy's rows went with the rollback; the caller logs and goes on.
+        throw TSaveError(e);
+    }
 }
 
 void TFRGridBaseFrame::InsertCopies(const std::function<void()>& inserts)
@@ -708,6 +725,7 @@ void TFRGridBaseFrame::InsertCopies(const std::function<void()>& inserts)
         if (UpdTran->active())
             UpdTran->commit();
     } catch (...) {
+        // No half copy of a section is ever kept.
         if (UpdTran->active())
             UpdTran->rollback();
         throw;
@@ -1346,16 +1364,19 @@ void TFRGridBaseFrame::DataGridExit()
 
 void TFRGridBaseFrame::ExportToXlsActionExecute()
 {
+    CommitEditors();
     DataGrid->exportWithDialog(ui::ExportFormat::Xls, SectionName);
 }
 
 void TFRGridBaseFrame::ExportToDocActionExecute()
 {
+    CommitEditors();
     DataGrid->exportWithDialog(ui::ExportFormat::Rtf, SectionName);
 }
 
 void TFRGridBaseFrame::ExportToHtmlActionExecute()
 {
+    CommitEditors();
     DataGrid->exportWithDialog(ui::ExportFormat::Html, SectionName);
 }
 

@@ -156,11 +156,14 @@ public:
     // section stays in browse state). Failures are swallowed, the old Id restored.
     void Open(int passportId) override;
     // Copies the rows that have an indicator in the metadata (names refreshed) to
-    // another passport, in UpdTran; a failure is rolled back and raised (the
-    // editor logs it with the section's name and goes on). A section with owners
-    // copies every owner (a new key) with all its rows unchanged.
+    // another passport, in UpdTran. A section with owners copies every owner (a
+    // new key) with all its rows unchanged. A failure is raised to the caller (an
+    // engine error as TSaveError, after the copy's rows were rolled back); the
+    // passport editor logs it with the section's name and goes on.
     void CloneData(int newPassportId) override;
-    // The section's totals six times, then the base save.
+    // The open cell editor's text to its field, the section's totals six times,
+    // then the base save; an engine error of the totals fails the save as the
+    // base save's do (TSaveError, nothing typed dropped).
     void SaveData() override;
     // The section's CELL elements under PokValNode (cells that TBL_TABLE_CELLS names).
     void ExportXml() override;
@@ -172,8 +175,10 @@ public:
                    const QString& additPokName, const QString& tableName, int tableOrd) override;
     // Section name from the class name, FirstValueColumn, then the base Init.
     void Init() override;
-    // Base of every section's totals: posts a pending edit; then, for a section that
-    // declares totals, runs them in UpdTran (committed) and reopens the query.
+    // Base of every section's totals: hands an open cell editor's text to its
+    // field (a refused one stops with the silent abort), posts a pending edit;
+    // then, for a section that declares totals, runs them in UpdTran (committed)
+    // and reopens the query.
     void Calculate() override;
 
     // --- virtual operations of the grid frame -----------------------------------
@@ -197,7 +202,10 @@ public:
     // Colours and fonts of a cell before it is painted (the layout's rules).
     virtual void DataGridGetCellParams(ui::CellParams& params);
 
-    // Handlers that are not virtual.
+    // Handlers that are not virtual. The save (Ctrl+S) reopens the grid only
+    // after a save that worked; a failure is shown and the grid keeps its values.
+    // The refresh, the calculation and the exports first hand an open cell
+    // editor's text to its field (the refresh also posts the pending row).
     void SaveActionExecute();
     void HelpActionExecute();
     void EditHepMsgActionExecute();
@@ -311,7 +319,7 @@ private:
     // The copy of the rows that have an indicator, and of the owners with their rows.
     void CloneIndicatorRows(int newPassportId);
     void CloneOwnedRows(int newPassportId);
-    // Runs the copy's inserts in UpdTran and commits; a failure rolls back and is raised.
+    // Runs the copy's inserts in UpdTran and commits; an engine error rolls back and is raised.
     void InsertCopies(const std::function<void()>& inserts);
     void LeaveGrid();
     QWidget* HelpAnchor() const;

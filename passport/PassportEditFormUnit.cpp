@@ -2,6 +2,8 @@
 
 #include "PassportEditFrameUnit.h"
 
+#include "platform/db/DbError.h"
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QHBoxLayout>
@@ -69,7 +71,27 @@ void TPassportEditForm::CloneActionExecute()
 
 void TPassportEditForm::SaveDataBtnClick()
 {
-    PassportEditFrame->SaveData();
+    try {
+        PassportEditFrame->SaveData();
+    } catch (const TSaveError& e) {
+        ShowSaveError(this, e);
+    }
+}
+
+bool TPassportEditForm::KeepTypedValues()
+{
+    if (PassportEditFrame->IsNew())
+        return true; // the passport goes anyway
+    try {
+        PassportEditFrame->PostActiveTab();
+        return true;
+    } catch (const TSaveError& e) {
+        ShowSaveError(this, e);
+        // Nothing can be stored without the server: the window may go.
+        return e.GetCause() == TSaveError::Cause::ServerLost;
+    } catch (const db::SilentAbort&) {
+        return false;
+    }
 }
 
 void TPassportEditForm::FormClose(int result)
@@ -85,6 +107,8 @@ void TPassportEditForm::FormClose(int result)
 
 void TPassportEditForm::done(int result)
 {
+    if (result != ui::mrOk && !closed_ && !KeepTypedValues())
+        return;
     FormClose(result);
     TBaseEditForm::done(result);
 }

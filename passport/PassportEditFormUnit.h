@@ -40,6 +40,9 @@ public:
     // The window ends with the result: anything but OK cancels the changes (once
     // per window; a failure goes to the error box). ActivePassportForm is cleared.
     void FormClose(int result);
+    // Closing an existing passport in any way but "Сохранить и выйти" first posts
+    // what was typed on the active tab (KeepTypedValues): a refused value or a
+    // failed post keeps the window open, unless the server is out of reach.
     void done(int result) override;
 
 protected:
@@ -49,6 +52,7 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
+    bool KeepTypedValues();
     bool closed_ = false;
 };
 

@@ -204,6 +204,7 @@ QList<TBaseFrame*> TPassportEditFrame::SectionFrames() const
 // The pages go with their frames; a frame's write transaction still active commits.
 void TPassportEditFrame::ClearTabs()
 {
+    shownTab_ = -1;
     const QList<Tab> old = tabs_;
     tabs_.clear();
     for (const Tab& tab : old)
@@ -302,8 +303,36 @@ void TPassportEditFrame::Open(int id)
 
 void TPassportEditFrame::SaveData()
 {
-    for (TBaseFrame* frame : TabFrames(PassportSectionPageControl->currentIndex()))
-        frame->SaveData();
+    // The first section that fails stops the save and is named in the message.
+    const int tab = PassportSectionPageControl->currentIndex();
+    for (TBaseFrame* frame : TabFrames(tab)) {
+        try {
+            frame->SaveData();
+        } catch (const TSaveError& e) {
+            throw SectionFailed(tab, e);
+        }
+    }
+}
+
+void TPassportEditFrame::PostTab(int tab)
+{
+    for (TBaseFrame* frame : TabFrames(tab)) {
+        try {
+            frame->PostPending();
+        } catch (const TSaveError& e) {
+            throw SectionFailed(tab, e);
+        }
+    }
+}
+
+TSaveError TPassportEditFrame::SectionFailed(int tab, const TSaveError& e) const
+{
+    return e.WithPlace(QStringLiteral("Не сохранён раздел «%1».").arg(PassportSectionPageControl->tabText(tab)));
+}
+
+void TPassportEditFrame::PostActiveTab()
+{
+    PostTab(PassportSectionPageControl->currentIndex());
 }
 
 void TPassportEditFrame::CancelChanges()
@@ -418,6 +447,9 @@ void TPassportEditFrame::CloneData(int)
     for (TBaseFrame* frame : SectionFrames()) {
         try {
             frame->CloneData(newId);
+        } catch (const TSaveError& e) {
+            Log(e.ServerMessage() + QStringLiteral(" (Clone ") + frame->GetSectionName() + QStringLiteral(")"));
+            cloneFailures_ << frame->GetSectionName();
         } catch (const std::exception& e) {
             Log(ui::ExceptionText(e) + QStringLiteral(" (Clone ") + frame->GetSectionName() + QStringLiteral(")"));
             cloneFailures_ << frame->GetSectionName();
@@ -426,6 +458,10 @@ void TPassportEditFrame::CloneData(int)
             cloneFailures_ << frame->GetSectionName();
         }
     }
+    // The copy stays with the sections that went; the caller learns which did not.
+    if (!cloneFailures_.isEmpty())
+        throw TSaveError(QStringLiteral("Не скопированы разделы: %1.").arg(cloneFailures_.join(QStringLiteral(", "))), QString(),
+                         TSaveError::Cause::Refused);
 }
 
 bool TPassportEditFrame::IsValid()
@@ -448,14 +484,29 @@ bool TPassportEditFrame::IsValid()
 }
 
 // The window's save and close buttons are in the tab order on the title tab only.
+// The tab left behind keeps what was typed on it: its open cell editors go to their
+// fields and its pending rows are posted (committed by a later save or when the
+// window goes). A refused value or a failed post brings that tab back.
 void TPassportEditFrame::PassportSectionPageControlChange(int index)
 {
-    auto* form = qobject_cast<TBaseEditForm*>(window());
-    if (!form)
+    const int left = shownTab_;
+    shownTab_ = index;
+    if (auto* form = qobject_cast<TBaseEditForm*>(window())) {
+        const Qt::FocusPolicy policy = index == 0 ? Qt::StrongFocus : Qt::ClickFocus;
+        for (QWidget* button : {static_cast<QWidget*>(form->SaveBtn), static_cast<QWidget*>(form->CancelBtn)})
+            button->setFocusPolicy(policy);
+    }
+    if (left < 0 || left == index || left >= tabs_.size())
         return;
-    const Qt::FocusPolicy policy = index == 0 ? Qt::StrongFocus : Qt::ClickFocus;
-    for (QWidget* button : {static_cast<QWidget*>(form->SaveBtn), static_cast<QWidget*>(form->CancelBtn)})
-        button->setFocusPolicy(policy);
+    try {
+        PostTab(left);
+    } catch (const TSaveError& e) {
+        PassportSectionPageControl->setCurrentIndex(left);
+        ShowSaveError(window(), e);
+    } catch (const db::SilentAbort&) {
+        PassportSectionPageControl->setCurrentIndex(left);
+        throw;
+    }
 }
 
 // ---------------------------------------------------------------- exchange file

@@ -68,8 +68,13 @@ public:
     // back and raised: no tabs are built. Failures of the tabs (an organisation
     // without a branch, a section's Open) are raised too; the tabs built so far remain.
     void Open(int id) override;
-    // Saves the frames of the active tab.
+    // Saves the frames of the active tab, upper frame first; the first that fails
+    // stops the save with its TSaveError, whose first line names the section.
     void SaveData() override;
+    // Hands the open cell editors of the active tab to their fields and posts the
+    // tab's pending rows into their write transactions (no commit); failures as
+    // SaveData.
+    void PostActiveTab();
     // New passport: saves the active tab, then deletes the passport. Existing
     // passport: rolls the editor's own write transaction back.
     void CancelChanges() override;
@@ -78,8 +83,9 @@ public:
     void DeleteRecord() override;
     // Creates the copy for the next reporting year (the argument is not used) and
     // copies every section into it. When the copy's row cannot be inserted the
-    // error is raised and no section is copied. A section whose copy fails is
-    // logged and the next one follows; CloneFailures names it afterwards.
+    // error is raised and no section is copied. A section that fails is logged
+    // with " (Clone <section>)" and the others follow; then a TSaveError naming
+    // the failed sections tells the caller, and CloneFailures names them too.
     void CloneData(int unused) override;
     // The copy made by the last CloneData (-1: none) and the section names whose
     // copy failed there (empty: every section was copied).
@@ -129,6 +135,9 @@ private:
     void AddTab(const PassportTab& tab);
     void ShowCaptionsAndRefresh();
     void CommitSectionFrames();
+    void PostTab(int tab);
+    // The failure with a first line naming the tab's section.
+    TSaveError SectionFailed(int tab, const TSaveError& e) const;
     // Runs work in the editor's write transaction and commits; a failure is rolled
     // back, logged and raised.
     void WriteAndCommit(const std::function<void()>& work);
@@ -136,6 +145,7 @@ private:
 
     QList<Tab> tabs_;
     bool isNew_ = false;
+    int shownTab_ = -1; // the tab shown before the current change
     int passportId_ = -1;
     QString checkMessages_;
     int clonedId_ = -1;

@@ -504,10 +504,19 @@ void TPassportsFrame::CopyToNextYear()
         WaitCursor wait;
         int copyId = -1;
         QStringList failedSections;
+        std::unique_ptr<TPassportEditForm> editor;
         try {
-            auto editor = CreateForm<TPassportEditForm>();
+            editor = CreateForm<TPassportEditForm>();
             editor->SetId(passportId);
-            editor->CloneActionExecute();
+            // A section that fails raises after the others were copied: the copy
+            // and the failed sections are read back either way.
+            try {
+                editor->CloneActionExecute();
+            } catch (...) {
+                copyId = editor->PassportEditFrame->ClonedPassportId();
+                failedSections = editor->PassportEditFrame->CloneFailures();
+                throw;
+            }
             copyId = editor->PassportEditFrame->ClonedPassportId();
             failedSections = editor->PassportEditFrame->CloneFailures();
             if (failedSections.isEmpty()) {
@@ -523,6 +532,7 @@ void TPassportsFrame::CopyToNextYear()
             if (failedSections.isEmpty())
                 failedSections << QString();
         }
+        editor.reset(); // its sections' transactions end before the copy may go
         if (failedSections.isEmpty()) {
             ++copied;
         } else {

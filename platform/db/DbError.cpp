@@ -30,4 +30,18 @@ bool EngineError::hasCode(long code) const
     return engineCode_ == code || std::find(codes_.begin(), codes_.end(), code) != codes_.end();
 }
 
+bool EngineError::isConflict() const
+{
+    return hasCode(codes::LockConflict) || hasCode(codes::UpdateConflict) || hasCode(codes::Deadlock);
+}
+
+bool EngineError::isConnectionLost() const
+{
+    for (long code : {codes::NetworkError, codes::ConnectionLost, codes::NetConnectError, codes::NetReadError,
+                      codes::NetWriteError, codes::LostDbConnection, codes::ShutDown, codes::AttachmentShutDown})
+        if (hasCode(code))
+            return true;
+    return false;
+}
+
 } // namespace db

@@ -26,6 +26,12 @@ public:
     long engineCode() const { return engineCode_; }
     // True when the status vector holds the given engine code anywhere.
     bool hasCode(long code) const;
+    // Another transaction holds or has changed the row being written (a lock or
+    // update conflict, a deadlock).
+    bool isConflict() const;
+    // The server or the connection to it is gone (network errors, a shut-down
+    // database, a lost attachment).
+    bool isConnectionLost() const;
     void addCode(long code) { codes_.push_back(code); }
     const std::vector<long>& codes() const { return codes_; }
 
@@ -71,6 +77,13 @@ constexpr long NoRole = 335544352;           // isc_no_priv
 constexpr long UniqueKey = 335544665;        // isc_unique_key_violation
 constexpr long LockConflict = 335544345;     // isc_lock_conflict
 constexpr long UpdateConflict = 335544451;   // isc_update_conflict: a row changed by a concurrent transaction
+constexpr long Deadlock = 335544336;         // isc_deadlock
+constexpr long ConnectionLost = 335544648;   // isc_conn_lost
+constexpr long NetConnectError = 335544722;  // isc_net_connect_err
+constexpr long NetReadError = 335544726;     // isc_net_read_err
+constexpr long NetWriteError = 335544727;    // isc_net_write_err
+constexpr long LostDbConnection = 335544741; // isc_lost_db_connection
+constexpr long AttachmentShutDown = 335544856; // isc_att_shutdown
 }
 
 } // namespace db

@@ -646,9 +646,9 @@ void DataGrid::editCurrentCell()
     view_->edit(view_->currentIndex());
 }
 
-void DataGrid::commitEditor()
+bool DataGrid::commitEditor()
 {
-    view_->closeOpenEditor(true);
+    return view_->closeOpenEditor(true);
 }
 
 bool DataGrid::editing() const

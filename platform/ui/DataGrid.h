@@ -142,8 +142,10 @@ public:
     // Moves the focus to the next (or previous) cell as Tab does.
     void moveToNextCell(bool forward = true);
     // Opens the editor of the current cell; closes it (keeping the typed text).
+    // commitEditor hands the open editor's text to the field through the column's
+    // checks; a refused text leaves the editor open on it and gives false.
     void editCurrentCell();
-    void commitEditor();
+    bool commitEditor();
     bool editing() const;
     void refreshView();      // repaints every cell
 

@@ -422,14 +422,20 @@ bool DataGridModel::storeCell(int row, int column, const QString& text, const QV
         args.useText = useText;
         if (col.onUpdateData)
             col.onUpdateData(args);
-        if (!args.accept)
+        if (!args.accept) {
+            ++refusals_;
             return false;
+        }
+        // A handler that cleared a typed text refused it (and said why).
+        if (useText && args.useText && !text.isEmpty() && args.text.isEmpty())
+            ++refusals_;
         db::Field& f = ds_->field(fieldName);
         if (args.useText)
             f.setAsString(args.text);
         else
             f.setValue(args.value);
     } catch (const db::SilentAbort&) {
+        ++refusals_;
         return false;
     } catch (const db::ConversionError& e) {
         // In the user's words: what was typed, into which column, what it takes.
@@ -446,10 +452,12 @@ bool DataGridModel::storeCell(int row, int column, const QString& text, const QV
         }
         return false;
     } catch (const db::Error& e) {
+        ++refusals_;
         if (onError)
             onError(e.message());
         return false;
     } catch (const std::exception& e) {
+        ++refusals_;
         if (onError)
             onError(QString::fromUtf8(e.what()));
         return false;

@@ -63,6 +63,9 @@ public:
 
     // Where errors of stored values go (the grid reports them to the user).
     std::function<void(const QString&)> onError;
+    // How many typed values the columns have refused so far (a handler that
+    // stops the value, a conversion error, or a handler that clears the text).
+    int refusals() const { return refusals_; }
 
     // QAbstractTableModel
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -91,6 +94,7 @@ private:
     QList<QPair<int, bool>> sort_;
     bool readOnly_ = false;
     int rows_ = 0;
+    int refusals_ = 0;
 };
 
 } // namespace ui

@@ -461,9 +461,55 @@ void GridDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewI
     editor->setGeometry(option.rect);
 }
 
+namespace {
+
+QString editorText(const QWidget* editor)
+{
+    if (auto* combo = qobject_cast<const QComboBox*>(editor))
+        return combo->currentText();
+    if (auto* edit = qobject_cast<const QLineEdit*>(editor))
+        return edit->text();
+    return {};
+}
+
+} // namespace
+
+bool GridDelegate::commitOpenEditor()
+{
+    QWidget* editor = editor_;
+    if (!editor)
+        return true;
+    if (refusedEditor_ == editor && refusedText_ == editorText(editor)) {
+        refusedEditor_ = nullptr;
+        return false;
+    }
+    refusedEditor_ = nullptr;
+    const int refusals = grid_->model()->refusals();
+    emit commitData(editor);
+    return grid_->model()->refusals() == refusals;
+}
+
 bool GridDelegate::eventFilter(QObject* object, QEvent* event)
 {
     auto* editor = qobject_cast<QWidget*>(object);
+    // Leaving the editor for another control hands its text to the cell; a text
+    // the column refuses stays in the open editor, so that it is neither lost nor
+    // taken for the old value by a save that follows. Losing the focus to another
+    // window or a popup leaves the editor as it is.
+    if (editor && editor == editor_ && event->type() == QEvent::FocusOut) {
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        QWidget* now = QApplication::focusWidget();
+        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason
+            || (now && (now == editor || editor->isAncestorOf(now))))
+            return false;
+        if (!commitOpenEditor()) {
+            refusedEditor_ = editor;
+            refusedText_ = editorText(editor);
+            return true;
+        }
+        emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+        return true;
+    }
     if (editor && event->type() == QEvent::KeyPress) {
         auto* ke = static_cast<QKeyEvent*>(event);
         if (grid_->onKeyDown && guarded(grid_, [&] { return grid_->onKeyDown(ke); }))
@@ -643,14 +689,15 @@ void GridView::updateFrozen()
     frozen_->horizontalHeader()->viewport()->update();
 }
 
-void GridView::closeOpenEditor(bool commit)
+bool GridView::closeOpenEditor(bool commit)
 {
     QWidget* editor = static_cast<GridDelegate*>(itemDelegate())->openEditor();
     if (!editor || !isEditing())
-        return;
-    if (commit)
-        commitData(editor);
+        return true;
+    if (commit && !static_cast<GridDelegate*>(itemDelegate())->commitOpenEditor())
+        return false;
     closeEditor(editor, commit ? QAbstractItemDelegate::NoHint : QAbstractItemDelegate::RevertModelCache);
+    return true;
 }
 
 int GridView::selectedRowCount() const

@@ -65,6 +65,10 @@ public:
                               const QModelIndex& index) const override;
     // The cell editor open now, or null.
     QWidget* openEditor() const { return editor_; }
+    // Hands the open editor's text to its cell: false when the column refused it
+    // (the editor then stays open on the text). A text refused when the editor
+    // lost the focus is not checked a second time: the column has just said why.
+    bool commitOpenEditor();
 
 protected:
     bool eventFilter(QObject* object, QEvent* event) override;
@@ -74,6 +78,8 @@ protected:
 private:
     DataGrid* grid_;
     mutable QPointer<QWidget> editor_;
+    QPointer<QWidget> refusedEditor_; // the editor whose text the column refused on leaving it
+    QString refusedText_;
 };
 
 class GridView : public QTableView {
@@ -92,7 +98,9 @@ public:
     bool syncing() const { return syncing_; }
     bool isEditing() const { return state() == QAbstractItemView::EditingState; }
     // Closes the open cell editor, storing its text first when commit is true.
-    void closeOpenEditor(bool commit);
+    // Closes the open editor, handing its text to the cell first when commit is
+    // set. A text the column refuses keeps the editor open on it: false.
+    bool closeOpenEditor(bool commit);
     void updateGeometries() override;
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
 

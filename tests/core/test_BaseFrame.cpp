@@ -90,7 +90,9 @@ TEST_F(BaseFrameTest, SaveDataPostsTheNewRecordAndCommits)
     EXPECT_EQ(names(), (QStringList{QStringLiteral("первая"), QStringLiteral("вторая")}));
 }
 
-TEST_F(BaseFrameTest, AnEngineErrorInSaveDataIsLoggedAndRolledBack)
+// A refused save is logged and reported to the caller; the engine undid only the
+// failing statement, so the earlier post and the typed row both wait for the next save.
+TEST_F(BaseFrameTest, AnEngineErrorInSaveDataIsLoggedAndReportedAndNothingIsLost)
 {
     TTestFrame frame;
     frame.Open(-1);
@@ -101,14 +103,28 @@ TEST_F(BaseFrameTest, AnEngineErrorInSaveDataIsLoggedAndRolledBack)
     frame.Query->field(QStringLiteral("ID")).setAsInteger(0); // the key exists
     frame.Query->field(QStringLiteral("NAME")).setAsString(QStringLiteral("duplicate"));
 
-    EXPECT_NO_THROW(frame.SaveData());
-    EXPECT_FALSE(frame.UpdTran->active());
-    EXPECT_EQ(names(), QStringList{QStringLiteral("первая")}); // the earlier post went with the rollback
+    try {
+        frame.SaveData();
+        ADD_FAILURE() << "the failed save was not reported";
+    } catch (const TSaveError& e) {
+        EXPECT_EQ(e.GetCause(), TSaveError::Cause::Refused);
+        EXPECT_TRUE(e.Text().endsWith(QStringLiteral("Сообщение сервера: ") + e.ServerMessage())) << e.Text().toStdString();
+    }
+    EXPECT_TRUE(frame.UpdTran->active());
+    EXPECT_EQ(frame.Query->state(), db::DataState::Insert);
+    EXPECT_EQ(frame.Query->field(QStringLiteral("NAME")).asString(), QStringLiteral("duplicate"));
+    EXPECT_EQ(names(), QStringList{QStringLiteral("первая")});
     const QStringList log = logLines();
     ASSERT_EQ(log.size(), 1);
     EXPECT_TRUE(log[0].contains(QStringLiteral("T_FRAME"), Qt::CaseInsensitive) || log[0].contains(QStringLiteral("PRIMARY")))
         << log[0].toStdString();
     EXPECT_TRUE(ui::DialogSeam::history().isEmpty());
+
+    // The cause gone, the same save stores both rows.
+    frame.Query->field(QStringLiteral("ID")).setAsInteger(5);
+    frame.SaveData();
+    EXPECT_FALSE(frame.UpdTran->active());
+    EXPECT_EQ(names(), (QStringList{QStringLiteral("первая"), QStringLiteral("posted"), QStringLiteral("duplicate")}));
 }
 
 TEST_F(BaseFrameTest, TheSilentAbortLeavesTheWriteTransactionActiveAndDestroyingTheFrameCommits)
@@ -261,25 +277,51 @@ TEST_F(BaseFrameTest, TheWindowFindsTheLastFrameAmongItsDirectChildren)
     EXPECT_EQ(late.GetFrame(), frame);
 }
 
-TEST_F(BaseFrameTest, TheSaveButtonClosesWithOkEvenWhenTheSaveFailsCtrlSKeepsTheWindowOpen)
+TEST_F(BaseFrameTest, TheSaveButtonClosesOnlyAfterASaveThatWorkedCtrlSKeepsTheWindowOpen)
 {
     auto form = CreateForm<TTestEditForm>();
     form->SetId(-1);
     form->frame->Query->field(QStringLiteral("NAME")).setAsString(QStringLiteral("через Ctrl+S"));
+    QList<ui::DialogRequest> messages;
+    ui::DialogSeam::setMessageAnswerer([&](const ui::DialogRequest& r) {
+        messages << r;
+        return int(ui::mrOk);
+    });
 
     ui::DialogSeam::setModalDriver([&](QDialog* d) {
         form->SaveAction->trigger(); // Ctrl+S
         EXPECT_TRUE(d->isVisible());
         form->frame->Open(-1);
+
+        // A value the frame refuses: no message of the save's own, the window stays.
         form->frame->allowPost = false;
         form->frame->Query->field(QStringLiteral("NAME")).setAsString(QStringLiteral("refused"));
+        form->SaveBtn->click();
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_TRUE(messages.isEmpty());
+
+        // A write the database refuses: its message under "Внимание!", the window stays.
+        form->frame->allowPost = true;
+        form->frame->Query->field(QStringLiteral("NAME")).clear(); // NOT NULL
+        form->SaveBtn->click();
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_EQ(form->frame->Query->state(), db::DataState::Insert);
+        if (messages.size() == 1) {
+            EXPECT_EQ(messages[0].caption, QStringLiteral("Внимание!"));
+            EXPECT_EQ(messages[0].icon, ui::MsgIcon::Error);
+            EXPECT_TRUE(messages[0].text.contains(QStringLiteral("Сообщение сервера: ")));
+        } else {
+            ADD_FAILURE() << messages.size() << " messages";
+        }
+
+        form->frame->Query->field(QStringLiteral("NAME")).setAsString(QStringLiteral("исправлено"));
         form->SaveBtn->click();
         EXPECT_FALSE(d->isVisible());
         return d->result();
     });
     EXPECT_EQ(ui::ExecModal(form.get()), ui::mrOk);
-    EXPECT_EQ(names(), (QStringList{QStringLiteral("первая"), QStringLiteral("через Ctrl+S")}));
-    ASSERT_EQ(ui::DialogSeam::history().size(), 1); // the modal window only: no message
+    EXPECT_EQ(names(), (QStringList{QStringLiteral("первая"), QStringLiteral("через Ctrl+S"), QStringLiteral("исправлено")}));
+    EXPECT_EQ(messages.size(), 1);
 }
 
 TEST_F(BaseFrameTest, CancelRollsBackAndClosesWithCancel)

@@ -415,3 +415,34 @@ TEST_F(GridFrameTest, TheGridIsExportedToTheChosenFileOnly)
 }
 
 } // namespace
+
+namespace {
+
+// A delete the database refuses is shown under "Внимание!"; the row stays, and so
+// does a change of another row that waited in the same write transaction.
+TEST_F(GridFrameTest, ARefusedDeleteIsShownAndKeepsTheSectionsPostedRows)
+{
+    exec(QStringLiteral("create exception E_KEEP 'Строку удалять нельзя'"));
+    exec(QStringLiteral("create trigger T_KEEP for S4_UNIVERSAL before delete as begin exception E_KEEP; end"));
+    const int passport = newPassport(1);
+    auto f = open<TS4_UNIVERSALFrame>(passport);
+    ASSERT_TRUE(f->Query->locate(QStringLiteral("ORDR"), {3}));
+    f->Query->field(QStringLiteral("POST_COUNT")).setAsString(QStringLiteral("8"));
+    ASSERT_TRUE(f->Query->locate(QStringLiteral("ORDR"), {4})); // posts the change into the write transaction
+    QList<ui::DialogRequest> asked;
+    ui::DialogSeam::setMessageAnswerer([&](const ui::DialogRequest& r) {
+        asked << r;
+        return int(ui::mrOk);
+    });
+    f->DellActionExecute();
+    ASSERT_EQ(asked.size(), 2); // the question, then the refusal
+    EXPECT_EQ(asked[1].caption, QStringLiteral("Внимание!"));
+    EXPECT_TRUE(asked[1].text.contains(QStringLiteral("Строку удалять нельзя"))) << asked[1].text.toStdString();
+    EXPECT_EQ(f->Query->field(QStringLiteral("ORDR")).asInteger(), 4);
+    f->SaveData();
+    EXPECT_EQ(values(QStringLiteral("select POST_COUNT from S4_UNIVERSAL where PASSPORT_ID = %1 and ORDR = 3").arg(passport)),
+              QStringLiteral("8"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from S4_UNIVERSAL where PASSPORT_ID = %1 and ORDR = 4").arg(passport)), 1);
+}
+
+} // namespace

@@ -457,7 +457,12 @@ TEST_F(PassportEditorTest, CopyGoesOnPastAFailingSectionAndStopsWithoutItsRow)
         f->failClone = f->GetSectionName() == QLatin1String("S5");
     });
     calls.clear();
-    editor->CloneActionExecute();
+    try {
+        editor->CloneActionExecute();
+        ADD_FAILURE() << "the failed section was not reported";
+    } catch (const TSaveError& e) {
+        EXPECT_EQ(e.Text(), QStringLiteral("Не скопированы разделы: S5."));
+    }
     const int copy = rows(QStringLiteral("select PASSPORT_ID from PASSPORTS where PRESENT_YEAR = 2014"))[0].toInt();
     EXPECT_EQ(calls.size(), editor->PassportEditFrame->SectionFrames().size());
     EXPECT_EQ(calls.last(), QStringLiteral("S11_FKS Clone %1").arg(copy));

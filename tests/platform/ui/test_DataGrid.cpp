@@ -520,3 +520,64 @@ TEST_F(DataGridTest, EditButtonShortcutWinsOverTheFindDialog)
 }
 
 } // namespace
+
+namespace {
+
+// commitEditor hands an open editor's text to its field through the column's
+// check; a refused text keeps the editor open on it, also when the editor loses the
+// focus to another control, and a refusal on leaving is not asked again at once.
+TEST_F(DataGridTest, CommitEditorTakesTheTextAndKeepsARefusedOneOpen)
+{
+    int checks = 0;
+    grid->column(Name).onUpdateData = [&](UpdateDataArgs& a) {
+        ++checks;
+        a.accept = a.text != QStringLiteral("плохо");
+    };
+    auto typeInto = [&](const QString& text) {
+        setCurrent(1, Name);
+        grid->setFocus();
+        grid->editCurrentCell();
+        QLineEdit* edit = nullptr; // the open one (a closed editor may wait to be freed)
+        for (QLineEdit* e : grid->view()->findChildren<QLineEdit*>())
+            if (e->isVisible())
+                edit = e;
+        if (edit)
+            edit->setText(text);
+        return edit;
+    };
+
+    EXPECT_TRUE(grid->commitEditor()); // nothing open
+    ASSERT_NE(typeInto(QStringLiteral("Новый")), nullptr);
+    EXPECT_TRUE(grid->commitEditor());
+    EXPECT_FALSE(grid->editing());
+    EXPECT_EQ(ds->field("NAME").asString(), QStringLiteral("Новый"));
+
+    QLineEdit* edit = typeInto(QStringLiteral("плохо"));
+    ASSERT_NE(edit, nullptr);
+    ASSERT_TRUE(grid->editing()) << checks;
+    EXPECT_FALSE(grid->commitEditor()) << checks;
+    EXPECT_TRUE(grid->editing());
+    EXPECT_EQ(edit->text(), QStringLiteral("плохо"));
+    EXPECT_EQ(ds->field("NAME").asString(), QStringLiteral("Новый"));
+
+    // Leaving for another control of the window.
+    auto* other = new QLineEdit(grid.get());
+    other->show();
+    QApplication::setActiveWindow(grid.get());
+    edit->setFocus();
+    checks = 0;
+    other->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(checks, 1);
+    EXPECT_TRUE(grid->editing());
+    EXPECT_FALSE(grid->commitEditor()); // just refused: not checked again
+    EXPECT_EQ(checks, 1);
+    EXPECT_FALSE(grid->commitEditor()); // asked again later
+    EXPECT_EQ(checks, 2);
+
+    edit->setText(QStringLiteral("Хорошо"));
+    EXPECT_TRUE(grid->commitEditor());
+    EXPECT_EQ(ds->field("NAME").asString(), QStringLiteral("Хорошо"));
+}
+
+} // namespace

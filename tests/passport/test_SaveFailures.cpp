@@ -1,0 +1,357 @@
+// Saves that the database refuses, on a private Firebird server with two
+// workstations (two data modules, each with its own connection): the failure is
+// reported (a message under "Внимание!" in a window, a TSaveError for a hidden
+// editor, a log line always), the window stays open, nothing typed is lost, and
+// a later save stores it once the cause is gone.
+#include "EditorFixture.h"
+#include "tests/support/FirebirdServer.h"
+
+#include "passport/FRGridBaseFrameUnit.h"
+
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <functional>
+
+namespace {
+
+const int kStaffTab = 4; // "Раздел 4: Кадровый состав учреждения" of a health passport
+
+// A frame over one row of a small table, in a plain record window.
+class TRecordFrame : public TBaseFrame {
+public:
+    explicit TRecordFrame(QWidget* parent = nullptr)
+        : TBaseFrame(parent)
+    {
+        Query->setSQL(QStringLiteral("select ID, NAME from T_RECORD where ID = :ID"));
+        UpdSQL->insertSQL = QStringLiteral("insert into T_RECORD (ID, NAME) values (:ID, :NAME)");
+        UpdSQL->modifySQL = QStringLiteral("update T_RECORD set NAME = :NAME where ID = :OLD_ID");
+        UpdSQL->deleteSQL = QStringLiteral("delete from T_RECORD where ID = :OLD_ID");
+    }
+};
+
+class TRecordForm : public TBaseEditForm {
+public:
+    TRecordForm() { ClientLayout()->addWidget(frame = new TRecordFrame(this)); }
+    TRecordFrame* frame = nullptr;
+};
+
+class SaveFailureTest : public EditorFixture {
+protected:
+    void SetUp() override
+    {
+        EditorFixture::SetUp();
+        data.reset(); // the workstations come with the server
+        Data = nullptr;
+        startServer();
+    }
+    void TearDown() override
+    {
+        forms.clear();
+        b.reset();
+        a.reset();
+        Data = nullptr;
+        EditorFixture::TearDown();
+        server.reset();
+    }
+
+    // A server of its own with a copy of the template database, and the two
+    // workstations logged in to it.
+    void startServer()
+    {
+        forms.clear();
+        b.reset();
+        a.reset();
+        Data = nullptr;
+        server.reset();
+        server = std::make_unique<testing_support::FirebirdServer>();
+        dbPath = testing_support::copyTemplateDatabase(server->dataDir(), QStringLiteral("Data%1.fdb").arg(++copies));
+        Server = server->host();
+        DbFile = dbPath;
+        UserName = QStringLiteral("SYSDBA");
+        Password = server->sysdbaPassword();
+        try {
+            a = workstation();
+            b = workstation();
+        } catch (const db::Error& e) {
+            GTEST_SKIP() << "the test server cannot serve the program's connection: " << e.message().toStdString();
+        }
+        // A rule of the database that refuses a value when it is written.
+        run(QStringLiteral("create exception E_STAFF 'Не больше 100 ставок'"));
+        run(QStringLiteral("create trigger T_STAFF_LIMIT for S4_UNIVERSAL before update as begin "
+                           "if (new.POST_COUNT > 100) then exception E_STAFF; end"));
+    }
+    static std::unique_ptr<TData> workstation()
+    {
+        Data = nullptr;
+        auto d = std::make_unique<TData>();
+        d->DataModuleCreate();
+        return d;
+    }
+    static void use(const std::unique_ptr<TData>& d) { Data = d.get(); }
+
+    // A third connection beside the workstations, for set-up, checks and locks.
+    std::unique_ptr<db::Connection> connection() const
+    {
+        auto c = std::make_unique<db::Connection>();
+        c->setDatabaseName(server->connectionString(dbPath));
+        c->params() << QStringLiteral("user_name=SYSDBA") << QStringLiteral("password=") + server->sysdbaPassword()
+                    << QStringLiteral("lc_ctype=") + TData::ConnectionCharset;
+        c->open();
+        return c;
+    }
+    void run(const QString& sql) const { connection()->executeImmediate(sql); }
+    QString value(const QString& sql) const
+    {
+        auto c = connection();
+        db::Transaction t(c.get(), {QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("read")});
+        const QVariant v = db::selectValue(c.get(), &t, sql);
+        t.commit();
+        return v.isNull() ? QStringLiteral("<null>") : v.toString();
+    }
+    int newPassport()
+    {
+        const int org = ++lastOrg, id = ++lastPassport;
+        run(QStringLiteral("insert into ORG (ORG_ID, ORG_NAME, SCHEMA_ID, SOC_SYSTEM_ID) values (%1, 'Org', 1, 1)").arg(org));
+        run(QStringLiteral("insert into PASSPORTS (PASSPORT_ID, ORG_ID, PRESENT_YEAR, SCHEMA_ID) values (%1, %2, 2013, 1)")
+                .arg(id)
+                .arg(org));
+        return id;
+    }
+
+    // The passport window of a workstation on the staff tab (shown unless hidden).
+    TPassportEditForm* openPassport(const std::unique_ptr<TData>& on, int passport, bool shown = true)
+    {
+        use(on);
+        forms.push_back(CreateForm<TPassportEditForm>());
+        TPassportEditForm* form = forms.back().get();
+        form->SetId(passport);
+        if (shown)
+            form->show();
+        form->PassportEditFrame->PassportSectionPageControl->setCurrentIndex(kStaffTab);
+        return form;
+    }
+    static TFRGridBaseFrame* staffGrid(TPassportEditForm* form)
+    {
+        return qobject_cast<TFRGridBaseFrame*>(form->PassportEditFrame->TabFrames(kStaffTab).value(0));
+    }
+    // Puts the grid on the first indicator row; its key.
+    static qlonglong firstIndicatorRow(TFRGridBaseFrame* grid)
+    {
+        db::Dataset* q = grid->Query;
+        for (q->first(); !q->eof() && grid->IsTitleRow(); q->next()) {
+        }
+        q->edit();
+        return q->field(QStringLiteral("S4_UNIVERSAL_ID")).asInteger();
+    }
+    QString stored(qlonglong row) const
+    {
+        return value(QStringLiteral("select POST_COUNT from S4_UNIVERSAL where S4_UNIVERSAL_ID = %1").arg(row));
+    }
+
+    std::unique_ptr<testing_support::FirebirdServer> server;
+    std::unique_ptr<TData> a, b;
+    std::vector<std::unique_ptr<TPassportEditForm>> forms;
+    int copies = 0;
+};
+
+// Two workstations change the same staff row: the second gets the conflict, keeps
+// its value and its window, and stores it once the first has committed.
+TEST_F(SaveFailureTest, TwoWorkstationsOnOnePassportTheSecondSavesAfterTheFirstCommits)
+{
+    const int passport = newPassport();
+    TPassportEditForm* first = openPassport(a, passport);
+    TPassportEditForm* second = openPassport(b, passport);
+    TFRGridBaseFrame* gridA = staffGrid(first);
+    TFRGridBaseFrame* gridB = staffGrid(second);
+    ASSERT_TRUE(gridA && gridB);
+
+    // The first changes the row; the change waits in its write transaction (as
+    // after moving to another row).
+    use(a);
+    const qlonglong row = firstIndicatorRow(gridA);
+    gridA->Query->field(QStringLiteral("POST_COUNT")).setAsString(QStringLiteral("10"));
+    gridA->Query->post();
+
+    use(b);
+    ASSERT_TRUE(gridB->Query->locate(QStringLiteral("S4_UNIVERSAL_ID"), {row}));
+    gridB->Query->field(QStringLiteral("POST_COUNT")).setAsString(QStringLiteral("20"));
+    second->SaveBtn->click(); // "Сохранить и выйти"
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].caption, QStringLiteral("Внимание!"));
+    EXPECT_EQ(asked[0].icon, ui::MsgIcon::Error);
+    EXPECT_TRUE(asked[0].text.contains(QStringLiteral("Раздел 4: Кадровый состав учреждения"))) << asked[0].text.toStdString();
+    EXPECT_TRUE(asked[0].text.contains(QStringLiteral("другое рабочее место"))) << asked[0].text.toStdString();
+    EXPECT_TRUE(asked[0].text.contains(QStringLiteral("Сообщение сервера: "))) << asked[0].text.toStdString();
+    EXPECT_TRUE(second->isVisible());
+    EXPECT_EQ(gridB->Query->field(QStringLiteral("POST_COUNT")).asString(), QStringLiteral("20"));
+    EXPECT_EQ(stored(row), QStringLiteral("<null>"));
+
+    use(a);
+    gridA->SaveAction->trigger(); // Ctrl+S of the first
+    EXPECT_EQ(stored(row), QStringLiteral("10"));
+
+    use(b);
+    asked.clear();
+    second->SaveBtn->click();
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_FALSE(second->isVisible());
+    EXPECT_EQ(stored(row), QStringLiteral("20"));
+}
+
+// The same with a plain record window over the base frame (the organisation's card
+// will be one).
+TEST_F(SaveFailureTest, TwoWorkstationsOnOneRecordTheSecondSavesAfterTheFirstCommits)
+{
+    run(QStringLiteral("create table T_RECORD (ID integer not null primary key, NAME varchar(20))"));
+    run(QStringLiteral("insert into T_RECORD (ID, NAME) values (1, 'старое')"));
+
+    use(a);
+    TRecordFrame first;
+    first.Open(1);
+    first.Query->field(QStringLiteral("NAME")).setAsString(QStringLiteral("первое"));
+    first.Query->post(); // waits in the first one's write transaction
+
+    use(b);
+    auto second = CreateForm<TRecordForm>();
+    second->SetId(1);
+    second->show();
+    second->frame->Query->field(QStringLiteral("NAME")).setAsString(QStringLiteral("второе"));
+    second->SaveBtn->click();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].caption, QStringLiteral("Внимание!"));
+    EXPECT_TRUE(asked[0].text.contains(QStringLiteral("другое рабочее место"))) << asked[0].text.toStdString();
+    EXPECT_TRUE(second->isVisible());
+    EXPECT_EQ(second->frame->Query->field(QStringLiteral("NAME")).asString(), QStringLiteral("второе"));
+    EXPECT_EQ(logLines().size(), 1);
+
+    use(a);
+    first.SaveData();
+    EXPECT_EQ(value(QStringLiteral("select NAME from T_RECORD where ID = 1")), QStringLiteral("первое"));
+
+    use(b);
+    asked.clear();
+    second->SaveBtn->click();
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_FALSE(second->isVisible());
+    EXPECT_EQ(value(QStringLiteral("select NAME from T_RECORD where ID = 1")), QStringLiteral("второе"));
+}
+
+// Every cause of a failed save with every caller: nothing typed is lost, a window
+// shows the right message and stays open, a hidden editor's caller gets the
+// failure without a message, and the log has the server's message.
+TEST_F(SaveFailureTest, FailureCausesByCaller)
+{
+    struct Cause {
+        const char* name;
+        QString phrase;        // in the message and the TSaveError's text
+        TSaveError::Cause cause;
+    };
+    const Cause causes[] = {
+        {"a trigger refuses the post", QStringLiteral("Не больше 100 ставок"), TSaveError::Cause::Refused},
+        {"another workstation has the row", QStringLiteral("другое рабочее место"), TSaveError::Cause::Conflict},
+        {"the server stopped after a save", QStringLiteral("Нет связи с сервером"), TSaveError::Cause::ServerLost},
+    };
+    enum class Caller { SaveAndExit, GridCtrlS, SaveChanges, Hidden };
+    const QPair<Caller, const char*> callers[] = {
+        {Caller::SaveAndExit, "Сохранить и выйти"},
+        {Caller::GridCtrlS, "Ctrl+S in the grid"},
+        {Caller::SaveChanges, "Сохранить изменения"},
+        {Caller::Hidden, "a hidden editor"},
+    };
+    for (const Cause& cause : causes) {
+        for (const auto& [caller, callerName] : callers) {
+            SCOPED_TRACE(std::string(cause.name) + " / " + callerName);
+            if (cause.cause == TSaveError::Cause::ServerLost || !server || !server->running())
+                startServer();
+            if (!a)
+                return; // skipped
+            const int passport = newPassport();
+            const bool hidden = caller == Caller::Hidden;
+            TPassportEditForm* form = openPassport(b, passport, !hidden);
+            TFRGridBaseFrame* grid = staffGrid(form);
+            ASSERT_NE(grid, nullptr);
+            const qlonglong row = firstIndicatorRow(grid);
+
+            QString typed = QStringLiteral("7");
+            std::unique_ptr<db::Connection> other;
+            std::unique_ptr<db::Transaction> otherTran;
+            switch (cause.cause) {
+            case TSaveError::Cause::Refused:
+                typed = QStringLiteral("101");
+                break;
+            case TSaveError::Cause::Conflict:
+                other = connection();
+                otherTran = std::make_unique<db::Transaction>(other.get(), QStringList{QStringLiteral("read_committed"),
+                                                                                      QStringLiteral("rec_version"),
+                                                                                      QStringLiteral("nowait")});
+                {
+                    db::Dataset update(other.get(), otherTran.get());
+                    update.setSQL(QStringLiteral("update S4_UNIVERSAL set POST_COUNT = 1 where S4_UNIVERSAL_ID = :ID"));
+                    update.setParam(QStringLiteral("ID"), row);
+                    update.execSQL();
+                }
+                break;
+            case TSaveError::Cause::ServerLost:
+                // A first save that works, then the server goes.
+                grid->Query->field(QStringLiteral("POST_COUNT")).setAsString(QStringLiteral("5"));
+                grid->SaveData();
+                ASSERT_EQ(stored(row), QStringLiteral("5"));
+                firstIndicatorRow(grid);
+                server->stop();
+                break;
+            }
+            grid->Query->field(QStringLiteral("POST_COUNT")).setAsString(typed);
+            asked.clear();
+            const int logBefore = int(logLines().size());
+
+            switch (caller) {
+            case Caller::SaveAndExit:
+                form->SaveBtn->click();
+                break;
+            case Caller::GridCtrlS:
+                grid->SaveAction->trigger();
+                break;
+            case Caller::SaveChanges:
+                form->SaveDataBtn->click();
+                break;
+            case Caller::Hidden:
+                try {
+                    form->PassportEditFrame->SaveData();
+                    ADD_FAILURE() << "the failed save was not reported";
+                } catch (const TSaveError& e) {
+                    EXPECT_EQ(e.GetCause(), cause.cause);
+                    EXPECT_TRUE(e.Text().contains(cause.phrase)) << e.Text().toStdString();
+                    EXPECT_TRUE(e.Text().contains(QStringLiteral("Раздел 4"))) << e.Text().toStdString();
+                }
+                break;
+            }
+
+            if (hidden) {
+                EXPECT_TRUE(asked.isEmpty());
+            } else {
+                ASSERT_EQ(asked.size(), 1);
+                EXPECT_EQ(asked[0].caption, QStringLiteral("Внимание!"));
+                EXPECT_TRUE(asked[0].text.contains(cause.phrase)) << asked[0].text.toStdString();
+                EXPECT_TRUE(form->isVisible());
+            }
+            EXPECT_GT(int(logLines().size()), logBefore);
+            // What was typed is still there, on its row, waiting to be saved again.
+            EXPECT_NE(grid->Query->state(), db::DataState::Browse);
+            EXPECT_EQ(grid->Query->field(QStringLiteral("S4_UNIVERSAL_ID")).asInteger(), row);
+            EXPECT_EQ(grid->Query->field(QStringLiteral("POST_COUNT")).asString(), typed);
+
+            if (cause.cause == TSaveError::Cause::Conflict) {
+                // The other ends: the same save now stores the value.
+                otherTran->commit();
+                asked.clear();
+                form->PassportEditFrame->SaveData();
+                EXPECT_EQ(stored(row), typed);
+                otherTran.reset();
+                other.reset();
+            }
+            forms.clear();
+        }
+    }
+}
+
+} // namespace
