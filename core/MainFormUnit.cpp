@@ -38,6 +38,7 @@
 
 MainFormExtensions MainFormExt;
 QString UpdateMessage;
+QString ServerVersion, FileLink;
 QPointer<QDialog> FindTerrForm;
 TMainForm* AppMainForm = nullptr;
 

@@ -45,6 +45,8 @@ extern MainFormExtensions MainFormExt;
 
 // The result text of the update check, shown in the status bar when the window is created.
 extern QString UpdateMessage;
+// The update descriptor's version and download link of the last check.
+extern QString ServerVersion, FileLink;
 // The shared territory picker (created with the main window).
 extern QPointer<QDialog> FindTerrForm;
 

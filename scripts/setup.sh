@@ -7,10 +7,11 @@ packages=(
   qt6-base-dev libgl-dev
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils
   libx11-dev
+  libssl-dev
   libgtest-dev libgmock-dev
 )
 if [ "${1:-}" = "--tests" ]; then
-  packages+=(firebird3.0-server libfreexl-dev)
+  packages+=(firebird3.0-server libfreexl-dev openssl)
 fi
 missing=()
 for p in "${packages[@]}"; do

@@ -32,10 +32,10 @@ struct Parsed {
     QString value; // key value, trimmed and unquoted
 };
 
-Parsed parse(const QByteArray& bytes)
+Parsed parse(const QByteArray& bytes, bool utf8 = false)
 {
     Parsed p;
-    const QString line = text::fromCp1251(bytes).trimmed();
+    const QString line = (utf8 ? QString::fromUtf8(bytes) : text::fromCp1251(bytes)).trimmed();
     if (line.isEmpty() || line.startsWith(u';'))
         return p;
     if (line.startsWith(u'[')) {
@@ -70,7 +70,24 @@ public:
         QFile f(fileName);
         if (!f.open(QIODevice::ReadOnly))
             return;
-        const QByteArray all = f.readAll();
+        load(f.readAll());
+    }
+
+    // Text held in memory: Windows-1251, or UTF-8 when its byte-order mark leads.
+    static Document fromBytes(const QByteArray& content)
+    {
+        Document doc;
+        if (content.startsWith("\xEF\xBB\xBF")) {
+            doc.utf8 = true;
+            doc.load(content.mid(3));
+        } else {
+            doc.load(content);
+        }
+        return doc;
+    }
+
+    void load(const QByteArray& all)
+    {
         qsizetype start = 0;
         while (start < all.size()) {
             const qsizetype nl = all.indexOf('\n', start);
@@ -103,7 +120,7 @@ public:
     qsizetype findSection(const QString& section) const
     {
         for (qsizetype i = 0; i < lines.size(); ++i) {
-            const Parsed p = parse(lines[i].bytes);
+            const Parsed p = parse(lines[i].bytes, utf8);
             if (p.kind == Kind::Section && sameName(p.name, section))
                 return i;
         }
@@ -116,7 +133,7 @@ public:
         if (header < 0)
             return std::nullopt;
         for (qsizetype i = header + 1; i < lines.size(); ++i) {
-            const Parsed p = parse(lines[i].bytes);
+            const Parsed p = parse(lines[i].bytes, utf8);
             if (p.kind == Kind::Section)
                 break;
             if (p.kind == Kind::Key && sameName(p.name, key))
@@ -166,6 +183,10 @@ public:
     }
 
     QList<Line> lines;
+    bool utf8 = false;
+
+private:
+    Document() = default;
 };
 
 QString oneLine(QString s)
@@ -204,6 +225,12 @@ int IniFile::readInteger(const QString& section, const QString& key, int default
 bool IniFile::readBool(const QString& section, const QString& key, bool defaultValue) const
 {
     return readInteger(section, key, defaultValue ? 1 : 0) != 0;
+}
+
+QString ReadIniString(const QByteArray& content, const QString& section, const QString& key,
+                      const QString& defaultValue)
+{
+    return Document::fromBytes(content).value(section, key).value_or(defaultValue);
 }
 
 void IniFile::writeString(const QString& section, const QString& key, const QString& value)

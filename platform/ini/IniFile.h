@@ -50,4 +50,10 @@ private:
     QString fileName_;
 };
 
+// A key of INI text held in memory (a downloaded file, say), read by the same
+// rules as IniFile::readString. The text is Windows-1251, or UTF-8 when the
+// bytes begin with its byte-order mark.
+QString ReadIniString(const QByteArray& content, const QString& section, const QString& key,
+                      const QString& defaultValue);
+
 } // namespace ini

@@ -5,11 +5,13 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPointer>
 #include <QStringList>
+#include <QUrl>
 
 #include <exception>
 
@@ -191,6 +193,17 @@ QString GetSaveFileName(QWidget* parent, const QString& caption, const QString& 
 QString GetExistingDirectory(QWidget* parent, const QString& caption, const QString& start)
 {
     return askFile(RequestKind::Folder, parent, caption, start, {});
+}
+
+bool OpenUrl(const QUrl& url)
+{
+    DialogRequest r;
+    r.kind = RequestKind::OpenUrl;
+    r.text = url.toString();
+    remember(r);
+    if (DialogSeam::active())
+        return true;
+    return QDesktopServices::openUrl(url);
 }
 
 int ExecModal(QDialog* dialog)

@@ -13,6 +13,7 @@
 class QWidget;
 class QDialog;
 class QAction;
+class QUrl;
 
 namespace ui {
 
@@ -22,13 +23,13 @@ enum ModalResult { mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4,
 enum class MsgIcon { None, Information, Warning, Error, Question };
 enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel };
 
-enum class RequestKind { Message, OpenFile, SaveFile, Folder, Modal };
+enum class RequestKind { Message, OpenFile, SaveFile, Folder, Modal, OpenUrl };
 
 // What was asked: kept in order for tests to read (while the seam is active).
 struct DialogRequest {
     RequestKind kind = RequestKind::Message;
     QString caption;     // window caption
-    QString text;        // message text; for file dialogs the start folder or file
+    QString text;        // message text; for file dialogs the start folder or file; OpenUrl: the address
     QString filter;      // file dialogs
     MsgIcon icon = MsgIcon::None;
     MsgButtons buttons = MsgButtons::Ok;
@@ -84,6 +85,10 @@ auto Handler(F f)
 QString GetOpenFileName(QWidget* parent, const QString& caption, const QString& start, const QString& filter);
 QString GetSaveFileName(QWidget* parent, const QString& caption, const QString& start, const QString& filter);
 QString GetExistingDirectory(QWidget* parent, const QString& caption, const QString& start);
+
+// Hands an address to the desktop's browser (or the program registered for it).
+// False when it could not be started. While the seam is active nothing is started.
+bool OpenUrl(const QUrl& url);
 
 // Shows a dialog modally and returns its result: the value given to QDialog::done();
 // a window closed by its close box or Esc without a result gives mrCancel. A test's

@@ -343,4 +343,26 @@ TEST_F(MainFormTest, FailedUpdateCheckShowsTheErrorIcon)
     EXPECT_TRUE(form->Image->isHidden());
 }
 
+TEST_F(MainFormTest, TheUpdateResultsIcon)
+{
+    struct Case {
+        QString message;
+        bool error;
+    };
+    const Case cases[] = {
+        {QStringLiteral("Доступна версия 2.0 Список изменений недоступен"), false},
+        {QStringLiteral("Вы используете актуальную версию"), false},
+        {QStringLiteral("Необходима аутентификация на прокси-сервере!"), true},
+        {QStringLiteral("Список изменений недоступен"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message.toStdString());
+        UpdateMessage = c.message;
+        openForm();
+        EXPECT_EQ(form->StatusPanel2->text(), c.message);
+        EXPECT_EQ(form->ImageErr->isHidden(), !c.error);
+        EXPECT_EQ(form->Image->isHidden(), c.error);
+    }
+}
+
 } // namespace

@@ -206,3 +206,33 @@ TEST_F(IniFileTest, AWriteThatCannotReachTheFileThrows)
 }
 
 } // namespace
+
+namespace {
+
+TEST(IniBytes, TextInMemoryReadsByTheFileRules)
+{
+    const QByteArray body = sampleFile();
+    const ini::IniFile onDisk([&] {
+        static TempDir d;
+        const QString p = d.file(QStringLiteral("Same.ini"));
+        writeBytes(p, body);
+        return p;
+    }());
+    for (const char* key : {"Server", "DbFile", "Quoted", "Twice", "Name", "Later", "Missing"})
+        EXPECT_EQ(ini::ReadIniString(body, QStringLiteral("dict"), QString::fromLatin1(key), QStringLiteral("def")),
+                  onDisk.readString(QStringLiteral("dict"), QString::fromLatin1(key), QStringLiteral("def")))
+            << key;
+    EXPECT_EQ(ini::ReadIniString(QByteArray(), QStringLiteral("Dict"), QStringLiteral("Server"), QStringLiteral("d")),
+              QStringLiteral("d"));
+}
+
+TEST(IniBytes, AUtf8ByteOrderMarkSwitchesTheEncoding)
+{
+    const QString message = QStringLiteral("Доступна версия «2.0»");
+    const QByteArray utf8 = "\xEF\xBB\xBF[Tessaro]\r\nMessage=" + message.toUtf8() + "\r\n";
+    const QByteArray cp1251 = "[Tessaro]\r\nMessage=" + text::toCp1251(message) + "\r\n";
+    EXPECT_EQ(ini::ReadIniString(utf8, QStringLiteral("Tessaro"), QStringLiteral("Message"), {}), message);
+    EXPECT_EQ(ini::ReadIniString(cp1251, QStringLiteral("Tessaro"), QStringLiteral("Message"), {}), message);
+}
+
+} // namespace
