@@ -39,6 +39,7 @@ LoginCheck CheckLogin()
             WriteLog(e.message());
             check.SqlCode = e.sqlCode();
             check.EngineCode = e.engineCode();
+            check.Message = e.message();
             check.Result = e.engineCode() == db::codes::LoginFailed ? LoginResult::WrongLogin
                 : shutDown                                     ? LoginResult::ShutDown
                                                                : LoginResult::Refused;
@@ -59,6 +60,7 @@ LoginCheck CheckLogin()
     } catch (const std::exception& e) {
         WriteLog(ui::ExceptionText(e));
         check = LoginCheck{};
+        check.Message = ui::ExceptionText(e);
     }
     return check;
 }
@@ -129,16 +131,28 @@ void TLoginForm::OKBtnClick()
     ::UserName = UserName->text();
     ::Password = Password->text();
     const LoginCheck check = CheckLogin();
+    // While the window stays open, its caption names a wrong name or password
+    // only when that is the reason.
+    if (check.Result != LoginResult::Success)
+        setWindowTitle(check.Result == LoginResult::WrongLogin ? QStringLiteral("Неправильное имя пользователя/пароль!")
+                                                               : QStringLiteral("Авторизация"));
     switch (check.Result) {
     case LoginResult::WrongLogin:
-        ui::SetModalResult(this, ui::mrNone);
-        setWindowTitle(QStringLiteral("Неправильное имя пользователя/пароль!"));
-        break;
     case LoginResult::ShutDown:
         ui::SetModalResult(this, ui::mrNone);
         break;
     case LoginResult::Success:
         ui::SetModalResult(this, ui::mrOk);
+        break;
+    case LoginResult::Refused:
+        // Server down, wrong host or file: the user may correct it or cancel, and
+        // learns why from the server's own words.
+        if (check.SqlCode == -902) {
+            ui::SetModalResult(this, ui::mrNone);
+            ui::MessageBox(this, check.Message, QStringLiteral("Внимание!"), ui::MsgIcon::Error, ui::MsgButtons::Ok);
+            break;
+        }
+        ui::SetModalResult(this, ui::mrCancel);
         break;
     default:
         ui::SetModalResult(this, ui::mrCancel);

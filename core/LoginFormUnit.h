@@ -14,7 +14,7 @@ enum class LoginResult {
     Success,            // connected
     WrongLogin,         // the server refused the user name or password
     ShutDown,           // the database is shut down: only SYSDBA may log in now
-    Refused,            // another database-engine error (server down, no such file, ...)
+    Refused,            // another database-engine error (server down, no such file, wrong host, ...)
     Failed,             // anything else, also a client library that cannot be loaded
 };
 
@@ -22,6 +22,7 @@ struct LoginCheck {
     LoginResult Result = LoginResult::Failed;
     int SqlCode = 0;     // of the engine error; 0 otherwise
     long EngineCode = 0; // of the engine error; 0 otherwise
+    QString Message;     // the failure's own text (the server's for an engine error)
 };
 
 // Tests the login (Server, DbFile, UserName, Password) with a connection of its
@@ -52,7 +53,9 @@ public:
     // Keeps the entries as the login's values and tests them: a refused login
     // keeps the window open with the caption "Неправильное имя пользователя/пароль!";
     // a shut-down database keeps it open after its warning, so that SYSDBA can log
-    // in; success closes it with OK, any other failure with Cancel.
+    // in; any other connection failure the server reports as -902 (server down,
+    // wrong host or database file) keeps it open too and shows the server's own
+    // message; success closes it with OK, any other failure with Cancel.
     void OKBtnClick();
     void PasswordEnter();
     void PasswordKeyUp();

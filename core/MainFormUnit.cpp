@@ -394,7 +394,14 @@ void TMainForm::FormActivate()
 {
     activated_ = true;
     SetRussianLayout();
+    // The list is read again (a server database changes meanwhile) and stays on
+    // the passport it was on.
+    db::Dataset* list = PassportsFrame->PassportMemTable;
+    const QVariant current = list->active() && !list->isEmpty() ? list->field(QStringLiteral("PASSPORT_ID")).value()
+                                                                : QVariant();
     PassportsFrame->OpenQuery();
+    if (current.isValid() && list->active())
+        list->locate(QStringLiteral("PASSPORT_ID"), {current});
     PassportsFrame->PassportsGrid->setContextMenu(PopupMenu);
     if (!fontsEnlarged_ && FontInc >= 1) {
         QList<QWidget*> controls;
@@ -429,10 +436,11 @@ void TMainForm::ListOpened()
 
 void TMainForm::focusWindowChanged(QWindow* window)
 {
-    // Activation within the program: the first showing, or coming back from
-    // another window of ours (a closed dialog or message). Menus and tool tips
-    // do not count, nor does a return from another application.
-    if (!window || window->type() == Qt::Popup || window->type() == Qt::ToolTip)
+    // Every activation counts: the first showing, coming back from another window
+    // of ours (a closed dialog or message) and coming back from another
+    // application (the focus left the program: no focused window). Menus and
+    // tool tips do not take the activation away.
+    if (window && (window->type() == Qt::Popup || window->type() == Qt::ToolTip))
         return;
     if (window != windowHandle()) {
         activationDue_ = true;
@@ -473,6 +481,17 @@ void TMainForm::showEvent(QShowEvent* e)
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* e)
 {
+    // Every hint of the program reaches the first status panel: the toolkit
+    // delivers status tips of this window's controls by itself; the tool tips of
+    // controls without one, and the hints of other windows, are passed on here.
+    if (e->type() == QEvent::Enter || e->type() == QEvent::Leave) {
+        if (auto* w = qobject_cast<QWidget*>(watched); w && w->isWidgetType()) {
+            const QString hint = w->statusTip().isEmpty() ? w->toolTip() : w->statusTip();
+            if (!hint.isEmpty() && (w->statusTip().isEmpty() || w->window() != this))
+                StatusPanel0->setText(e->type() == QEvent::Enter ? hint : QString());
+        }
+        return false;
+    }
     // Enter moves to the next control, and presses a focused button.
     if (e->type() != QEvent::KeyPress)
         return false;

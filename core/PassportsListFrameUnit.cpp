@@ -8,10 +8,21 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Dialogs.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QIcon>
+#include <QPainter>
+#include <QStyle>
+
+#include <algorithm>
 #include <QVBoxLayout>
 
 using ui::ColumnKind;
+
+QIcon TPassportsListFrame::ExportedMark()
+{
+    return QApplication::style()->standardIcon(QStyle::SP_DialogApplyButton);
+}
 
 TPassportsListFrame::TPassportsListFrame(QWidget* parent)
     : TBaseFrame(parent)
@@ -34,8 +45,10 @@ TPassportsListFrame::TPassportsListFrame(QWidget* parent)
     PassportsGrid->setColumns({
         {.field = "IS_CHECK", .title = " ", .width = 21, .kind = ColumnKind::CheckBox,
          .titleHint = "Отметить\\Снять отметку с паспорта"},
+        // An exported passport shows a picture, not the stored 1 or 0.
         {.field = "IS_EXPORT", .title = "*", .width = 21, .readOnly = true,
-         .titleHint = "Отметка экспортированых паспортов"},
+         .titleHint = "Отметка экспортированых паспортов",
+         .onGetCellParams = [](ui::CellParams& p) { p.text.clear(); }},
         {.field = "PRESENT_YEAR", .title = "Отчетный год", .width = 100, .readOnly = true},
         {.field = "SOC_SYSTEM_NAME", .title = "Система соц.сферы", .width = 110, .readOnly = true},
         {.field = "ORG_NAME", .title = "Наименование организации", .width = 250, .minWidth = 250, .maxWidth = 400,
@@ -56,6 +69,14 @@ TPassportsListFrame::TPassportsListFrame(QWidget* parent)
          .readOnly = true},
     });
     PassportsGrid->setDataset(PassportMemTable);
+    PassportsGrid->onDrawColumnCell = [](ui::DrawCellArgs& a) {
+        if (a.grid->column(a.column).field != QLatin1String("IS_EXPORT")
+            || a.value(QStringLiteral("IS_EXPORT")).toInt() != 1)
+            return;
+        const int size = std::min({16, a.rect.width() - 2, a.rect.height() - 2});
+        const QRect r(a.rect.center().x() - size / 2 + 1, a.rect.center().y() - size / 2 + 1, size, size);
+        ExportedMark().paint(a.painter, r);
+    };
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

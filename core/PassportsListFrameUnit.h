@@ -5,6 +5,7 @@
 // grid over V_PASSPORTS_FULL with the check marks kept in memory.
 #include "BaseFrameUnit.h"
 
+#include <QIcon>
 #include <functional>
 
 namespace ui {
@@ -19,6 +20,9 @@ public:
     // Components.
     db::Dataset* PassportMemTable; // the rows the user sees; the marks live only here
     ui::DataGrid* PassportsGrid;
+
+    // The picture of an exported passport in the "*" column.
+    static QIcon ExportedMark();
 
     // The number of all passports counted at the last opening.
     int TotalCount = 0;

@@ -161,14 +161,33 @@ int RunStartup(const StartupModules& modules)
     return exitCode;
 }
 
+bool InstallQtTranslations()
+{
+    // The standard buttons and dialogs of the toolkit speak Russian, as the program
+    // does. The translations come with the toolkit's translation package, in the
+    // folder the toolkit was installed with; the Debian folder is the fallback.
+    static QTranslator* translator = nullptr;
+    if (translator)
+        return true;
+    auto* t = new QTranslator(QCoreApplication::instance());
+    const QLocale russian(QLocale::Russian, QLocale::Russia);
+    for (const QString& folder : {QLibraryInfo::path(QLibraryInfo::TranslationsPath),
+                                  QStringLiteral("/usr/share/qt6/translations")}) {
+        if (t->load(russian, QStringLiteral("qtbase"), QStringLiteral("_"), folder)) {
+            QCoreApplication::installTranslator(t);
+            translator = t;
+            return true;
+        }
+    }
+    // Not found (the package is missing): the toolkit's English texts stay.
+    delete t;
+    return false;
+}
+
 int RunApplication(int& argc, char** argv, const StartupModules& modules)
 {
     TApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Tessaro"));
-    // The standard buttons and dialogs of the toolkit speak Russian, as the program does.
-    QTranslator translator;
-    if (translator.load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
-                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(&translator);
+    InstallQtTranslations();
     return RunStartup(modules);
 }

@@ -43,5 +43,9 @@ QObject* CreateDataModule();
 // shutdown. Returns the process exit code (1 when the settings file is missing).
 int RunStartup(const StartupModules& modules);
 
-// main(): the application titled "Tessaro", then RunStartup.
+// The toolkit's own Russian texts (standard buttons, file dialogs) from the Qt
+// translations installed on the machine; true when they were found. Once per run.
+bool InstallQtTranslations();
+
+// main(): the application titled "Tessaro", its Russian toolkit texts, then RunStartup.
 int RunApplication(int& argc, char** argv, const StartupModules& modules = DefaultModules());

@@ -15,12 +15,15 @@
 #include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPainter>
 #include <QStyle>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
@@ -165,6 +168,16 @@ void TFRGridBaseFrame::BuildForm()
     HelpAction = action("HelpAction", QStringLiteral("Вызов контекстной справки"), QString(), QKeySequence(Qt::Key_F1));
     EditHepMsgAction = action("EditHepMsgAction", QStringLiteral("Редактирование справочного сообщения"),
                               QStringLiteral("Редактирование справочного сообщения для выбраной ячейки"), QKeySequence(Qt::Key_F12));
+    // Icons of the toolkit's standard set (the theme's where it has one).
+    const auto icon = [this](const char* themeName, QStyle::StandardPixmap fallback) {
+        return QIcon::fromTheme(QLatin1String(themeName), style()->standardIcon(fallback));
+    };
+    AddAction->setIcon(icon("list-add", QStyle::SP_FileDialogNewFolder));
+    DellAction->setIcon(icon("list-remove", QStyle::SP_TrashIcon));
+    RefreshAction->setIcon(icon("view-refresh", QStyle::SP_BrowserReload));
+    CalcAction->setIcon(icon("accessories-calculator", QStyle::SP_DialogApplyButton));
+    SaveAction->setIcon(icon("document-save", QStyle::SP_DialogSaveButton));
+    HelpAction->setIcon(icon("help-contents", QStyle::SP_DialogHelpButton));
     AddAction->setEnabled(false);
     DellAction->setEnabled(false);
     CalcAction->setEnabled(false);
@@ -190,14 +203,20 @@ void TFRGridBaseFrame::BuildForm()
     // Top panel: the tool bar and the info panel.
     TopPanel = new QWidget(this);
     TopPanel->setObjectName(QStringLiteral("TopPanel"));
-    TopPanel->setFixedHeight(29);
+    // At least the designed 29 pixels; taller when the note above the grid needs
+    // more lines at the window's width.
+    TopPanel->setMinimumHeight(29);
+    TopPanel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     auto* top = new QHBoxLayout(TopPanel);
     top->setContentsMargins(0, 0, 0, 0);
     top->setSpacing(0);
     ToolBar = new QToolBar(TopPanel);
     ToolBar->setObjectName(QStringLiteral("ToolBar"));
-    ToolBar->setFixedWidth(217);
+    // The bar takes the width its visible buttons need, so that none of them
+    // goes behind an overflow mark; the info panel gets the rest.
+    ToolBar->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     ToolBar->setIconSize(QSize(16, 16));
+    ToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     auto button = [this](QAction* a, const char* name, bool hidden) {
         auto* b = new QToolButton(ToolBar);
         b->setObjectName(QLatin1String(name));
@@ -219,6 +238,7 @@ void TFRGridBaseFrame::BuildForm()
     ExportButton = new QToolButton(ToolBar);
     ExportButton->setObjectName(QStringLiteral("ExportButton"));
     ExportButton->setText(QStringLiteral("Экспорт"));
+    ExportButton->setIcon(icon("document-export", QStyle::SP_DriveFDIcon));
     ExportButton->setToolTip(QStringLiteral("Экспорт данных таблицы"));
     ExportButton->setMenu(ExportPopupMenu);
     ExportButton->setPopupMode(QToolButton::InstantPopup);
@@ -293,6 +313,19 @@ void TFRGridBaseFrame::BuildForm()
     layout->setSpacing(0);
     layout->addWidget(TopPanel);
     layout->addWidget(DataGrid, 1);
+}
+
+int TFRGridBaseFrame::ContentHeight() const
+{
+    QTableView* view = DataGrid->view();
+    int rows = 0;
+    for (int r = 0; r < view->model()->rowCount(); ++r)
+        rows += view->rowHeight(r);
+    const int titles = view->horizontalHeader()->sizeHint().height();
+    const int scrollBar = view->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff
+        ? 0
+        : view->horizontalScrollBar()->sizeHint().height();
+    return TopPanel->sizeHint().height() + titles + rows + 2 * view->frameWidth() + scrollBar + 2;
 }
 
 QString TFRGridBaseFrame::SectionNameOf(const QString& className)
@@ -570,7 +603,8 @@ void TFRGridBaseFrame::SaveData()
 
 void TFRGridBaseFrame::Calculate()
 {
-    if (Query->active() && Query->state() == db::DataState::Edit && Query->modified())
+    // A row in edit state is posted even when untouched, so that its checks run.
+    if (Query->active() && Query->state() == db::DataState::Edit)
         Query->post();
     TBaseFrame::Calculate();
 }

@@ -225,6 +225,10 @@ public:
     // field with the first "_CALC" removed (any case).
     QString StoredFieldOf(int position) const;
 
+    // The height that shows the top panel and every row of the grid with its
+    // titles, without a vertical scroll bar.
+    int ContentHeight() const;
+
     // The open passport window, which anchors the help balloon (null: none open,
     // F1 does nothing). By default ActivePassportForm; tests may set another.
     static std::function<QWidget*()> ActivePassportFormFinder;

@@ -18,6 +18,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 const QString kLineBreak = QStringLiteral("\n\r");
@@ -236,10 +238,13 @@ void TPassportEditFrame::ShowCaptionsAndRefresh()
                 grid->InfoLabel->setText(caption + kLineBreak + grid->InfoLabel->text());
             } else {
                 grid->InfoPanel->setVisible(true);
-                grid->ToolBar->setFixedWidth(215);
                 grid->InfoLabel->setText(caption);
             }
             grid->RefreshActionExecute();
+            // The schools' upper grid has a fixed set of rows: it shows them all
+            // rather than a scroll bar above a mostly empty lower grid.
+            if (qstrcmp(grid->metaObject()->className(), "TS13_EDUX_1Frame") == 0)
+                grid->setFixedHeight(std::max(grid->maximumHeight(), grid->ContentHeight()));
         }
     }
 }

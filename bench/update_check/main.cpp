@@ -11,7 +11,7 @@
 #include "core/appUtil.h"
 #include "tests/support/LocalHttpServer.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
@@ -97,7 +97,7 @@ double opensslPairs(const QByteArray& user, const QByteArray& password)
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     testing_support::LocalHttpServer server;
     server.answer("/tessaro.ini", testing_support::LocalHttpServer::status(200, "[Tessaro]\r\nVersion=0.0.0.1\r\n"));
     UpdateServURI = server.url(QStringLiteral("/tessaro.ini"));

@@ -317,8 +317,7 @@ struct Dataset::Impl {
         if (text && s.trimmed().isEmpty() && f.type != FieldType::String && f.type != FieldType::Blob)
             return {};
         auto refuse = [&](const char* what) -> QVariant {
-            throw ClientError(QStringLiteral("\"%1\" is not a valid %2 value for field %3")
-                                  .arg(v.toString(), QLatin1String(what), f.name));
+            throw ConversionError(v.toString(), QLatin1String(what), f.name);
         };
         switch (f.type) {
         case FieldType::Integer:

@@ -17,6 +17,14 @@ EngineError::EngineError(const QString& message, int sqlCode, long engineCode)
 {
 }
 
+ConversionError::ConversionError(const QString& value, const QString& kind, const QString& field)
+    : ClientError(QStringLiteral("\"%1\" is not a valid %2 value for field %3").arg(value, kind, field))
+    , value_(value)
+    , kind_(kind)
+    , field_(field)
+{
+}
+
 bool EngineError::hasCode(long code) const
 {
     return engineCode_ == code || std::find(codes_.begin(), codes_.end(), code) != codes_.end();

@@ -41,6 +41,20 @@ public:
     using Error::Error;
 };
 
+// A value that does not convert to a field's type ("abc" for a number): the
+// value as given, what the field takes ("integer", "number", "date", ...) and the
+// field's name, so that a caller can say it in the user's words.
+class ConversionError : public ClientError {
+public:
+    ConversionError(const QString& value, const QString& kind, const QString& field);
+    QString value() const { return value_; }
+    QString kind() const { return kind_; }
+    QString field() const { return field_; }
+
+private:
+    QString value_, kind_, field_;
+};
+
 // The silent abort: unwinds an operation without any message to the user.
 class SilentAbort : public std::exception {
 public:

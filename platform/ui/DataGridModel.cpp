@@ -1,5 +1,7 @@
 #include "DataGridModel.h"
 
+#include "GridTexts.h"
+
 #include "DataGrid.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/DbError.h"
@@ -421,6 +423,20 @@ bool DataGridModel::storeCell(int row, int column, const QString& text, const QV
         else
             f.setValue(args.value);
     } catch (const db::SilentAbort&) {
+        return false;
+    } catch (const db::ConversionError& e) {
+        // In the user's words: what was typed, into which column, what it takes.
+        if (onError) {
+            const GridTexts& t = gridTexts();
+            const QString kind = e.kind();
+            const QString wanted = kind == QLatin1String("integer") ? t.integerValue
+                : kind == QLatin1String("number")                  ? t.numberValue
+                : kind == QLatin1String("date")                    ? t.dateValue
+                : kind == QLatin1String("date and time")           ? t.dateTimeValue
+                : kind == QLatin1String("time")                    ? t.timeValue
+                                                                   : t.otherValue;
+            onError(t.badValue.arg(e.value(), readableTitle(col.title, col.field), wanted));
+        }
         return false;
     } catch (const db::Error& e) {
         if (onError)

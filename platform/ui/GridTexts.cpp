@@ -1,11 +1,32 @@
 #include "GridTexts.h"
 
+#include <QStringList>
+
 namespace ui {
 
 GridTexts& gridTexts()
 {
     static GridTexts texts;
     return texts;
+}
+
+QString readableTitle(const QString& title, const QString& field)
+{
+    QStringList levels;
+    for (const QString& level : title.split(QLatin1Char('|')))
+        if (!level.trimmed().isEmpty())
+            levels << level.trimmed();
+    if (levels.isEmpty())
+        return field;
+    QString number;
+    bool digits = false;
+    levels.last().toInt(&digits);
+    if (digits && levels.size() > 1)
+        number = levels.takeLast();
+    QString text = levels.join(QStringLiteral(" / "));
+    if (!number.isEmpty())
+        text += QStringLiteral(" (") + gridTexts().columnNumber.arg(number) + QLatin1Char(')');
+    return text;
 }
 
 } // namespace ui

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
+#include <QSet>
 #include <QScrollBar>
 #include <QStyleOptionHeader>
 #include <algorithm>
@@ -628,7 +629,12 @@ void GridView::updateFrozen()
     for (int r = 0; r < rows; ++r)
         if (frozen_->rowHeight(r) != rowHeight(r))
             frozen_->setRowHeight(r, rowHeight(r));
-    frozen_->horizontalHeader()->setFixedHeight(horizontalHeader()->height());
+    // The frozen columns' titles take the whole height of the grid's title area
+    // (their own levels may be fewer than those of the other columns).
+    auto* frozenHeader = static_cast<GridHeader*>(frozen_->horizontalHeader());
+    if (frozenHeader->minimumTitleHeight() != horizontalHeader()->height())
+        frozenHeader->setMinimumTitleHeight(horizontalHeader()->height());
+    frozenHeader->setFixedHeight(horizontalHeader()->height());
     frozen_->setGeometry(verticalHeader()->isVisible() ? verticalHeader()->width() + frameWidth() : frameWidth(),
                          frameWidth(), frozenWidth(), viewport()->height() + horizontalHeader()->height());
     frozen_->verticalScrollBar()->setValue(verticalScrollBar()->value());
@@ -647,6 +653,19 @@ void GridView::closeOpenEditor(bool commit)
     closeEditor(editor, commit ? QAbstractItemDelegate::NoHint : QAbstractItemDelegate::RevertModelCache);
 }
 
+int GridView::selectedRowCount() const
+{
+    QSet<int> rows;
+    for (const QItemSelectionRange& range : selectionModel()->selection()) {
+        for (int r = range.top(); r <= range.bottom(); ++r) {
+            rows.insert(r);
+            if (rows.size() > 1)
+                return int(rows.size());
+        }
+    }
+    return int(rows.size());
+}
+
 void GridView::setCurrentFromDataset(int viewRow, int column)
 {
     if (!model() || viewRow < 0 || viewRow >= model()->rowCount())
@@ -663,7 +682,10 @@ void GridView::setCurrentFromDataset(int viewRow, int column)
     QItemSelectionModel::SelectionFlags flags = QItemSelectionModel::ClearAndSelect;
     if (selectionBehavior() == QAbstractItemView::SelectRows)
         flags |= QItemSelectionModel::Rows;
-    if (selectionMode() == QAbstractItemView::ExtendedSelection && selectionModel()->hasSelection())
+    // Several selected rows stay selected while the program walks the rows; a
+    // single highlighted row follows the current row, so that the highlight and
+    // the row marker never part.
+    if (selectionMode() == QAbstractItemView::ExtendedSelection && selectedRowCount() > 1)
         flags = QItemSelectionModel::NoUpdate;
     const bool was = syncing_;
     syncing_ = true;

@@ -20,6 +20,7 @@ public:
     GridHeader(DataGrid* grid, QWidget* parent);
     QSize sizeHint() const override;
     void setMinimumTitleHeight(int h);
+    int minimumTitleHeight() const { return minHeight_; }
 
 protected:
     void paintEvent(QPaintEvent* e) override;
@@ -86,6 +87,8 @@ public:
     void updateFrozen();
     // Sets the current cell from the dataset's side (no move back into the dataset).
     void setCurrentFromDataset(int viewRow, int column);
+    // The number of rows with a selected cell, counted up to 2.
+    int selectedRowCount() const;
     bool syncing() const { return syncing_; }
     bool isEditing() const { return state() == QAbstractItemView::EditingState; }
     // Closes the open cell editor, storing its text first when commit is true.

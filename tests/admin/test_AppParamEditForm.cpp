@@ -203,9 +203,10 @@ TEST_F(SettingsWindowTest, ARemoteServerDisablesTheDatabaseTabAndKeepsTheBackupF
                            static_cast<QWidget*>(form->BackupStringList)})
             EXPECT_EQ(w->isEnabled(), !c.remote) << w->objectName().toStdString();
         EXPECT_TRUE(form->PageControl->isTabVisible(form->PageControl->indexOf(form->ExtParamSheet)));
-        if (c.remote)
+        if (c.remote) {
             EXPECT_EQ(form->BackupDirectoryEdit->text(),
                       QStringLiteral("Доступно только при запуске приложения на сервере..."));
+        }
         form->SaveBtn->click();
         EXPECT_EQ(BkpDir, backups);
     }

@@ -182,10 +182,11 @@ TEST_F(AppUpdateTest, TheChangeList)
         check();
         EXPECT_EQ(UpdateMessage, c.message);
         EXPECT_EQ(caption, message);
-        if (c.page.isEmpty())
+        if (c.page.isEmpty()) {
             EXPECT_TRUE(page.trimmed().isEmpty()) << page.toStdString();
-        else
+        } else {
             EXPECT_TRUE(page.contains(c.page)) << page.toStdString();
+        }
         EXPECT_EQ(paths(), c.asked);
         EXPECT_EQ(windows, 1);
     }
@@ -291,8 +292,9 @@ TEST_F(AppUpdateTest, TheProxyGetsTheStoredLogin)
         const auto& last = proxy.requests().last();
         EXPECT_EQ(last.target, target.toLatin1());
         EXPECT_EQ(last.header("Pragma"), "no-cache");
-        if (c.message == UpToDateMessage)
+        if (c.message == UpToDateMessage) {
             EXPECT_EQ(last.header("Proxy-Authorization"), basic(c.user, c.password));
+        }
     }
 
     // A Cyrillic login goes as its Windows-1251 bytes.

@@ -137,6 +137,59 @@ TEST_F(LoginTest, TheWindowStaysOpenWithItsCaptionAfterAWrongPasswordAndClosesWi
     EXPECT_FALSE(log().isEmpty()); // the refused attempt
 }
 
+TEST_F(LoginTest, EveryConnectionFailureReportedAsMinus902KeepsTheWindowOpen)
+{
+    // Only a wrong name or password names itself in the caption; the others show
+    // the server's own message, so the user can correct the entries or cancel.
+    struct Case {
+        const char* label;
+        std::function<void()> prepare;
+        QString password;
+        bool wrongLoginCaption;
+        const char* messagePart; // in the server's message shown to the user; null: no message
+    };
+    const Case cases[] = {
+        {"wrong password", [] {}, QStringLiteral("wrong"), true, nullptr},
+        {"wrong database file", [&] { DbFile = server->dataDir() + QStringLiteral("/missing.fdb"); },
+         QStringLiteral("secret"), false, "missing.fdb"},
+        {"server down", [&] { server->stop(); }, QStringLiteral("secret"), false, ""},
+    };
+    TLoginForm form;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        c.prepare();
+        ui::DialogSeam::clearHistory();
+        ui::DialogSeam::setModalDriver([&](QDialog* d) {
+            form.UserName->setText(QStringLiteral("IVANOV"));
+            form.Password->setText(c.password);
+            form.OKBtn->click();
+            EXPECT_TRUE(d->isVisible());
+            EXPECT_EQ(d->windowTitle(), c.wrongLoginCaption ? QStringLiteral("Неправильное имя пользователя/пароль!")
+                                                            : QStringLiteral("Авторизация"));
+            QList<ui::DialogRequest> shown; // the messages (the window itself is noted too)
+            for (const ui::DialogRequest& r : ui::DialogSeam::history())
+                if (r.kind == ui::RequestKind::Message)
+                    shown << r;
+            if (!c.messagePart) {
+                EXPECT_TRUE(shown.isEmpty());
+            } else {
+                EXPECT_EQ(shown.size(), 1);
+            }
+            if (c.messagePart && !shown.isEmpty()) {
+                EXPECT_EQ(shown[0].caption, QStringLiteral("Внимание!"));
+                EXPECT_EQ(shown[0].icon, ui::MsgIcon::Error);
+                EXPECT_FALSE(shown[0].text.trimmed().isEmpty());
+                EXPECT_TRUE(shown[0].text.contains(QLatin1String(c.messagePart))) << shown[0].text.toStdString();
+                const QString firstLine = shown[0].text.section(QLatin1Char('\n'), 0, 0).trimmed();
+                EXPECT_TRUE(log().contains(firstLine)) << firstLine.toStdString(); // as logged
+            }
+            form.CancelBtn->click();
+            return d->result();
+        });
+        EXPECT_EQ(ui::ExecModal(&form), ui::mrCancel);
+    }
+}
+
 TEST_F(LoginTest, AShutDownDatabaseWarnsAndKeepsTheWindowOpenForSysdba)
 {
     DbFile = dbFile;

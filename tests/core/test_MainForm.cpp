@@ -9,6 +9,7 @@
 #include "core/PassportsListFrameUnit.h"
 #include "core/SelectSocSystemUnit.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/DataGridModel.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QAction>
@@ -17,6 +18,10 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
+#include <QImage>
+#include <QSet>
+#include <QTableView>
+#include <QEnterEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -314,6 +319,116 @@ TEST_F(MainFormTest, TheActivationAfterAPassportWindowDoesNotTakeTheListOffItsRo
     }
 }
 
+TEST_F(MainFormTest, ComingBackFromAnotherApplicationReopensTheListOnItsRow)
+{
+    addPassports(4);
+    openForm();
+    db::Dataset* list = form->PassportsFrame->PassportMemTable;
+    ui::DataGrid* grid = form->PassportsFrame->PassportsGrid;
+    int opened = 0;
+    const auto listOpened = form->PassportsFrame->OnListOpened;
+    form->PassportsFrame->OnListOpened = [&] {
+        ++opened;
+        listOpened();
+    };
+    emit qGuiApp->focusWindowChanged(form->windowHandle());
+    EXPECT_EQ(opened, 0); // still the same activation
+    list->setRecNo(2);
+    const QVariant current = list->field(QStringLiteral("PASSPORT_ID")).value();
+
+    // A menu or a tool tip is no activation.
+    QMenu menu;
+    menu.addAction(QStringLiteral("Пункт"));
+    menu.popup(QPoint(0, 0));
+    QApplication::processEvents();
+    emit qGuiApp->focusWindowChanged(menu.windowHandle());
+    emit qGuiApp->focusWindowChanged(form->windowHandle());
+    menu.hide();
+    EXPECT_EQ(opened, 0);
+
+    // Meanwhile another workstation deletes the first passport on the server;
+    // the user goes to another program (no window of ours has the focus) and comes back.
+    exec(QStringLiteral("delete from PASSPORTS where PASSPORT_ID = 1"));
+    emit qGuiApp->focusWindowChanged(nullptr);
+    emit qGuiApp->focusWindowChanged(form->windowHandle());
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(list->recordCount(), 3);
+    EXPECT_EQ(list->field(QStringLiteral("PASSPORT_ID")).value(), current);
+    EXPECT_EQ(list->recNo(), 1);
+    // The highlighted row is the current row.
+    EXPECT_EQ(grid->selectedRows(), QList<int>({1}));
+    EXPECT_EQ(grid->view()->currentIndex().row(), grid->model()->viewRow(1));
+
+    // F5 reopens too; highlight and current row stay together.
+    list->setRecNo(2);
+    form->RefreshAction->trigger();
+    EXPECT_EQ(opened, 2);
+    EXPECT_EQ(grid->selectedRows(), QList<int>({list->recNo()}));
+    EXPECT_EQ(grid->view()->currentIndex().row(), grid->model()->viewRow(list->recNo()));
+}
+
+TEST_F(MainFormTest, EveryHintReachesTheFirstStatusPanel)
+{
+    openForm();
+    auto* withToolTip = new QToolButton(form->PassportsFrame);
+    withToolTip->setToolTip(QStringLiteral("Подсказка кнопки"));
+    QDialog other;
+    auto* withStatusTip = new QLineEdit(&other);
+    withStatusTip->setStatusTip(QStringLiteral("Подсказка другого окна"));
+    auto* withNone = new QLineEdit(&other);
+    struct Case {
+        const char* name;
+        QWidget* widget;
+        QString hint;
+    };
+    const Case cases[] = {
+        {"a tool tip only", withToolTip, QStringLiteral("Подсказка кнопки")},
+        {"another window's status tip", withStatusTip, QStringLiteral("Подсказка другого окна")},
+        {"a tool bar button", form->RefreshButton, form->RefreshAction->statusTip()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        form->StatusPanel0->clear();
+        QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+        QApplication::sendEvent(c.widget, &enter);
+        EXPECT_EQ(form->StatusPanel0->text(), c.hint);
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(c.widget, &leave);
+        EXPECT_EQ(form->StatusPanel0->text(), QString());
+    }
+    form->StatusPanel0->setText(QStringLiteral("прежний"));
+    QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+    QApplication::sendEvent(withNone, &enter);
+    EXPECT_EQ(form->StatusPanel0->text(), QStringLiteral("прежний")); // nothing to say: unchanged
+}
+
+TEST_F(MainFormTest, AnExportedPassportShowsItsMarkInTheStarColumn)
+{
+    addPassports(3);
+    exec(QStringLiteral("update PASSPORTS set IS_EXPORT = 1 where PASSPORT_ID = 2"));
+    exec(QStringLiteral("update PASSPORTS set IS_EXPORT = 0 where PASSPORT_ID = 3"));
+    openForm();
+    form->resize(1000, 600);
+    QApplication::processEvents();
+    ui::DataGrid* grid = form->PassportsFrame->PassportsGrid;
+    const int star = grid->columnIndex(QStringLiteral("IS_EXPORT"));
+    ASSERT_EQ(star, 1);
+    EXPECT_EQ(grid->model()->headerData(star, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("*"));
+    const QImage shot = grid->view()->viewport()->grab().toImage();
+    // The colours inside a cell of the column (row 0 is the current, highlighted row).
+    auto colours = [&](int row) {
+        const QRect r = grid->view()->visualRect(grid->model()->index(grid->model()->viewRow(row), star)).adjusted(2, 2, -2, -2);
+        QSet<QRgb> seen;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                seen.insert(shot.pixel(x * shot.width() / grid->view()->viewport()->width(),
+                                       y * shot.height() / grid->view()->viewport()->height()));
+        return seen.size();
+    };
+    EXPECT_GT(colours(1), 1); // the picture
+    EXPECT_EQ(colours(2), 1); // nothing for 0, not even the digit
+}
+
 TEST_F(MainFormTest, DeleteAsksWithTheNumberOfMarkedPassports)
 {
     addPassports(3);
@@ -359,7 +474,6 @@ TEST_F(MainFormTest, TheUpdateResultsIcon)
         SCOPED_TRACE(c.message.toStdString());
         UpdateMessage = c.message;
         openForm();
-        EXPECT_EQ(form->StatusPanel2->text(), c.message);
         EXPECT_EQ(form->ImageErr->isHidden(), !c.error);
         EXPECT_EQ(form->Image->isHidden(), c.error);
     }

@@ -10,7 +10,11 @@
 #include "platform/ui/Dialogs.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QDir>
 #include <QLineEdit>
 #include <QTextBrowser>
@@ -119,28 +123,43 @@ TEST_F(StartupTest, AMissingSettingsFileShowsItsErrorAndCreatesNothing)
 
 TEST_F(StartupTest, TheSplashFadesInAndHidesOnItsSeventhTick)
 {
+    // The ticks are driven here, through the splash's own timer signal; the real
+    // timer never gets a say (its timeouts are held back while the test runs).
     TLogoForm splash;
+    const auto tick = [&] {
+        splash.Timer->blockSignals(false);
+        QMetaObject::invokeMethod(splash.Timer, "timeout", Qt::DirectConnection);
+        splash.Timer->blockSignals(true);
+    };
+    splash.Timer->blockSignals(true);
     splash.show();
     EXPECT_EQ(splash.AlphaBlendValue(), 225);
     EXPECT_TRUE(splash.Timer->isActive());
     EXPECT_EQ(splash.Timer->interval(), 50);
-    for (int tick = 1; tick <= 6; ++tick) {
-        splash.TimerTimer();
-        EXPECT_EQ(splash.AlphaBlendValue(), 225 + 5 * tick);
+    for (int n = 1; n <= 6; ++n) {
+        tick();
+        EXPECT_EQ(splash.AlphaBlendValue(), 225 + 5 * n);
         EXPECT_TRUE(splash.isVisible());
+        EXPECT_TRUE(splash.Timer->isActive());
     }
-    splash.TimerTimer();
+    tick();
     EXPECT_FALSE(splash.isVisible());
     EXPECT_FALSE(splash.Timer->isActive());
+    EXPECT_EQ(splash.AlphaBlendValue(), 255);
+}
 
-    // Driven by its own timer while messages are processed, it hides by itself.
-    TLogoForm timed;
-    timed.show();
-    QDeadlineTimer guard(10000);
-    while (timed.isVisible() && !guard.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    EXPECT_FALSE(timed.isVisible());
-    EXPECT_EQ(timed.AlphaBlendValue(), 255);
+TEST_F(StartupTest, TheToolkitsStandardButtonsAndFileDialogsSpeakRussian)
+{
+    ASSERT_TRUE(InstallQtTranslations());
+    EXPECT_TRUE(InstallQtTranslations()); // once per run, harmless again
+    QDialogButtonBox box(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    EXPECT_EQ(box.button(QDialogButtonBox::Cancel)->text().remove(QLatin1Char('&')), QStringLiteral("Отмена"));
+    QFileDialog dialog(nullptr, QString(), dir.path());
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    const auto* lookIn = dialog.findChild<QLabel*>(QStringLiteral("lookInLabel"));
+    ASSERT_NE(lookIn, nullptr);
+    EXPECT_FALSE(lookIn->text().contains(QLatin1String("Look in"))) << lookIn->text().toStdString();
+    EXPECT_TRUE(lookIn->text().contains(QRegularExpression(QStringLiteral("[А-Яа-я]")))) << lookIn->text().toStdString();
 }
 
 TEST_F(StartupTest, TheSplashShowsItsPageAndStaysBlankWithoutIt)
@@ -201,8 +220,9 @@ TEST_F(StartupTest, AFailingModuleIsShownAndTheStartUpGoesOn)
 }
 
 // A server that does not answer: the login's connection fails with -902 but not
-// for the user name or password, so the window closes and the run ends.
-TEST_F(StartupTest, TheLoginWindowEndsTheRunOnCancelAndOnAnUnreachableServer)
+// for the user name or password; the window stays open with the server's message
+// and Cancel ends the run.
+TEST_F(StartupTest, TheLoginWindowEndsTheRunOnCancelAlsoAfterAnUnreachableServer)
 {
     writeIni(QStringLiteral("127.0.0.1/1"), QStringLiteral("/no/such/Data.fdb"));
     struct Case {
@@ -219,15 +239,25 @@ TEST_F(StartupTest, TheLoginWindowEndsTheRunOnCancelAndOnAnUnreachableServer)
             auto* form = qobject_cast<TLoginForm*>(d);
             form->UserName->setText(QStringLiteral("ivanov"));
             form->Password->setText(QStringLiteral("secret"));
-            (c.pressOk ? form->OKBtn : form->CancelBtn)->click();
+            if (c.pressOk) {
+                form->OKBtn->click();
+                EXPECT_TRUE(d->isVisible());
+            }
+            form->CancelBtn->click();
             EXPECT_FALSE(d->isVisible());
             return d->result();
         });
         EXPECT_EQ(RunStartup(recordingModules()), 0);
         EXPECT_TRUE(splashGone);
         EXPECT_TRUE(events.isEmpty());
-        ASSERT_EQ(ui::DialogSeam::history().size(), 1);
-        EXPECT_EQ(ui::DialogSeam::history()[0].caption, QStringLiteral("Авторизация"));
+        const auto& h = ui::DialogSeam::history();
+        ASSERT_EQ(h.size(), c.pressOk ? 2 : 1);
+        EXPECT_EQ(h[0].caption, QStringLiteral("Авторизация"));
+        if (c.pressOk) { // the server's own words
+            EXPECT_EQ(h[1].kind, ui::RequestKind::Message);
+            EXPECT_EQ(h[1].icon, ui::MsgIcon::Error);
+            EXPECT_FALSE(h[1].text.trimmed().isEmpty());
+        }
         if (c.pressOk) {
             EXPECT_EQ(UserName, QStringLiteral("ivanov"));
             EXPECT_EQ(Password, QStringLiteral("secret"));

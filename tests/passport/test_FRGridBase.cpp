@@ -202,6 +202,27 @@ TEST_F(GridFrameTest, SavingRunsTheTotalsSixTimesAndTheCalcActionTwice)
     EXPECT_TRUE(ui::DialogSeam::history().isEmpty());
 }
 
+TEST_F(GridFrameTest, TheTotalsPostARowInEditStateEvenUntouchedSoThatItsChecksRun)
+{
+    const int passport = newPassport(1);
+    auto f = open<TS12_HEALFrame>(passport);
+    int checks = 0;
+    const auto before = f->Query->beforePost;
+    f->Query->beforePost = [&](db::Dataset& ds) {
+        ++checks;
+        if (before)
+            before(ds);
+    };
+    f->Query->setRecNo(3);
+    f->Query->edit();
+    ASSERT_FALSE(f->Query->modified());
+    f->Calculate();
+    EXPECT_EQ(checks, 1);
+    EXPECT_EQ(f->Query->state(), db::DataState::Browse);
+    f->Calculate(); // nothing pending: nothing posted
+    EXPECT_EQ(checks, 1);
+}
+
 TEST_F(GridFrameTest, SaveAndRefreshKeepThePosition)
 {
     const int passport = newPassport(1);

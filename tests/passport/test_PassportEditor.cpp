@@ -5,12 +5,17 @@
 
 #include "passport/FRGridBaseFrameUnit.h"
 #include "passport/PassportModule.h"
+#include "platform/ui/DataGrid.h"
 #include "platform/db/DbError.h"
 
 #include <QFrame>
 #include <QLabel>
 #include <QLayout>
 #include <QTabWidget>
+#include <QScrollBar>
+#include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
 
 namespace {
 
@@ -153,13 +158,68 @@ TEST_F(EditorOnFramesTest, EveryBranchGetsItsTabsInOrder)
             }
             EXPECT_EQ(classes, expected[i].classes);
             if (frames.size() == 2) { // the upper frame at its height, above the other
-                EXPECT_EQ(frames[0]->maximumHeight(), expected[i].classes[0] == "TS10_1Frame" ? 340 : 275);
+                // (the schools' upper grid grows to show its rows)
+                if (expected[i].classes[0] == "TS10_1Frame")
+                    EXPECT_EQ(frames[0]->maximumHeight(), 340);
+                else
+                    EXPECT_GE(frames[0]->maximumHeight(), 275);
+                EXPECT_EQ(frames[0]->minimumHeight(), frames[0]->maximumHeight());
                 QLayout* layout = pages->widget(i)->layout();
                 EXPECT_EQ(layout->indexOf(frames[0]), 0);
                 EXPECT_EQ(layout->indexOf(frames[1]), 1);
             }
         }
         EXPECT_EQ(PassportId, passport);
+    }
+}
+
+TEST_F(EditorOnFramesTest, AtTheMinimumSizeEverySectionShowsAllItsToolsAndItsWholeNote)
+{
+    for (int branch = 1; branch <= 7; ++branch) {
+        SCOPED_TRACE(branch);
+        auto editor = openEditor(addPassport(addOrg(branch)));
+        editor->setWindowState(Qt::WindowNoState);
+        editor->resize(editor->minimumSize());
+        editor->show();
+        ASSERT_EQ(editor->size(), QSize(820, 545));
+        TPassportEditFrame* frame = editor->PassportEditFrame;
+        QTabWidget* pages = frame->PassportSectionPageControl;
+        for (int i = 1; i < pages->count(); ++i) {
+            pages->setCurrentIndex(i);
+            QApplication::processEvents();
+            for (TBaseFrame* f : frame->TabFrames(i)) {
+                auto* grid = qobject_cast<TFRGridBaseFrame*>(f);
+                ASSERT_TRUE(grid);
+                SCOPED_TRACE(classOf(f).toStdString());
+                QToolBar* bar = grid->ToolBar;
+                const auto* overflow = bar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+                EXPECT_TRUE(!overflow || !overflow->isVisible());
+                // Every button of a visible action (save and refresh are kept off the bar) and the export drop-down.
+                for (QToolButton* b : {grid->AddButton, grid->DelButton, grid->SaveButton, grid->RefreshButton,
+                                       grid->CalcButton, grid->ExportButton, grid->HelpButton}) {
+                    SCOPED_TRACE(b->objectName().toStdString());
+                    const bool wanted = b == grid->ExportButton
+                        || (b->defaultAction()->isVisible() && b != grid->SaveButton && b != grid->RefreshButton);
+                    EXPECT_EQ(b->isVisible(), wanted);
+                    if (!wanted)
+                        continue;
+                    EXPECT_FALSE(b->icon().isNull());
+                    EXPECT_TRUE(QRect(QPoint(0, 0), bar->size()).contains(b->geometry()));
+                }
+                if (classOf(f) == "TS5Frame") { // its totals on a button, not only in the context menu
+                    EXPECT_TRUE(grid->CalcButton->isVisible());
+                    EXPECT_TRUE(grid->CalcButton->isEnabled());
+                }
+                if (classOf(f) == "TS13_EDUX_1Frame") { // every row of the upper grid without scrolling
+                    EXPECT_EQ(grid->DataGrid->view()->verticalScrollBar()->maximum(), 0);
+                    EXPECT_EQ(grid->Query->recordCount(), 11);
+                }
+                // The tab's caption and the section's note are shown whole.
+                QLabel* note = grid->InfoLabel;
+                EXPECT_TRUE(note->isVisible());
+                EXPECT_GE(note->height(), note->heightForWidth(note->width())) << note->text().toStdString();
+            }
+        }
     }
 }
 

@@ -119,6 +119,39 @@ TEST_F(DataGridTest, UpdateDataHookCanRefuseOrChangeTheTypedText)
     }
 }
 
+TEST_F(DataGridTest, AValueTheFieldRefusesIsReportedInRussianWithTheColumnsTitle)
+{
+    auto table = grid_test::memoryTable({{"AMOUNT", FieldType::Numeric, 0, 2},
+                                         {"COUNT_FACT", FieldType::Integer},
+                                         {"DONE_ON", FieldType::Date}},
+                                        {{1.5, 3, QVariant()}});
+    DataGrid g;
+    g.setColumns({{.field = "AMOUNT", .title = "Сумма| 1"},
+                  {.field = "COUNT_FACT", .title = "Численность:Факт| 2"},
+                  {.field = "DONE_ON", .title = "Дата|Проверки| 3"}});
+    g.setDataset(table.get());
+    struct Case {
+        int column;
+        QString typed, message;
+    };
+    const QList<Case> cases = {
+        {0, "abc", "Значение \"abc\" недопустимо в столбце \"Сумма (графа 1)\": требуется число."},
+        {1, "1,5", "Значение \"1,5\" недопустимо в столбце \"Численность:Факт (графа 2)\": требуется целое число."},
+        {2, "32.13.2012", "Значение \"32.13.2012\" недопустимо в столбце \"Дата / Проверки (графа 3)\": "
+                       "требуется дата в виде ДД.ММ.ГГГГ."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        DialogSeam::clearHistory();
+        EXPECT_FALSE(g.model()->setData(g.model()->index(0, c.column), c.typed, Qt::EditRole));
+        ASSERT_EQ(DialogSeam::history().size(), 1);
+        EXPECT_EQ(DialogSeam::history()[0].text, c.message);
+    }
+    EXPECT_EQ(table->field("AMOUNT").asDouble(), 1.5);
+    EXPECT_EQ(table->field("COUNT_FACT").asInteger(), 3);
+    EXPECT_TRUE(table->field("DONE_ON").isNull());
+}
+
 TEST_F(DataGridTest, TypingInTheEditorAndTabStoresThroughTheDatasetAndMovesOn)
 {
     int hookRow = -1;
@@ -237,6 +270,22 @@ TEST_F(DataGridTest, SeveralRowsAreSelectedWithCtrlClick)
     // Moving the dataset keeps the selection.
     ds->first();
     EXPECT_EQ(grid->selectedRows(), QList<int>({1, 2}));
+}
+
+TEST_F(DataGridTest, ASingleHighlightedRowFollowsTheCurrentRowAfterAReopen)
+{
+    GridOptions o;
+    o.rowSelect = true;
+    o.multiSelect = true;
+    grid->setOptions(o);
+    ds->setRecNo(0);
+    grid->selectRows({0});
+    // Moved by the program, as the return to a row after a refresh does.
+    ds->setRecNo(2);
+    EXPECT_EQ(grid->selectedRows(), QList<int>({2}));
+    EXPECT_EQ(grid->view()->currentIndex().row(), grid->model()->viewRow(2));
+    ds->setRecNo(1);
+    EXPECT_EQ(grid->selectedRows(), QList<int>({1}));
 }
 
 TEST_F(DataGridTest, RowsMovingInASortedGridKeepTheSelectedRowsAndTheCurrentRow)
@@ -401,6 +450,25 @@ TEST_F(DataGridTest, FrozenColumnsAndFittingToTheWidth)
     EXPECT_GE(grid->view()->columnWidth(Name), 300);
     EXPECT_NEAR(grid->visibleColumnsWidth(), avail, 60);
     EXPECT_EQ(grid->view()->findChild<QTableView*>(QStringLiteral("FrozenColumns")), nullptr);
+}
+
+TEST_F(DataGridTest, FrozenColumnsTitlesAreAsTallAsTheOthers)
+{
+    // One title level in the frozen column, four beside it.
+    grid->setColumnTitle(Name, QStringLiteral("Наименование"));
+    grid->setColumnTitle(Amount, QStringLiteral("Сумма|Всего|Факт| 4"));
+    GridOptions o;
+    o.frozenColumns = 2;
+    o.titleHeight = 20;
+    grid->setOptions(o);
+    grid->resize(641, 300);
+    QApplication::processEvents();
+    auto* frozen = grid->view()->findChild<QTableView*>(QStringLiteral("FrozenColumns"));
+    ASSERT_NE(frozen, nullptr);
+    const int titles = grid->view()->horizontalHeader()->height();
+    EXPECT_GT(titles, 40);
+    EXPECT_EQ(frozen->horizontalHeader()->height(), titles);
+    EXPECT_EQ(frozen->horizontalHeader()->sizeHint().height(), titles); // painted to the bottom
 }
 
 TEST_F(DataGridTest, EditButtonShortcutWinsOverTheFindDialog)
