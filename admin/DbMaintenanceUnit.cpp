@@ -11,7 +11,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QLineEdit>
 
 #include <cstdio>
 #include <fcntl.h>
@@ -180,9 +179,8 @@ void DBBackup(QWidget* owner, const QString& folder, const QString& typed)
     });
 }
 
-void DBRestore(QWidget* owner, QLineEdit* fileBox)
+void DBRestore(QWidget* owner, const QString& file, QWidget* fileBox)
 {
-    const QString file = fileBox->text();
     if (file.isEmpty() || !QFileInfo(file).isFile()) {
         ui::MessageBox(owner,
                        QStringLiteral("Файл резервной копии не доступен. Убедитесь что правильно выбран файл резервной копии"),

@@ -8,7 +8,6 @@
 #include <QString>
 #include <functional>
 
-class QLineEdit;
 class QWidget;
 
 // "13122026_82514.fbk" for 13.12.2026 8:25:14: the date and time as the program
@@ -36,5 +35,5 @@ extern std::function<QDateTime()> MaintenanceClock;
 void DBCheck(QWidget* owner);
 // "Запустить резервное копирование".
 void DBBackup(QWidget* owner, const QString& folder, const QString& typed);
-// "Восстановить из резервной копии": fileBox holds the backup file (focused on a refusal).
-void DBRestore(QWidget* owner, QLineEdit* fileBox);
+// "Восстановить из резервной копии": the backup file named in fileBox (focused on a refusal).
+void DBRestore(QWidget* owner, const QString& file, QWidget* fileBox);

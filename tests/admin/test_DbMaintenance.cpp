@@ -195,7 +195,7 @@ TEST_F(MaintenanceTest, ARestoreKeepsTheOldFileBesideTheRestoredOne)
 
     ui::DialogSeam::clearHistory();
     QLineEdit box(folder + "/before.fbk");
-    DBRestore(owner.get(), &box);
+    DBRestore(owner.get(), box.text(), &box);
     const QString kept = KeptCopyName(dbPath, kNow);
     EXPECT_EQ(messages(), (QStringList{"Старый файл базы сохранен как " + kept, restart}));
     EXPECT_TRUE(QFileInfo::exists(kept));
@@ -230,7 +230,7 @@ TEST_F(MaintenanceTest, RestoreRefusalsLeaveTheDatabaseAndTheProgramAlone)
         c.before();
         const int closedBefore = closed;
         QLineEdit box(c.file);
-        DBRestore(owner.get(), &box);
+        DBRestore(owner.get(), box.text(), &box);
         EXPECT_EQ(messages(), QStringList{c.message});
         EXPECT_EQ(closed, closedBefore);
         EXPECT_TRUE(QFileInfo::exists(dbPath));
@@ -246,7 +246,7 @@ TEST_F(MaintenanceTest, RestoreRefusalsLeaveTheDatabaseAndTheProgramAlone)
     other.open();
     ui::DialogSeam::clearHistory();
     QLineEdit box(fbk);
-    DBRestore(owner.get(), &box);
+    DBRestore(owner.get(), box.text(), &box);
     EXPECT_EQ(messages(), QStringList{renameFailed});
     EXPECT_FALSE(QFileInfo::exists(KeptCopyName(dbPath, kNow)));
     EXPECT_TRUE(QFileInfo::exists(dbPath));

@@ -139,7 +139,9 @@ TEST_F(ServerServicesTest, AccountsAreListedAddedChangedAndDeleted)
     svc.deleteUser("PETROVA");
     EXPECT_TRUE(svc.displayUsers("PETROVA").isEmpty());
     EXPECT_THROW(svc.deleteUser("PETROVA"), EngineError);
-    EXPECT_THROW(svc.addUser({"SYSDBA"}, "x"), EngineError);
+    Services::User sysdba;
+    sysdba.userName = "SYSDBA";
+    EXPECT_THROW(svc.addUser(sysdba, "x"), EngineError);
 }
 
 TEST_F(ServerServicesTest, ABackupOverTcpTakesTheServerOptionsAndValidationRuns)
