@@ -1,10 +1,17 @@
 #include "AppParamEditFormUnit.h"
 
 #include "AppUpdateUnit.h"
+#include "DbMaintenanceUnit.h"
+#include "EditUserFormUnit.h"
 
 #include "core/BaseEditFormUnit.h"
 #include "core/MainFormUnit.h"
+#include "core/DataUnit.h"
 #include "core/appUtil.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Dataset.h"
+#include "platform/db/Services.h"
+#include "platform/db/Transaction.h"
 
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Dialogs.h"
@@ -238,9 +245,11 @@ void TAppParamEditForm::buildDatabaseTab()
         BackupStringList->setColumnWidth(c, widths[c]);
     grid->addWidget(BackupStringList, 5, 0, 1, 2);
     grid->setRowStretch(5, 1);
-    // The database check, backup and restore come with the database maintenance.
-    for (QPushButton* b : {DBCheckButton, BackupButton, RestoreButton})
-        connect(b, &QPushButton::clicked, this, ui::Handler([this] { NotAvailable(); }));
+    connect(DBCheckButton, &QPushButton::clicked, this, ui::Handler([this] { DBCheckActionExecute(); }));
+    connect(BackupButton, &QPushButton::clicked, this, ui::Handler([this] { DBBackupActionExecute(); }));
+    connect(RestoreButton, &QPushButton::clicked, this, ui::Handler([this] { DBRestoreActionExecute(); }));
+    connect(BackupStringList, &QTableWidget::cellDoubleClicked, this,
+            ui::Handler([this](int row, int) { BackupStringListDblClick(row); }));
 }
 
 void TAppParamEditForm::buildInterfaceTab()
@@ -275,8 +284,6 @@ void TAppParamEditForm::buildUserTabs()
         a->setToolTip(hint);
         a->setStatusTip(hint);
         bar->addAction(a);
-        // The user management comes with the database users.
-        connect(a, &QAction::triggered, this, ui::Handler([this] { NotAvailable(); }));
         return a;
     };
     NewUserAction = action(UsersToolBar, "NewUserAction", QStringLiteral("Новый пользователь..."),
@@ -300,6 +307,30 @@ void TAppParamEditForm::buildUserTabs()
         {.field = QStringLiteral("LAST_NAME"), .title = QStringLiteral("Отчество")},
     });
     users->addWidget(UsersGrid, 1);
+    connect(NewUserAction, &QAction::triggered, this, ui::Handler([this] { NewUserActionExecute(); }));
+    connect(EditUserAction, &QAction::triggered, this, ui::Handler([this] { EditUserActionExecute(); }));
+    connect(DelUserAction, &QAction::triggered, this, ui::Handler([this] { DelUserActionExecute(); }));
+    connect(RefreshUsersAction, &QAction::triggered, this, ui::Handler([this] { RefreshUsersActionExecute(); }));
+
+    DbSecurity = new db::Services(this);
+    UsersMemTable = new db::Dataset(nullptr, nullptr, this);
+    UsersMemTable->setObjectName(QStringLiteral("UsersMemTable"));
+    for (const char* f : {"IS_ADMIN", "USER_NAME", "FIRST_NAME", "MIDDLE_NAME", "LAST_NAME"})
+        UsersMemTable->addField(QLatin1String(f), db::FieldType::String, 20);
+    UsersMemTable->afterOpen = [this](db::Dataset&) { UpdateDelUserAction(); };
+    UsersMemTable->afterScroll = [this](db::Dataset&) { UpdateDelUserAction(); };
+    UsersGrid->setDataset(UsersMemTable);
+    UsersGrid->setReadOnly(true);
+    UsersGrid->column(0).titleHint = QStringLiteral("Администратор");
+    UsersGrid->column(0).onGetCellParams = [](ui::CellParams& p) { p.text.clear(); };
+    UsersGrid->columnsChanged();
+    UsersGrid->onDrawColumnCell = [](ui::DrawCellArgs& a) {
+        if (a.column != 0 || a.value(QStringLiteral("IS_ADMIN")).toString() != QLatin1String("1"))
+            return;
+        const int size = std::min({16, a.rect.width() - 2, a.rect.height() - 2});
+        const QRect r(a.rect.center().x() - size / 2 + 1, a.rect.center().y() - size / 2 + 1, size, size);
+        QApplication::style()->standardIcon(QStyle::SP_DialogYesButton).paint(a.painter, r);
+    };
 
     ConnectedUsersSheet = named(new QWidget, "ConnectedUsersSheet");
     PageControl->addTab(ConnectedUsersSheet, QStringLiteral("Подключеные пользователи"));
@@ -320,19 +351,37 @@ void TAppParamEditForm::buildUserTabs()
         {.field = QStringLiteral("MON$REMOTE_PROCESS"), .title = QStringLiteral("Подключеная программа")},
     });
     connected->addWidget(ConnectedUsersGrid, 1);
+    connect(RefreshConnectedUsersAction, &QAction::triggered, this,
+            ui::Handler([this] { RefreshConnectedUsersActionExecute(); }));
+    SelTran = new db::Transaction(Data ? Data->Db : nullptr,
+                                  {QStringLiteral("read_committed"), QStringLiteral("rec_version"),
+                                   QStringLiteral("nowait"), QStringLiteral("read")},
+                                  this);
+    ConnectedUsersQuery = new db::Dataset(Data ? Data->Db : nullptr, SelTran, this);
+    ConnectedUsersQuery->setObjectName(QStringLiteral("ConnectedUsersQuery"));
+    ConnectedUsersQuery->setSQL(QStringLiteral("select * from MON$ATTACHMENTS"));
+    ConnectedUsersGrid->setDataset(ConnectedUsersQuery);
+    ConnectedUsersGrid->setReadOnly(true);
 }
 
-void TAppParamEditForm::NotAvailable()
-{
-    ui::MessageBox(this, QStringLiteral("Функция пока недоступна"), QStringLiteral("Внимание!"),
-                   ui::MsgIcon::Information, ui::MsgButtons::Ok);
-}
 
 void TAppParamEditForm::FormCreate()
 {
     TBaseForm::FormCreate();
     if (FontInc > 0)
         IncreaseFonts(findChildren<QWidget*>(), FontInc);
+
+    // An administrator of a server database manages its accounts here.
+    if (isAdministrator())
+        ui::Guard([this] {
+            if (!DbSecurity->attached()) {
+                DbSecurity->setServer(Server.trimmed());
+                DbSecurity->setCredentials(UserName.toUpper(), Password);
+                DbSecurity->attach();
+            }
+            RefreshUsersActionExecute();
+            RefreshConnectedUsersActionExecute();
+        });
 
     const QList<QWidget*> databaseControls = ExtParamSheet->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
     databaseTabEnabled_ = !IsRemoteServer(Server);
@@ -372,6 +421,134 @@ void TAppParamEditForm::FillBackupList()
 void TAppParamEditForm::BackupDirectoryEditAfterDialog()
 {
     FillBackupList();
+}
+
+void TAppParamEditForm::BackupStringListDblClick(int row)
+{
+    if (const QTableWidgetItem* item = BackupStringList->item(row, 0))
+        BackupFilenameEdit->setText(BackupDirectoryEdit->text() + QLatin1Char('/') + item->text());
+}
+
+void TAppParamEditForm::DBCheckActionExecute()
+{
+    DBCheck(this);
+}
+
+void TAppParamEditForm::DBBackupActionExecute()
+{
+    DBBackup(this, BackupDirectoryEdit->text(), BackupFilenameEdit->text());
+}
+
+void TAppParamEditForm::DBRestoreActionExecute()
+{
+    DBRestore(this, BackupFilenameEdit->text(), BackupFilenameEdit);
+}
+
+void TAppParamEditForm::UpdateDelUserAction()
+{
+    const QString name = UsersMemTable->isEmpty() ? QString() : UsersMemTable->field(QStringLiteral("USER_NAME")).asString();
+    DelUserAction->setEnabled(name != QLatin1String("SYSDBA") && name != QLatin1String("ADMIN"));
+}
+
+void TAppParamEditForm::RefreshUsersActionExecute()
+{
+    DbSecurity->detach();
+    DbSecurity->attach();
+    if (!UsersMemTable->active())
+        UsersMemTable->open();
+    const QList<db::Services::User> users = DbSecurity->displayUsers();
+    UsersMemTable->disableControls();
+    while (!UsersMemTable->isEmpty()) {
+        UsersMemTable->first();
+        UsersMemTable->deleteRecord();
+    }
+    for (const db::Services::User& u : users) {
+        UsersMemTable->append();
+        // SYSDBA is an administrator by its name, the others by their flag.
+        const bool admin = u.admin || u.userName == QLatin1String("SYSDBA");
+        UsersMemTable->field(QStringLiteral("IS_ADMIN")).setAsString(admin ? QStringLiteral("1") : QStringLiteral("0"));
+        UsersMemTable->field(QStringLiteral("USER_NAME")).setAsString(u.userName);
+        UsersMemTable->field(QStringLiteral("FIRST_NAME")).setAsString(u.firstName);
+        UsersMemTable->field(QStringLiteral("MIDDLE_NAME")).setAsString(u.middleName);
+        UsersMemTable->field(QStringLiteral("LAST_NAME")).setAsString(u.lastName);
+        UsersMemTable->post();
+    }
+    UsersMemTable->enableControls();
+    UsersMemTable->first();
+    UpdateDelUserAction();
+}
+
+void TAppParamEditForm::NewUserActionExecute()
+{
+    {
+        TEditUserForm editor(DbSecurity, Data->Db, this);
+        editor.Mode = 0;
+        editor.Role = QStringLiteral("USERS");
+        ui::ExecModal(&editor);
+    }
+    RefreshUsersActionExecute();
+}
+
+void TAppParamEditForm::EditUserActionExecute()
+{
+    if (UsersMemTable->isEmpty())
+        return;
+    const QString name = UsersMemTable->field(QStringLiteral("USER_NAME")).asString();
+    {
+        TEditUserForm editor(DbSecurity, Data->Db, this);
+        DbSecurity->attach();
+        const QList<db::Services::User> found = DbSecurity->displayUsers(name);
+        editor.Mode = 1;
+        editor.UserNameEdit->setReadOnly(true);
+        editor.UserNameEdit->setText(name);
+        if (!found.isEmpty()) {
+            editor.LastNameEdit->setText(found.first().lastName);
+            editor.FirstNameEdit->setText(found.first().firstName);
+            editor.MiddleNameEdit->setText(found.first().middleName);
+        }
+        editor.Role = UsersMemTable->field(QStringLiteral("IS_ADMIN")).asString().toInt() >= 1
+            ? QStringLiteral("RDB$ADMIN")
+            : QStringLiteral("USERS");
+        DbSecurity->detach();
+        ui::ExecModal(&editor);
+    }
+    QString connectedAs;
+    for (const QString& p : Data->Db->params())
+        if (p.startsWith(QLatin1String("user_name="), Qt::CaseInsensitive))
+            connectedAs = p.section(QLatin1Char('='), 1);
+    if (name.toUpper() == connectedAs.toUpper()) {
+        ui::MessageBox(this,
+                       QStringLiteral("Изменены учетные данные пользователя под которыми было осуществленно подключение\n\r"
+                                      "Для корректного продолжения работы требуется перезапустить приложение!"),
+                       QStringLiteral("Внимание!"), ui::MsgIcon::Information);
+        CloseMainWindow();
+        return;
+    }
+    RefreshUsersActionExecute();
+}
+
+void TAppParamEditForm::DelUserActionExecute()
+{
+    if (UsersMemTable->isEmpty())
+        return;
+    const QString name = UsersMemTable->field(QStringLiteral("USER_NAME")).asString();
+    if (ui::MessageBox(this, QStringLiteral("Вы действительно хотите удалить пользователя ") + name + QLatin1Char('?'),
+                       QStringLiteral("Внимание!"), ui::MsgIcon::Question, ui::MsgButtons::OkCancel)
+        != ui::mrOk)
+        return;
+    DbSecurity->attach();
+    DbSecurity->deleteUser(name);
+    DbSecurity->detach();
+    RefreshUsersActionExecute();
+}
+
+void TAppParamEditForm::RefreshConnectedUsersActionExecute()
+{
+    ConnectedUsersQuery->close();
+    if (SelTran->active())
+        SelTran->commit();
+    SelTran->start();
+    ConnectedUsersQuery->open();
 }
 
 void TAppParamEditForm::showEvent(QShowEvent* e)

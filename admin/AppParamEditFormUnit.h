@@ -20,6 +20,11 @@ class QTabWidget;
 class QTableWidget;
 class QToolBar;
 
+namespace db {
+class Dataset;
+class Services;
+class Transaction;
+} // namespace db
 namespace ui {
 class DataGrid;
 class ModalButton;
@@ -90,6 +95,22 @@ public:
     void FontSizeRadioGroupClick();
     void CheckUpdateBtnClick();
     void BackupDirectoryEditAfterDialog();
+    void BackupStringListDblClick(int row);
+    void DBCheckActionExecute();
+    void DBBackupActionExecute();
+    void DBRestoreActionExecute();
+    void RefreshUsersActionExecute();
+    void NewUserActionExecute();
+    void EditUserActionExecute();
+    void DelUserActionExecute();
+    void RefreshConnectedUsersActionExecute();
+
+    // The security service of an administrator's server database, and the lists
+    // of the two user tabs (the connections in their own read transaction).
+    db::Services* DbSecurity;
+    db::Dataset* UsersMemTable;
+    db::Transaction* SelTran;
+    db::Dataset* ConnectedUsersQuery;
 
     // The radio group's item as the class library sets it: below -1 none, above the last the last.
     void SetFontSizeItemIndex(int index);
@@ -105,7 +126,7 @@ private:
     void buildUserTabs();
     void StoreSettings();
     void FillBackupList();
-    void NotAvailable();
+    void UpdateDelUserAction();
 
     bool databaseTabEnabled_ = false;
 };

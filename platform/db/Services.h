@@ -3,6 +3,7 @@
 // ("host:service_mgr", "host/port:service_mgr").
 #include <QObject>
 #include <QString>
+#include <QList>
 #include <QStringList>
 #include <functional>
 #include <memory>
@@ -26,7 +27,38 @@ public:
     // when the service has finished.
     void bringOnline(const QString& database);
 
-    // Output of a verbose service, line by line (validation, backup, restore later).
+    // Validates the database (every page and record: the full validation that
+    // Firebird 3 accepts in place of the older check-only switch). Each line of
+    // the service's report goes to onOutput; a healthy database gives none.
+    void validate(const QString& database);
+
+    enum BackupOption : unsigned {
+        IgnoreLimbo = 0x02,       // skip transactions in limbo
+        NonTransportable = 0x20,  // the server's own format
+    };
+    // Backs the database up into backupFile (both paths on the service's machine).
+    void backup(const QString& database, const QString& backupFile, unsigned options = 0, bool verbose = true);
+    // Restores backupFile into database, replacing an existing file.
+    void restore(const QString& backupFile, const QString& database, bool verbose = true);
+
+    // One account of the server's security database. The three name fields
+    // travel in UTF-8.
+    struct User {
+        QString userName;
+        QString firstName;
+        QString middleName;
+        QString lastName;
+        bool admin = false;
+    };
+    // Every account, or only the one named (an empty list when it does not exist).
+    QList<User> displayUsers(const QString& userName = {});
+    // Adds an account; the password is required by the caller's rules, not here.
+    void addUser(const User& user, const QString& password);
+    // Changes the names (and the password when one is given) of an account.
+    void modifyUser(const User& user, const QString& password = {});
+    void deleteUser(const QString& userName);
+
+    // Output of a verbose service, line by line (validation, backup, restore).
     std::function<void(const QString& line)> onOutput;
 
 private:

@@ -1,0 +1,39 @@
+#pragma once
+// The database tab's three operations: check, backup and restore through the
+// database services, each line of the service shown in a result window. Every
+// operation that has begun ends the program: the restart box, then the main
+// window closes. The restore's refusals (no backup file, a server database, a
+// database file that cannot be put aside) leave the program running.
+#include <QDateTime>
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+// "13122026_82514.fbk" for 13.12.2026 8:25:14: the date and time as the program
+// prints them, blanks as "_", points and colons dropped.
+QString AutomaticBackupName(const QDateTime& now);
+// The name a replaced database file is kept under, beside it:
+// ".../Data.fdb" -> ".../Data_13122026_82514_old.fdb".
+QString KeptCopyName(const QString& dbFile, const QDateTime& now);
+// The backup file for the folder box and the file box: an empty file box gives
+// the automatic name; otherwise quotes go, a leading folder prefix goes, every
+// ".fbk" goes (any case) and one ".fbk" ends it. A relative folder counts from
+// the program's folder; the folder is created when missing.
+QString BackupFileName(const QString& folder, const QString& typed, const QDateTime& now);
+// Renames the database file only while no other attachment holds it (the engine
+// keeps a lock on an attached file) and never over an existing file. False when
+// the file is in use, the target exists or the rename fails.
+bool RenameDatabaseFile(const QString& from, const QString& to);
+
+// Ends the program after an operation: closes the main window. Tests replace it.
+extern std::function<void()> CloseMainWindow;
+// The clock of the automatic names (tests fix it).
+extern std::function<QDateTime()> MaintenanceClock;
+
+// "Проверить базу данных на ошибки".
+void DBCheck(QWidget* owner);
+// "Запустить резервное копирование".
+void DBBackup(QWidget* owner, const QString& folder, const QString& typed);
+// "Восстановить из резервной копии": the backup file named in fileBox (focused on a refusal).
+void DBRestore(QWidget* owner, const QString& file, QWidget* fileBox);

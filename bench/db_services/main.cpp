@@ -1,0 +1,121 @@
+// Prints, in one run on a copy of the demo database holding 100 passports (every
+// section's rows created by hidden passport editors, the branches taken in turn):
+//  1. a backup through the program's database services beside gbak alone;
+//  2. a restore of that backup (replacing the database) beside gbak alone;
+// with the ratios. Both use the embedded engine on the same file.
+#include "bench/BenchSupport.h"
+#include "core/BaseFormUnit.h"
+#include "core/DataUnit.h"
+#include "core/appUtil.h"
+#include "passport/PassportEditFormUnit.h"
+#include "passport/PassportEditFrameUnit.h"
+#include "platform/db/Dataset.h"
+#include "platform/db/Services.h"
+#include "platform/db/Transaction.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+using bench::Figures;
+using bench::summarize;
+
+constexpr int kPassports = 100;
+constexpr int kRounds = 3;
+
+QVariant value(const QString& sql)
+{
+    return db::selectValue(Data->Db, Data->SelectTran, sql);
+}
+
+// Runs gbak alone; its time in milliseconds, or -1 when it failed.
+double gbak(const QStringList& args)
+{
+    QProcess p;
+    QElapsedTimer t;
+    t.start();
+    p.start(QStringLiteral("gbak"), args);
+    if (!p.waitForFinished(600000) || p.exitCode() != 0) {
+        std::fprintf(stderr, "gbak failed: %s\n", p.readAllStandardError().constData());
+        return -1;
+    }
+    return t.nsecsElapsed() / 1e6;
+}
+
+double throughServices(const std::function<void(db::Services&)>& action)
+{
+    QElapsedTimer t;
+    t.start();
+    db::Services s;
+    s.setCredentials(QStringLiteral("SYSDBA"), DbAdminPass);
+    int lines = 0;
+    s.onOutput = [&](const QString&) { ++lines; };
+    s.attach();
+    action(s);
+    s.detach();
+    return t.nsecsElapsed() / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir tmp;
+    const QString dbPath = bench::useTemplateCopy(tmp);
+    if (dbPath.isEmpty()) {
+        std::fprintf(stderr, "cannot copy the template database %s\n", TESSARO_TEMPLATE_DB);
+        return 1;
+    }
+    {
+        TData data;
+        data.DataModuleCreate();
+        SchemaId = 1;
+        PresentYear = 2013;
+        for (int i = 0; i < kPassports; ++i) {
+            OrgId = value(QStringLiteral("select gen_id(GEN_ORG_ID, 1) from rdb$database")).toInt();
+            Data->Db->executeImmediate(
+                QStringLiteral("insert into ORG (ORG_ID, ORG_NAME, SCHEMA_ID, SOC_SYSTEM_ID) values (%1, 'Bench %2', 1, %3)")
+                    .arg(OrgId)
+                    .arg(i)
+                    .arg(1 + i % 7));
+            auto editor = CreateForm<TPassportEditForm>();
+            editor->SetId(-1); // a hidden editor keeps the passport and commits its rows when freed
+        }
+        std::printf("Database with %d passports, %lld section rows in S1 and S5\n",
+                    value(QStringLiteral("select count(*) from PASSPORTS")).toInt(),
+                    value(QStringLiteral("select (select count(*) from S1) + (select count(*) from S5) from rdb$database"))
+                        .toLongLong());
+    }
+
+    const QString fbk = tmp.filePath(QStringLiteral("bench.fbk"));
+    const QString gbakFile = tmp.filePath(QStringLiteral("gbak.fbk"));
+    const QStringList auth{QStringLiteral("-user"), QStringLiteral("SYSDBA"), QStringLiteral("-password"), DbAdminPass};
+    std::vector<double> backup, backupFloor, restore, restoreFloor;
+    for (int round = 0; round < kRounds; ++round) {
+        QFile::remove(fbk);
+        QFile::remove(gbakFile);
+        backup.push_back(throughServices([&](db::Services& s) { s.backup(dbPath, fbk); }));
+        backupFloor.push_back(gbak(QStringList{QStringLiteral("-b"), QStringLiteral("-v")} + auth + QStringList{dbPath, gbakFile}));
+        restore.push_back(throughServices([&](db::Services& s) { s.restore(fbk, dbPath); }));
+        restoreFloor.push_back(
+            gbak(QStringList{QStringLiteral("-c"), QStringLiteral("-rep"), QStringLiteral("-v")} + auth + QStringList{gbakFile, dbPath}));
+    }
+    const auto line = [](const char* what, const Figures& mine, const Figures& floor) {
+        std::printf("  %-8s: services min %8.1f ms  median %8.1f ms | gbak alone min %8.1f ms  median %8.1f ms | ratio %.2f\n",
+                    what, mine.min, mine.median, floor.min, floor.median, mine.median / floor.median);
+    };
+    std::printf("%d rounds, verbose output on both sides\n", kRounds);
+    line("backup", summarize(backup), summarize(backupFloor));
+    line("restore", summarize(restore), summarize(restoreFloor));
+    return 0;
+}

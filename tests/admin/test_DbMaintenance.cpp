@@ -1,0 +1,256 @@
+// The database tab's check, backup and restore on a copy of the template database
+// through the embedded engine: the names they choose, what the result window
+// shows, the refusals of the restore, and the end of the program after each.
+#include "admin/DbMaintenanceUnit.h"
+#include "admin/DbVerboseFormUnit.h"
+#include "core/DataUnit.h"
+#include "core/appUtil.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Dataset.h"
+#include "platform/db/Transaction.h"
+#include "platform/ui/Dialogs.h"
+#include "tests/support/QtApp.h"
+#include "tests/support/TempDir.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+const QDateTime kNow(QDate(2026, 12, 13), QTime(8, 25, 14));
+
+TEST(MaintenanceNames, AutomaticAndKeptCopyNames)
+{
+    EXPECT_EQ(AutomaticBackupName(kNow), "13122026_82514.fbk");
+    EXPECT_EQ(AutomaticBackupName(QDateTime(QDate(2026, 1, 2), QTime(14, 5, 9))), "02012026_140509.fbk");
+    EXPECT_EQ(KeptCopyName("/srv/data/Data.fdb", kNow), "/srv/data/Data_13122026_82514_old.fdb");
+    EXPECT_EQ(KeptCopyName("./data/Data.fdb", kNow), "./data/Data_13122026_82514_old.fdb");
+}
+
+TEST(MaintenanceNames, TheFileBoxGivesOneBackupFileInTheFolder)
+{
+    testing_support::TempDir tmp;
+    const QString folder = tmp.file("Backup");
+    struct Case {
+        QString typed, expected;
+    } cases[] = {
+        {"", folder + "/13122026_82514.fbk"},
+        {"x", folder + "/x.fbk"},
+        {"\"x\"", folder + "/x.fbk"},
+        {folder + "/x", folder + "/x.fbk"},
+        {"x.FBK", folder + "/x.fbk"},
+        {"x.fbk.fbk", folder + "/x.fbk"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(BackupFileName(folder, c.typed, kNow), c.expected) << c.typed.toStdString();
+    EXPECT_TRUE(QFileInfo(folder).isDir()); // created on the way
+    // A trailing separator in the folder box changes nothing.
+    EXPECT_EQ(BackupFileName(folder + "/", "x", kNow), folder + "/x.fbk");
+}
+
+TEST(MaintenanceNames, ADatabaseFileIsPutAsideOnlyWhenFreeAndNeverOverAnotherFile)
+{
+    testing_support::TempDir tmp;
+    const QString db = testing_support::copyTemplateDatabase(tmp.path());
+    const QString kept = tmp.file("kept.fdb");
+    {
+        db::Connection c;
+        c.setDatabaseName(db);
+        c.params() << "user_name=SYSDBA" << "password=masterkey";
+        c.open();
+        EXPECT_FALSE(RenameDatabaseFile(db, kept)); // attached: the engine holds the file
+    }
+    QFile::copy(db, tmp.file("taken.fdb"));
+    EXPECT_FALSE(RenameDatabaseFile(db, tmp.file("taken.fdb")));
+    EXPECT_TRUE(QFileInfo::exists(db));
+    EXPECT_TRUE(RenameDatabaseFile(db, kept));
+    EXPECT_FALSE(QFileInfo::exists(db));
+    EXPECT_TRUE(QFileInfo::exists(kept));
+}
+
+class MaintenanceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        testing_support::ensureApplication();
+        dbPath = testing_support::copyTemplateDatabase(tmp.path());
+        Server.clear();
+        DbFile = dbPath;
+        DbAdminPass = "masterkey";
+        LogFile = tmp.file("test.log");
+        LoadDictDataFile = tmp.file("DictPack.xml");
+        QFile f(LoadDictDataFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<P schemaVersion=\"2013.1\"><Dicts/></P>");
+        f.close();
+        data = std::make_unique<TData>();
+        data->DataModuleCreate();
+        ui::DialogSeam::reset();
+        ui::DialogSeam::setMessageAnswerer([this](const ui::DialogRequest& r) { return answer(r); });
+        CloseMainWindow = [this] { ++closed; };
+        MaintenanceClock = [] { return kNow; };
+        owner = std::make_unique<QWidget>();
+    }
+    void TearDown() override
+    {
+        ui::DialogSeam::reset();
+        owner.reset();
+        data.reset();
+    }
+
+    virtual int answer(const ui::DialogRequest&) { return questionAnswer; }
+
+    QStringList messages() const
+    {
+        QStringList texts;
+        for (const ui::DialogRequest& r : ui::DialogSeam::history())
+            texts << r.text;
+        return texts;
+    }
+
+    // The result window's lines (the last one opened under the owner).
+    QStringList verboseLines() const
+    {
+        const auto forms = owner->findChildren<TDBVerboseForm*>();
+        return forms.isEmpty() ? QStringList{"<no window>"} : forms.last()->Lines();
+    }
+
+    qlonglong orgCount()
+    {
+        db::Connection c;
+        c.setDatabaseName(dbPath);
+        c.params() << "user_name=SYSDBA" << "password=masterkey";
+        c.open();
+        db::ScopedTransaction t(&c);
+        return db::selectValue(&c, t.get(), "select count(*) from ORG").toLongLong();
+    }
+
+    const QString restart = "Для корректного продолжения работы требуется перезапустить приложение!";
+    testing_support::TempDir tmp;
+    QString dbPath;
+    std::unique_ptr<TData> data;
+    std::unique_ptr<QWidget> owner;
+    int closed = 0;
+    int questionAnswer = ui::mrOk;
+};
+
+TEST_F(MaintenanceTest, AHealthyDatabaseIsReportedAndTheProgramEnds)
+{
+    DBCheck(owner.get());
+    EXPECT_EQ(verboseLines(), (QStringList{"База данных : " + dbPath, "", "Ошибок в базе данных не найдено."}));
+    EXPECT_EQ(messages(), QStringList{restart});
+    EXPECT_EQ(closed, 1);
+    EXPECT_FALSE(Data->Db->connected());
+}
+
+TEST_F(MaintenanceTest, AFailedCheckStillEndsTheProgramAndThenReportsTheError)
+{
+    DbFile = tmp.file("missing.fdb");
+    EXPECT_ANY_THROW(DBCheck(owner.get()));
+    EXPECT_EQ(messages(), QStringList{restart});
+    EXPECT_EQ(closed, 1);
+}
+
+TEST_F(MaintenanceTest, ABackupWritesTheFileAndAnExistingOneIsOverwrittenOnlyOnOk)
+{
+    const QString folder = tmp.file("Backup");
+    DBBackup(owner.get(), folder, "");
+    const QString file = folder + "/13122026_82514.fbk";
+    ASSERT_TRUE(QFileInfo(file).size() > 0);
+    EXPECT_FALSE(verboseLines().filter("gbak:").isEmpty());
+    EXPECT_EQ(messages(), QStringList{restart});
+    EXPECT_EQ(closed, 1);
+
+    // Declined: the file stays as it was, and the program still ends.
+    ui::DialogSeam::clearHistory();
+    QFile::resize(file, 10);
+    questionAnswer = ui::mrCancel;
+    DBBackup(owner.get(), folder, "\"13122026_82514.FBK\"");
+    EXPECT_EQ(QFileInfo(file).size(), 10);
+    EXPECT_EQ(messages(), (QStringList{"Файл существует, перезаписать?", restart}));
+    EXPECT_EQ(closed, 2);
+
+    ui::DialogSeam::clearHistory();
+    questionAnswer = ui::mrOk;
+    DBBackup(owner.get(), folder, "13122026_82514");
+    EXPECT_GT(QFileInfo(file).size(), 10);
+    EXPECT_EQ(closed, 3);
+}
+
+TEST_F(MaintenanceTest, ARestoreKeepsTheOldFileBesideTheRestoredOne)
+{
+    const QString folder = tmp.file("Backup");
+    DBBackup(owner.get(), folder, "before");
+    const qlonglong before = orgCount();
+    Data->Db->open();
+    Data->Db->executeImmediate("insert into ORG (ORG_ID, ORG_NAME) values (gen_id(GEN_ORG_ID, 1), 'after')");
+    ASSERT_EQ(orgCount(), before + 1);
+
+    ui::DialogSeam::clearHistory();
+    QLineEdit box(folder + "/before.fbk");
+    DBRestore(owner.get(), box.text(), &box);
+    const QString kept = KeptCopyName(dbPath, kNow);
+    EXPECT_EQ(messages(), (QStringList{"Старый файл базы сохранен как " + kept, restart}));
+    EXPECT_TRUE(QFileInfo::exists(kept));
+    EXPECT_EQ(orgCount(), before);
+    EXPECT_FALSE(verboseLines().filter("gbak:").isEmpty());
+}
+
+TEST_F(MaintenanceTest, RestoreRefusalsLeaveTheDatabaseAndTheProgramAlone)
+{
+    const QString folder = tmp.file("Backup");
+    DBBackup(owner.get(), folder, "b");
+    const QString fbk = folder + "/b.fbk";
+    Data->Db->open();
+    const QString notAvailable =
+        "Файл резервной копии не доступен. Убедитесь что правильно выбран файл резервной копии";
+    const QString renameFailed = "Невозможно сохранить копию старого файла базы. Восстановление прервано";
+    struct Case {
+        const char* name;
+        QString file;
+        std::function<void()> before;
+        QString message;
+    } cases[] = {
+        {"no file", tmp.file("none.fbk"), [] {}, notAvailable},
+        {"empty box", "", [] {}, notAvailable},
+        {"server database", fbk, [] { Server = "dbhost"; }, "Восстановление поддерживается только для встроеной версии базы!\n\rДля восстановления воспользуйтесь утилитой сервера"},
+        {"kept-copy name taken", fbk, [&] { QFile::copy(fbk, KeptCopyName(dbPath, kNow)); }, renameFailed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui::DialogSeam::clearHistory();
+        Server.clear();
+        c.before();
+        const int closedBefore = closed;
+        QLineEdit box(c.file);
+        DBRestore(owner.get(), box.text(), &box);
+        EXPECT_EQ(messages(), QStringList{c.message});
+        EXPECT_EQ(closed, closedBefore);
+        EXPECT_TRUE(QFileInfo::exists(dbPath));
+        EXPECT_TRUE(Data->Db->connected());
+    }
+    Server.clear();
+
+    // Another attachment holds the file: refused too.
+    QFile::remove(KeptCopyName(dbPath, kNow));
+    db::Connection other;
+    other.setDatabaseName(dbPath);
+    other.params() << "user_name=SYSDBA" << "password=masterkey";
+    other.open();
+    ui::DialogSeam::clearHistory();
+    QLineEdit box(fbk);
+    DBRestore(owner.get(), box.text(), &box);
+    EXPECT_EQ(messages(), QStringList{renameFailed});
+    EXPECT_FALSE(QFileInfo::exists(KeptCopyName(dbPath, kNow)));
+    EXPECT_TRUE(QFileInfo::exists(dbPath));
+    EXPECT_TRUE(Data->Db->connected());
+}
+
+} // namespace
