@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
@@ -490,6 +491,9 @@ void TFRGridBaseFrame::FillMissingRows()
 
     const bool hasName = Query->findField(QStringLiteral("POK_NAME"))
                          && Query->field(QStringLiteral("POK_NAME")).kind() == db::FieldKind::Data;
+    // The grid is laid out once, after the last row, not after each one.
+    Query->disableControls();
+    const auto showRows = qScopeGuard([this] { Query->enableControls(); });
     // One transaction for the section: the engine undoes a failed insert on its own
     // and the transaction goes on, so a bad row is skipped as with a commit per row,
     // without a forced write per row.
