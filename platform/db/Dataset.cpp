@@ -502,7 +502,8 @@ struct Dataset::Impl {
     // Runs the SQL and returns its rows (data fields only).
     QVector<Row> fetch(Transaction* t)
     {
-        fb::Statement st(db, t, parsed.text);
+        const std::shared_ptr<fb::Statement> prepared = fb::prepare(db, t, parsed.text, true);
+        fb::Statement& st = *prepared;
         if (!st.hasCursor())
             throw ClientError(QStringLiteral("The statement returns no rows: use execSQL"));
         QVector<QVariant> values;

@@ -594,9 +594,9 @@ void rollbackQuietly(Ref<ITransaction>& t)
     }
 }
 
-std::shared_ptr<Statement> prepare(Connection* db, Transaction* tran, const QString& text)
+std::shared_ptr<Statement> prepare(Connection* db, Transaction* tran, const QString& text, bool keepWhenReadOnly)
 {
-    const bool keep = tran && !tran->readOnly() && db && db->connected();
+    const bool keep = tran && (keepWhenReadOnly || !tran->readOnly()) && db && db->connected();
     if (keep && tran->active())
         if (auto kept = tran->keptStatement(text))
             return kept;
