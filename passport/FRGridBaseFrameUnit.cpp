@@ -543,7 +543,10 @@ void TFRGridBaseFrame::SetColumnTitles()
         const qsizetype colon = title.indexOf(u':');
         if (colon >= 0)
             title.replace(colon, 1, QStringLiteral("| "));
-        DataGrid->setColumnTitle(position, title + QStringLiteral("| ") + QString::number(position));
+        title += QStringLiteral("| ") + QString::number(position);
+        // Reopening gives the same titles: the header is laid out again only for a change.
+        if (DataGrid->column(position).title != title)
+            DataGrid->setColumnTitle(position, title);
     }
     q->close();
 }
