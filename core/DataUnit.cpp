@@ -5,6 +5,8 @@
 
 #include <QWidget>
 
+#include <algorithm>
+
 TData* Data = nullptr;
 QWidget* DictFindForm = nullptr;
 std::function<QWidget*()> TData::DictFindFormFactory;
@@ -181,12 +183,17 @@ void TData::DataModuleCreate()
         WriteLog(QString::fromUtf8(e.what()));
     }
 
-    // Nothing caught here: the first query that cannot open ends the creation.
-    for (db::Dataset* c : components_) {
-        if (OnComponentOpening)
-            OnComponentOpening();
-        c->open();
+    // Without a connection nothing can open: the first query's failure ends the creation.
+    if (!Db->connected()) {
+        for (db::Dataset* c : components_) {
+            if (OnComponentOpening)
+                OnComponentOpening();
+            c->open();
+        }
     }
+    // Each query opens on its own: a missing dictionary table closes only its own
+    // query (logged), and the dictionary data file may still bring the table back.
+    const std::exception_ptr failure = openEach(true);
 
     // The rest of the program expects the picker, so it is made also when the
     // dictionary data file cannot be loaded; that error then goes on to the caller.
@@ -199,6 +206,28 @@ void TData::DataModuleCreate()
     }
     if (DictFindFormFactory)
         DictFindForm = DictFindFormFactory();
+    // A query that is still closed is reported to the user once, as before.
+    if (failure && std::any_of(components_.begin(), components_.end(), [](db::Dataset* c) { return !c->active(); }))
+        std::rethrow_exception(failure);
+}
+
+std::exception_ptr TData::openEach(bool announce)
+{
+    std::exception_ptr first;
+    for (db::Dataset* c : components_) {
+        if (announce && OnComponentOpening)
+            OnComponentOpening();
+        if (c->active())
+            continue;
+        try {
+            c->open();
+        } catch (const db::Error& e) {
+            WriteLog(e.message());
+            if (!first)
+                first = std::current_exception();
+        }
+    }
+    return first;
 }
 
 void TData::DataModuleDestroy()
@@ -249,7 +278,6 @@ void TData::ReopenDictionaries()
         SubRegionNames.clear();
     if (!TownQuery->active())
         TownNames.clear();
-    for (db::Dataset* c : components_)
-        if (!c->active())
-            c->open();
+    if (const std::exception_ptr failure = openEach(false))
+        std::rethrow_exception(failure);
 }

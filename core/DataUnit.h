@@ -12,6 +12,7 @@
 #include <QList>
 #include <QObject>
 #include <QStringList>
+#include <exception>
 #include <functional>
 
 class QWidget;
@@ -38,8 +39,10 @@ public:
     static const QString ConnectionCharset;
 
     // Connects with the settings and the login's values, opens every query in
-    // creation order (the first failure propagates and leaves the rest closed),
-    // loads a changed dictionary data file and creates the shared OKATO picker.
+    // creation order, loads a changed dictionary data file and creates the shared
+    // OKATO picker. Each query opens on its own (a failure is logged and the rest
+    // go on); the first failure of a query still closed at the end propagates.
+    // Without a connection the first query's failure propagates at once.
     void DataModuleCreate();
     // Frees the OKATO picker, closes the connection and clears the name lists;
     // errors are logged with " (DataDestroyInherited)".
@@ -56,8 +59,8 @@ public:
     // dropped when no open statement uses it).
     void CloseDictionaries();
     // Reopens every closed query and the in-memory table in creation order; the
-    // name lists are emptied first so that they are filled once. The first failure
-    // propagates.
+    // name lists are emptied first so that they are filled once. Each opens on its
+    // own, a failure logged; the first failure propagates afterwards.
     void ReopenDictionaries();
 
     // Run before each component is opened: the start-up repaints the splash here.
@@ -123,6 +126,9 @@ public:
 
 private:
     db::Dataset* addQuery(const QString& name, const QString& sql);
+    // Opens every closed component on its own, logging each failure; returns the
+    // first. announce: run OnComponentOpening before each component.
+    std::exception_ptr openEach(bool announce);
     db::Transaction* memTableTran_;
     QList<db::Dataset*> components_;
 };

@@ -116,6 +116,21 @@ bool runAndCommit(TData* data, const QString& sql)
     }
 }
 
+// The scratch table on which a new definition is tried before the real table is dropped.
+const QString kProbeTable = QStringLiteral("DICTPACK$PROBE");
+
+// Whether the engine creates a table of the definition: made under the scratch
+// name and dropped again. The refusal is logged.
+bool definitionAccepted(TData* data, const QString& definition)
+{
+    if (tableExists(data, kProbeTable)) // left by an interrupted load
+        runAndCommit(data, QStringLiteral("drop table ") + kProbeTable);
+    if (!runAndCommit(data, QStringLiteral("create table %1 (%2)").arg(kProbeTable, definition)))
+        return false;
+    runAndCommit(data, QStringLiteral("drop table ") + kProbeTable);
+    return true;
+}
+
 // The separator a delimiter attribute names; a null QChar for any other value.
 QChar separatorOf(const QString& delimiter)
 {
@@ -319,17 +334,26 @@ void LoadDictionaryPack(TData* data, const DictionaryPackOptions& options)
         if (!readDict(dict, table, columns))
             continue;
 
-        QStringList grants;
-        if (tableExists(data, table)) {
-            grants = grantsOf(data, table);
-            runAndCommit(data, QStringLiteral("drop table ") + table);
-        }
-
         QStringList defs;
         for (const Column& c : columns)
             defs << quoted(c.name) + QLatin1Char(' ') + c.type + (c.notNull ? QStringLiteral(" NOT NULL ") : QString())
                     + (c.primaryKey ? QStringLiteral(" PRIMARY KEY ") : QString());
-        if (runAndCommit(data, QStringLiteral("create table %1 (%2)").arg(table, defs.join(QStringLiteral(", ")))))
+        const QString definition = defs.join(QStringLiteral(", "));
+
+        QStringList grants;
+        if (tableExists(data, table)) {
+            // The engine has the last word on a definition: it is tried under a
+            // scratch name first, so that one it refuses leaves the table, its rows
+            // and its grants as they are.
+            if (!definitionAccepted(data, definition)) {
+                WriteLog(QStringLiteral("Справочник \"%1\" пропущен: сервер не принял описание таблицы").arg(table));
+                continue;
+            }
+            grants = grantsOf(data, table);
+            runAndCommit(data, QStringLiteral("drop table ") + table);
+        }
+
+        if (runAndCommit(data, QStringLiteral("create table %1 (%2)").arg(table, definition)))
             for (const QString& g : grants)
                 runAndCommit(data, g);
 

@@ -226,27 +226,47 @@ QString TLogger::RotatedName(const QString& fileName)
     return fi.path() + u'/' + QString::number(dosDateTime(fi.lastModified())) + u'_' + fi.fileName();
 }
 
+namespace {
+QString unusableLogReason(const QString& file);
+}
+
 void TLogger::OpenLog()
 {
     const auto rotate = [](const QString& file) {
         if (QFileInfo(file).isFile())
             QFile::rename(file, RotatedName(file)); // a failure leaves the old log to be appended to
     };
-    rotate(LogFile);
-    auto f = std::make_unique<QFile>(LogFile);
-    if (!LogFile.isEmpty()
-        && (f->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::ExistingOnly | QIODevice::Unbuffered)
-            || f->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))) {
+    // Appends to the file, creating it when missing; never through a symbolic link
+    // and never into anything but a plain file.
+    const auto openLog = [this](const QString& file) {
+        const int fd = ::open(QFile::encodeName(file).constData(),
+                              O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd < 0)
+            return false;
+        struct stat st;
+        auto f = std::make_unique<QFile>();
+        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)
+            || !f->open(fd, QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+            ::close(fd);
+            return false;
+        }
         stream_ = f.release();
-        return;
+        return true;
+    };
+    // A log naming the database, the settings file, the program or a link is not
+    // moved aside nor written: it counts as a place that cannot be written.
+    if (unusableLogReason(LogFile).isEmpty()) {
+        rotate(LogFile);
+        if (openLog(LogFile))
+            return;
     }
     // The configured place cannot be written: the log folder beside the program.
     QDir(ProgramDir()).mkdir(QStringLiteral("log"));
     LogFile = ProgramDir() + QStringLiteral("/log/Tessaro.log");
+    if (!unusableLogReason(LogFile).isEmpty())
+        return;
     rotate(LogFile); // keep the previous run's log here too
-    f->setFileName(LogFile);
-    if (f->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
-        stream_ = f.release();
+    openLog(LogFile);
 }
 
 void TLogger::Log(const QString& text)
@@ -473,15 +493,60 @@ QString folderOf(const QString& file)
     return file.isEmpty() ? QString() : QFileInfo(file).absolutePath();
 }
 
-} // namespace
-
-QString ClearDirRefusal(const QString& folder)
+// Whether two paths name one file (the same path once resolved, or the same inode).
+bool sameFile(const QString& a, const QString& b)
 {
-    if (folder.trimmed().isEmpty())
+    if (a.isEmpty() || b.isEmpty())
+        return false;
+    if (resolvedPath(a) == resolvedPath(b))
+        return true;
+    struct stat sa, sb;
+    return stat(QFile::encodeName(a).constData(), &sa) == 0 && stat(QFile::encodeName(b).constData(), &sb) == 0
+           && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// Why the file cannot be the log (it would be moved aside and written to), or empty.
+QString unusableLogReason(const QString& file)
+{
+    if (file.trimmed().isEmpty())
         return QStringLiteral("пустой путь");
-    const QString target = resolvedPath(folder);
+    if (QFileInfo(file).isSymLink())
+        return QStringLiteral("символическая ссылка");
+    if (sameFile(file, DbFile))
+        return QStringLiteral("файл базы данных");
+    if (sameFile(file, IniFileName))
+        return QStringLiteral("файл настроек");
+    if (sameFile(file, ProgramPath()))
+        return QStringLiteral("файл программы");
+    return QString();
+}
+
+// The system's own folders: never cleared. The first ones with all they hold, the
+// others only themselves (a work folder may lie below them).
+QString systemFolderReason(const QString& target)
+{
+    static const char* const trees[] = {"/bin", "/boot", "/dev", "/etc", "/lib", "/lib32", "/lib64", "/libx32",
+                                        "/proc", "/run", "/sbin", "/sys", "/usr", "/var"};
+    static const char* const folders[] = {"/home", "/media", "/mnt", "/opt", "/root", "/srv", "/tmp", "/var/tmp"};
+    for (const char* f : folders)
+        if (target == QLatin1String(f))
+            return QStringLiteral("системная папка");
+    if (target.startsWith(QLatin1String("/var/tmp/")))
+        return QString();
+    for (const char* t : trees)
+        if (holds(QLatin1String(t), target))
+            return QStringLiteral("системная папка");
+    return QString();
+}
+
+// Why ClearDir refuses the resolved folder, or empty.
+QString refusalOf(const QString& target)
+{
     if (target == QStringLiteral("/"))
         return QStringLiteral("корневая папка");
+    const QString system = systemFolderReason(target);
+    if (!system.isEmpty())
+        return system;
     const struct {
         QString path;
         const char* what;
@@ -496,6 +561,15 @@ QString ClearDirRefusal(const QString& folder)
         if (!g.path.isEmpty() && holds(target, resolvedPath(g.path)))
             return QString::fromUtf8(g.what);
     return QString();
+}
+
+} // namespace
+
+QString ClearDirRefusal(const QString& folder)
+{
+    if (folder.trimmed().isEmpty())
+        return QStringLiteral("пустой путь");
+    return refusalOf(resolvedPath(folder));
 }
 
 namespace {
@@ -542,14 +616,25 @@ void clearOpenFolder(int fd)
 
 void ClearDir(const QString& folder)
 {
-    const QString why = ClearDirRefusal(folder);
-    if (!why.isEmpty()) {
+    const auto refuse = [&](const QString& why) {
         TLogger::Instance()->Log(QStringLiteral("Папка \"%1\" не очищена: %2").arg(folder, why));
-        return;
+    };
+    if (folder.trimmed().isEmpty())
+        return refuse(QStringLiteral("пустой путь"));
+    // The path is resolved once, by opening it; the checks look at the folder that
+    // was opened and the clearing works from that handle, so a link swapped in
+    // meanwhile leads nowhere else.
+    const int fd = open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return; // nothing to clear
+    const QString opened =
+        QFileInfo(QStringLiteral("/proc/self/fd/%1").arg(fd)).symLinkTarget();
+    const QString why = opened.isEmpty() ? QStringLiteral("путь не определён") : refusalOf(opened);
+    if (!why.isEmpty()) {
+        close(fd);
+        return refuse(why);
     }
-    const int fd = open(QFile::encodeName(resolvedPath(folder)).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0)
-        clearOpenFolder(fd);
+    clearOpenFolder(fd);
 }
 
 void PostKeyEx(QWidget* window, int key, Qt::KeyboardModifiers shift, bool extended)

@@ -64,7 +64,9 @@ QString ProgramDir();
 // ---- Log ---------------------------------------------------------------------
 
 // The one log of the process. The file is opened at the first line of a run;
-// the previous log is kept beside it under "<packed DOS time>_<name>".
+// the previous log is kept beside it under "<packed DOS time>_<name>". A LogFile
+// that cannot be written, or that names the database, the settings file, the
+// program or a symbolic link, falls back to log/Tessaro.log beside the program.
 class TLogger {
 public:
     virtual ~TLogger();
@@ -128,9 +130,11 @@ QString FormatPhone(const QString& text);
 QString CleanFileName(const QString& text);
 // Deletes everything below the folder, never following a symbolic link; the
 // folder itself stays and single failures are ignored. Refuses (logs a line and
-// does nothing) an empty path, "/", the home folder, the program's folder, any
-// folder above those, and any folder that holds the database file, the settings
-// file or the log.
+// does nothing) an empty path, "/", the system's folders (/etc, /usr, /var, /boot,
+// /home, /tmp itself...), the home folder, the program's folder, any folder above
+// those, and any folder that holds the database file, the settings file or the
+// log. The path is resolved once, by opening it; the checks and the clearing work
+// from the folder that was opened.
 void ClearDir(const QString& folder);
 // Why ClearDir refuses the folder (a short Russian reason), or empty when it may clear it.
 QString ClearDirRefusal(const QString& folder);

@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QStyle>
 #include <QHeaderView>
 #include <QScrollBar>
@@ -537,6 +538,9 @@ void TFRGridBaseFrame::FillMissingRows()
 
     const bool hasName = Query->findField(QStringLiteral("POK_NAME"))
                          && Query->field(QStringLiteral("POK_NAME")).kind() == db::FieldKind::Data;
+    // The grid is laid out once, after the last row, not after each one.
+    Query->disableControls();
+    const auto showRows = qScopeGuard([this] { Query->enableControls(); });
     // One transaction for the section: the engine undoes a failed insert on its own
     // and the transaction goes on, so a bad row is skipped as with a commit per row,
     // without a forced write per row.
@@ -586,7 +590,10 @@ void TFRGridBaseFrame::SetColumnTitles()
         const qsizetype colon = title.indexOf(u':');
         if (colon >= 0)
             title.replace(colon, 1, QStringLiteral("| "));
-        DataGrid->setColumnTitle(position, title + QStringLiteral("| ") + QString::number(position));
+        title += QStringLiteral("| ") + QString::number(position);
+        // Reopening gives the same titles: the header is laid out again only for a change.
+        if (DataGrid->column(position).title != title)
+            DataGrid->setColumnTitle(position, title);
     }
     q->close();
 }

@@ -59,13 +59,19 @@ int newPassport()
 }
 
 // The passport opened as the editor opens it; the frames are freed afterwards.
-int openPassport(int passport)
+// widgetsMs: the part spent building the frames (their widgets, before any
+// statement runs), which the script does not do.
+int openPassport(int passport, double* widgetsMs)
 {
     QWidget host;
     std::vector<std::unique_ptr<TBaseFrame>> frames;
     int rows = 0;
+    QElapsedTimer building;
+    *widgetsMs = 0;
     for (const QString& cls : kFrames) {
+        building.start();
         frames.emplace_back(CreateSectionFrame(cls, &host));
+        *widgetsMs += building.nsecsElapsed() / 1e6;
         frames.back()->Open(passport);
     }
     for (auto& f : frames) {
@@ -130,14 +136,17 @@ int main(int argc, char** argv)
     TData data;
     data.DataModuleCreate();
 
-    std::vector<double> opening, scripted;
+    std::vector<double> opening, scripted, widgets, withoutWidgets;
     int rows = 0, scriptRows = 0;
     for (int round = 0; round < kRounds; ++round) {
         const int passport = newPassport();
         QElapsedTimer timer;
         timer.start();
-        rows = openPassport(passport);
+        double widgetsMs = 0;
+        rows = openPassport(passport, &widgetsMs);
         opening.push_back(timer.nsecsElapsed() / 1e6);
+        widgets.push_back(widgetsMs);
+        withoutWidgets.push_back(opening.back() - widgetsMs);
 
         const int target = newPassport();
         const QString script = scriptOf(passport, target, &scriptRows);
@@ -150,11 +159,15 @@ int main(int argc, char** argv)
         tran.commit();
         scripted.push_back(timer.nsecsElapsed() / 1e6);
     }
-    const Figures a = summarize(opening), b = summarize(scripted);
+    const Figures a = summarize(opening), b = summarize(scripted), w = summarize(widgets), o = summarize(withoutWidgets);
     std::printf("New culture passport: %d section frames, %d rows created (%d rows in the script), %d rounds\n",
                 int(kFrames.size()), rows, scriptRows, kRounds);
     std::printf("  opening with the section frames : min %8.1f ms  median %8.1f ms\n", a.min, a.median);
+    std::printf("    of which building the frames  : min %8.1f ms  median %8.1f ms  (widgets, no statement)\n", w.min,
+                w.median);
+    std::printf("    the rest (queries, rows, grid): min %8.1f ms  median %8.1f ms\n", o.min, o.median);
     std::printf("  one script in one transaction   : min %8.1f ms  median %8.1f ms\n", b.min, b.median);
     std::printf("  ratio (median)                  : %.1f x\n", b.median > 0 ? a.median / b.median : 0.0);
+    std::printf("  ratio without building frames   : %.1f x\n", b.median > 0 ? o.median / b.median : 0.0);
     return 0;
 }

@@ -9,6 +9,7 @@
 #include <QLocale>
 #include <QPointer>
 #include <QScopeGuard>
+#include <climits>
 #include <cmath>
 #include <map>
 
@@ -46,9 +47,19 @@ bool parseNumber(const QString& text, double* out)
     s.replace(u',', u'.');
     bool ok = false;
     const double v = QLocale::c().toDouble(s, &ok);
-    if (ok)
-        *out = v;
-    return ok;
+    // "inf" and "nan" are no numbers a user or a file can mean.
+    if (!ok || !std::isfinite(v))
+        return false;
+    *out = v;
+    return true;
+}
+
+// Whether an unscaled whole value fits the stored width of an exact number (2, 4 or
+// 8 bytes; 0 for a field of an in-memory table, held as 64 bits).
+bool fitsExact(double unscaled, int bytes)
+{
+    const double bound = bytes == 2 ? 32768.0 : bytes == 4 ? 2147483648.0 : 9223372036854775808.0;
+    return std::isfinite(unscaled) && unscaled < bound && unscaled >= -bound;
 }
 
 // The text read in the first of the formats that fits, or an invalid value.
@@ -137,6 +148,7 @@ struct FieldInfo {
     FieldKind kind = FieldKind::Data;
     int size = 0;
     int scale = 0;        // digits after the point
+    int bytes = 0;        // stored width of an exact number (2, 4, 8), 0 when not known
     bool required = false;
     bool readOnly = false;
     bool textBlob = false;
@@ -322,16 +334,35 @@ struct Dataset::Impl {
         switch (f.type) {
         case FieldType::Integer:
         case FieldType::BigInt: {
+            // A whole number outside what the column stores is refused, never wrapped.
+            auto outOfRange = [&]() -> QVariant {
+                throw ClientError(QStringLiteral("\"%1\" is out of range for field %2").arg(v.toString(), f.name));
+            };
+            qlonglong x = 0;
             if (text) {
                 bool ok = false;
-                const qlonglong x = s.trimmed().toLongLong(&ok);
-                return ok ? QVariant(x) : refuse("integer");
+                x = s.trimmed().toLongLong(&ok);
+                if (!ok) {
+                    double d = 0;
+                    return parseNumber(s, &d) && d == std::trunc(d) && !fitsExact(d, 8) ? outOfRange() : refuse("integer");
+                }
+            } else if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) {
+                const double d = v.toDouble();
+                if (!std::isfinite(d))
+                    return refuse("integer");
+                if (!fitsExact(std::round(d), 8))
+                    return outOfRange();
+                x = qlonglong(std::llround(d));
+            } else if (isNumberVariant(v)) {
+                if (v.typeId() == QMetaType::ULongLong && v.toULongLong() > quint64(LLONG_MAX))
+                    return outOfRange();
+                x = v.toLongLong();
+            } else {
+                return refuse("integer");
             }
-            if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
-                return qlonglong(std::llround(v.toDouble()));
-            if (isNumberVariant(v))
-                return v.toLongLong();
-            return refuse("integer");
+            if (!fitsExact(double(x), f.bytes))
+                return outOfRange();
+            return x;
         }
         case FieldType::Numeric:
         case FieldType::Double: {
@@ -341,11 +372,17 @@ struct Dataset::Impl {
                     return refuse("number");
             } else if (isNumberVariant(v)) {
                 x = v.toDouble();
+                if (!std::isfinite(x))
+                    return refuse("number");
             } else {
                 return refuse("number");
             }
             if (f.type == FieldType::Numeric && f.scale > 0)
                 x = fb::roundToScale(x, f.scale);
+            // An exact number is stored as a whole number of its smallest unit; one
+            // that does not fit would wrap around, so it is refused here.
+            if (f.type == FieldType::Numeric && !fitsExact(std::round(x * std::pow(10.0, f.scale)), f.bytes))
+                throw ClientError(QStringLiteral("\"%1\" is out of range for field %2").arg(v.toString(), f.name));
             return x;
         }
         case FieldType::Date:
@@ -464,7 +501,8 @@ struct Dataset::Impl {
     // Runs the SQL and returns its rows (data fields only).
     QVector<Row> fetch(Transaction* t)
     {
-        fb::Statement st(db, t, parsed.text);
+        const std::shared_ptr<fb::Statement> prepared = fb::prepare(db, t, parsed.text, true);
+        fb::Statement& st = *prepared;
         if (!st.hasCursor())
             throw ClientError(QStringLiteral("The statement returns no rows: use execSQL"));
         QVector<QVariant> values;
@@ -530,6 +568,8 @@ struct Dataset::Impl {
             f.type = c.type;
             f.size = c.size;
             f.scale = c.scale < 0 ? -c.scale : 0;
+            if (c.type == FieldType::Integer || c.type == FieldType::BigInt || c.type == FieldType::Numeric)
+                f.bytes = int(c.length);
             f.required = !c.nullable;
             f.textBlob = c.type == FieldType::Blob && c.subType == 1;
             defs.push_back(f);
@@ -683,8 +723,12 @@ qlonglong Field::asInteger() const
     const QVariant v = value();
     if (db::isNull(v))
         return 0;
-    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
-        return qlonglong(std::llround(v.toDouble()));
+    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) {
+        const double d = v.toDouble();
+        if (!fitsExact(std::round(d), 8))
+            throw ClientError(QStringLiteral("\"%1\" is not a valid integer value").arg(v.toString()));
+        return qlonglong(std::llround(d));
+    }
     if (isNumberVariant(v))
         return v.toLongLong();
     bool ok = false;
@@ -922,7 +966,8 @@ void Dataset::execSQL()
     Transaction* t = d->effectiveTransaction();
     if (!t)
         throw ClientError(QStringLiteral("The dataset has no transaction"));
-    fb::Statement st(d->db, t, d->parsed.text);
+    const std::shared_ptr<fb::Statement> prepared = fb::prepare(d->db, t, d->parsed.text);
+    fb::Statement& st = *prepared;
     if (st.isSelect())
         throw ClientError(QStringLiteral("A SELECT statement is opened, not executed"));
     QVector<QVariant> values;

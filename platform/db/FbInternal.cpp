@@ -321,9 +321,17 @@ void Statement::bind(const QVector<QVariant>& values)
             case QMetaType::Double:
             case QMetaType::Float: {
                 const double f = v.toDouble();
+                if (!std::isfinite(f))
+                    throw ClientError(QStringLiteral("%1 is not a finite number").arg(f));
                 if (isExactNumber(t) && scale < 0) {
+                    // Beyond 64 bits llround has no defined result: refused, never wrapped.
+                    const double unscaled = std::round(roundToScale(f, -scale) * double(pow10(-scale)));
+                    if (!(unscaled < 9223372036854775808.0 && unscaled >= -9223372036854775808.0))
+                        throw ClientError(QStringLiteral("%1 is out of range for a parameter of scale %2")
+                                              .arg(QString::number(f, 'g', 17))
+                                              .arg(-scale));
                     p.kind = Kind::Int64;
-                    p.i = qint64(std::llround(roundToScale(f, -scale) * double(pow10(-scale))));
+                    p.i = qint64(std::llround(unscaled));
                     setType(SQL_INT64, 8, scale);
                 } else if (isText(t)) {
                     asText(QByteArray::number(f, 'g', 17), 0);
@@ -586,12 +594,25 @@ void rollbackQuietly(Ref<ITransaction>& t)
     }
 }
 
+std::shared_ptr<Statement> prepare(Connection* db, Transaction* tran, const QString& text, bool keepWhenReadOnly)
+{
+    const bool keep = tran && (keepWhenReadOnly || !tran->readOnly()) && db && db->connected();
+    if (keep && tran->active())
+        if (auto kept = tran->keptStatement(text))
+            return kept;
+    auto st = std::make_shared<Statement>(db, tran, text);
+    if (keep && st->type() != isc_info_sql_stmt_ddl)
+        tran->keepStatement(text, st);
+    return st;
+}
+
 std::vector<QVector<QVariant>> run(Connection* db, Transaction* tran, const QString& sql,
                                    const std::function<QVariant(const QString&)>& param,
                                    std::vector<Column>* columns)
 {
     const ParsedSql parsed = parseNamedParams(sql);
-    Statement st(db, tran, parsed.text);
+    const std::shared_ptr<Statement> prepared = prepare(db, tran, parsed.text);
+    Statement& st = *prepared;
     QVector<QVariant> values;
     values.reserve(parsed.markers.size());
     for (const QString& name : parsed.markers)

@@ -10,6 +10,7 @@
 #include <QVariant>
 #include <QVector>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -153,6 +154,13 @@ private:
     bool cursor_ = false;
     bool bound_ = false;
 };
+
+// The statement of text (with "?" markers) prepared in tran. A statement other
+// than DDL is kept there and reused until the transaction ends, so a statement
+// run once per row is prepared once: in a write transaction always, in a
+// read-only one (often long-lived) only when keepWhenReadOnly (a dataset's query).
+std::shared_ptr<Statement> prepare(Connection* db, Transaction* tran, const QString& text,
+                                   bool keepWhenReadOnly = false);
 
 // Rolls a transaction back, ignoring failures (the error that led here matters more).
 void rollbackQuietly(Ref<Firebird::ITransaction>& t);

@@ -39,6 +39,10 @@ struct Transaction::Impl {
     QStringList params;
     ITransaction* tra = nullptr;
     QList<QPointer<Dataset>> datasets;
+    // Prepared statements by text, most recently kept last; freed when the
+    // transaction ends, so none outlives it (a prepared statement keeps its
+    // tables in use).
+    std::vector<std::pair<QString, std::shared_ptr<fb::Statement>>> statements;
 
     // Datasets read in this transaction close when it ends: with their events
     // on commit and rollback, without them when things are torn down.
@@ -126,6 +130,7 @@ void Transaction::commit()
     if (!d->tra)
         throw ClientError(QStringLiteral("The transaction is not active"));
     d->closeDatasets(true);
+    d->statements.clear();
     fb::Status st;
     fb::guarded([&] { d->tra->commit(&st); });
     d->tra = nullptr; // released by the successful commit
@@ -144,6 +149,7 @@ void Transaction::rollback()
     if (!d->tra)
         throw ClientError(QStringLiteral("The transaction is not active"));
     d->closeDatasets(true);
+    d->statements.clear();
     fb::Status st;
     fb::guarded([&] { d->tra->rollback(&st); });
     d->tra = nullptr;
@@ -166,6 +172,30 @@ void Transaction::detachDataset(Dataset* ds)
     d->datasets.removeAll(ds);
 }
 
+std::shared_ptr<fb::Statement> Transaction::keptStatement(const QString& text) const
+{
+    for (auto it = d->statements.rbegin(); it != d->statements.rend(); ++it)
+        if (it->first == text)
+            return it->second;
+    return nullptr;
+}
+
+void Transaction::keepStatement(const QString& text, std::shared_ptr<fb::Statement> statement)
+{
+    constexpr size_t kKept = 32;
+    if (d->statements.size() >= kKept)
+        d->statements.erase(d->statements.begin());
+    d->statements.emplace_back(text, std::move(statement));
+}
+
+bool Transaction::readOnly() const
+{
+    for (const QString& p : d->params)
+        if (p.trimmed().compare(QLatin1String("read"), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 void Transaction::releaseDatasets()
 {
     d->closeDatasets(false);
@@ -174,6 +204,7 @@ void Transaction::releaseDatasets()
 void Transaction::connectionClosing()
 {
     d->closeDatasets(false);
+    d->statements.clear();
     if (d->tra) {
         fb::Ref<ITransaction> t(std::exchange(d->tra, nullptr));
         fb::rollbackQuietly(t);

@@ -13,6 +13,7 @@ namespace db {
 
 class Connection;
 class Dataset;
+namespace fb { class Statement; }
 
 class Transaction : public QObject {
     Q_OBJECT
@@ -42,6 +43,10 @@ public:
     void detachDataset(Dataset* ds);
     void connectionClosing(); // the connection goes: ends the transaction quietly (rollback when still active)
     void releaseDatasets();   // closes the datasets read in it without running their event handlers
+    // Statements prepared in a write transaction, kept for reuse until it ends.
+    std::shared_ptr<fb::Statement> keptStatement(const QString& text) const;
+    void keepStatement(const QString& text, std::shared_ptr<fb::Statement> statement);
+    bool readOnly() const;
 
 private:
     struct Impl;

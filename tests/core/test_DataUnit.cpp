@@ -172,16 +172,34 @@ TEST_F(TDataTest, FailedConnectionLeavesTheDictionariesClosed)
     EXPECT_EQ(pickers, 0);
 }
 
-// A missing dictionary table fails its query; the ones before it stay open.
-TEST_F(TDataTest, MissingDictionaryTableStopsAtItsQuery)
+// A missing dictionary table closes only its own query: every other one opens,
+// the failure is logged and reported once to the caller; the picker exists.
+TEST_F(TDataTest, AMissingDictionaryTableLeavesTheOthersOpen)
 {
     exec(QStringLiteral("drop table TBL_OKPO"));
+    exec(QStringLiteral("drop table TBL_UNITS"));
+    int pickers = 0;
+    TData::DictFindFormFactory = [&]() -> QWidget* { ++pickers; return nullptr; };
     TData data;
     EXPECT_THROW(data.DataModuleCreate(), db::EngineError);
-    bool reached = false;
-    for (db::Dataset* c : data.Components()) {
-        if (c == data.OKPOQuery)
-            reached = true;
-        EXPECT_EQ(c->active(), !reached) << c->objectName().toStdString();
-    }
+    for (db::Dataset* c : data.Components())
+        EXPECT_EQ(c->active(), c != data.OKPOQuery && c != data.UNITSQuery) << c->objectName().toStdString();
+    EXPECT_FALSE(data.TownNames.isEmpty());
+    EXPECT_EQ(logLines().size(), 2) << logLines().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(pickers, 1);
+}
+
+// A dictionary data file that brings the missing table back opens its query too,
+// and nothing is reported.
+TEST_F(TDataTest, TheDictionaryFileCanBringAMissingTableBack)
+{
+    exec(QStringLiteral("drop table TBL_UNITS"));
+    writeDictFile(QStringLiteral("<DictionaryPack schemaVersion=\"2099.1\"><Dicts><Dict><TableName>TBL_UNITS</TableName>"
+                                 "<Fields><F n=\"ID\" t=\"BIGINT\" nn=\"true\" pk=\"true\"/><F n=\"NAME\" t=\"VARCHAR(200)\"/>"
+                                 "</Fields><Data delimiter=\"tab\"><![CDATA[1\tшт]]></Data></Dict></Dicts></DictionaryPack>"));
+    TData data;
+    EXPECT_NO_THROW(data.DataModuleCreate());
+    for (db::Dataset* c : data.Components())
+        EXPECT_TRUE(c->active()) << c->objectName().toStdString();
+    EXPECT_EQ(data.UNITSQuery->recordCount(), 1);
 }

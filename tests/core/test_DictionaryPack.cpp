@@ -167,6 +167,49 @@ TEST_F(DictionaryPackTest, TableThatCannotBeCreatedIsSkipped)
     EXPECT_EQ(rows(QStringLiteral("select ID, NAME from TBL_UNITS")), QStringList({QStringLiteral("7|шт")}));
 }
 
+// A new definition the engine refuses (though the type check lets it through)
+// leaves the existing table as it was: its rows and its grants. The Dict is logged
+// and skipped, the next one is loaded, and no scratch table is left behind.
+TEST_F(DictionaryPackTest, ADefinitionTheEngineRefusesLeavesTheTableItsRowsAndGrants)
+{
+    const QString units = QStringLiteral("select ID, NAME from TBL_UNITS order by ID");
+    const QString grants = QStringLiteral("select trim(rdb$user) || ' ' || rdb$privilege from rdb$user_privileges "
+                                          "where rdb$relation_name = 'TBL_UNITS' order by 1");
+    const QStringList rowsBefore = rows(units), grantsBefore = rows(grants);
+    ASSERT_FALSE(rowsBefore.isEmpty());
+    ASSERT_TRUE(grantsBefore.join(u' ').contains(QStringLiteral("USERS S")));
+    TData data;
+    data.DataModuleCreate();
+    const QStringList refused[] = {
+        {QStringLiteral("ID|BIGINT|true|true"), QStringLiteral("NAME|VARCHAR(40000)")},
+        {QStringLiteral("ID|NUMERIC(19,2)|true|true"), QStringLiteral("NAME|VARCHAR(200)")},
+        {QStringLiteral("ID|BIGINT|true|true"), QStringLiteral("NAME|VARCHAR(200) CHARACTER SET NO_SUCH_SET")},
+    };
+    int version = 0;
+    for (const QStringList& columns : refused) {
+        SCOPED_TRACE(columns.join(u' ').toStdString());
+        QFile::remove(LogFile);
+        TLogger::AccessInstance(2);
+        Logger = TLogger::Instance();
+        ++version;
+        writeDictFile(pack(QStringLiteral("2099.%1").arg(version),
+                           dict(QStringLiteral("TBL_UNITS"), columns, QStringLiteral("tab"), QStringLiteral("1\tnew"))
+                               + dict(QStringLiteral("TBL_TITLE_KIND"), kIdName, QStringLiteral("tab"),
+                                      QStringLiteral("%1\tвид").arg(version))));
+        LoadDictionaryPack(&data);
+        EXPECT_EQ(rows(units), rowsBefore);
+        EXPECT_EQ(rows(grants), grantsBefore);
+        EXPECT_EQ(rows(QStringLiteral("select ID, NAME from TBL_TITLE_KIND")),
+                  QStringList({QStringLiteral("%1|вид").arg(version)}));
+        EXPECT_EQ(rows(QStringLiteral("select count(*) from rdb$relations where rdb$relation_name starting with 'DICTPACK'")),
+                  QStringList({QStringLiteral("0")}));
+        const QStringList log = logLines();
+        ASSERT_EQ(log.size(), 2) << log.join(QLatin1Char('\n')).toStdString(); // the engine's message, the skip
+        EXPECT_TRUE(log[1].contains(QStringLiteral("TBL_UNITS"))) << log[1].toStdString();
+        EXPECT_EQ(data.UNITSQuery->recordCount(), rowsBefore.size());
+    }
+}
+
 // A row the engine refuses is skipped with two log lines (the statement, then the
 // message); the others stay, whether rows are committed one by one or per table.
 TEST_F(DictionaryPackTest, RefusedRowsAreSkipped)

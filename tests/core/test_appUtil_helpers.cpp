@@ -161,6 +161,33 @@ TEST_F(ClearDirTest, RefusesFoldersThatHoldTheProgramItsSettingsDataOrLog)
         EXPECT_EQ(!ClearDirRefusal(c.folder).isEmpty(), c.refused) << c.folder.toStdString();
 }
 
+// The system's own folders are refused, also through a link; a work folder
+// below /tmp or /var/tmp is not.
+TEST_F(ClearDirTest, RefusesTheSystemFolders)
+{
+    const struct {
+        const char* folder;
+        bool refused;
+    } cases[] = {
+        {"/etc", true},      {"/etc/ssl", true},  {"/usr", true},  {"/usr/local/share", true}, {"/var", true},
+        {"/var/lib", true},  {"/boot", true},     {"/home", true}, {"/home/", true},           {"/tmp", true},
+        {"/tmp/", true},     {"/tmp/..", true},   {"/var/tmp", true}, {"/proc/self", true},     {"/dev", true},
+        {"/opt", true},      {"/root", true},     {"/bin", true},  {"/lib", true},
+        {"/tmp/tessaro-work", false},             {"/var/tmp/tessaro-work", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(!ClearDirRefusal(QString::fromLatin1(c.folder)).isEmpty(), c.refused) << c.folder;
+
+    TLogger::AccessInstance(2);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/etc"), dir.file(QStringLiteral("work/etc-link"))));
+    ClearDir(QStringLiteral("./etc-link"));
+    ClearDir(QStringLiteral("/usr"));
+    EXPECT_TRUE(QFileInfo(QStringLiteral("/etc/passwd")).exists());
+    QFile log(LogFile);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_EQ(log.readAll().count('\n'), 2);
+}
+
 TEST_F(ClearDirTest, ARefusedFolderKeepsItsFilesAndTheRefusalIsLogged)
 {
     TLogger::AccessInstance(2); // a logger that opens this test's LogFile

@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
 
@@ -174,6 +175,48 @@ TEST_F(LoggerTest, AnUnwritablePlaceFallsBackToTheLogFolderBesideTheProgram)
     EXPECT_EQ(LogFile, logDir + QStringLiteral("/Tessaro.log"));
     EXPECT_TRUE(readBytes(LogFile).endsWith(" : fallback line\n"));
     EXPECT_FALSE(QDir(dir.file(QStringLiteral("no such folder"))).exists());
+    if (!hadLogDir)
+        QDir(logDir).removeRecursively();
+}
+
+// A LogFile naming the database, the settings file or a symbolic link is neither
+// moved aside nor written: the log falls back to the log folder beside the
+// program, as for a place that cannot be written.
+TEST_F(LoggerTest, ALogNamingTheDatabaseTheSettingsOrALinkFallsBack)
+{
+    const QString logDir = ProgramDir() + QStringLiteral("/log");
+    const bool hadLogDir = QDir(logDir).exists();
+    const QString savedDb = DbFile, previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    DbFile = dir.file(QStringLiteral("Data.fdb"));
+    writeBytes(DbFile, "database");
+    writeBytes(dir.file(QStringLiteral("Tessaro.ini")), "[Log]\n");
+    writeBytes(dir.file(QStringLiteral("target.txt")), "target");
+    ASSERT_TRUE(QFile::link(dir.file(QStringLiteral("target.txt")), dir.file(QStringLiteral("link.log"))));
+    ASSERT_TRUE(QFile::link(DbFile, dir.file(QStringLiteral("db.log"))));
+    const QString cases[] = {
+        DbFile,
+        dir.file(QStringLiteral("./sub/../Data.fdb")),
+        QStringLiteral("Tessaro.ini"),
+        dir.file(QStringLiteral("link.log")),
+        dir.file(QStringLiteral("db.log")),
+    };
+    for (const QString& c : cases) {
+        SCOPED_TRACE(c.toStdString());
+        LogFile = c;
+        newRun()->Log(QStringLiteral("fallback line"));
+        EXPECT_EQ(LogFile, logDir + QStringLiteral("/Tessaro.log"));
+        EXPECT_TRUE(readBytes(LogFile).endsWith(" : fallback line\n"));
+    }
+    EXPECT_EQ(readBytes(DbFile), QByteArray("database"));
+    EXPECT_EQ(readBytes(dir.file(QStringLiteral("Tessaro.ini"))), QByteArray("[Log]\n"));
+    EXPECT_EQ(readBytes(dir.file(QStringLiteral("target.txt"))), QByteArray("target"));
+    EXPECT_TRUE(QFileInfo(dir.file(QStringLiteral("link.log"))).isSymLink());
+    EXPECT_EQ(files(), QStringList({QStringLiteral("Data.fdb"), QStringLiteral("Tessaro.ini"), QStringLiteral("db.log"),
+                                    QStringLiteral("link.log"), QStringLiteral("target.txt")}));
+    QDir::setCurrent(previous);
+    DbFile = savedDb;
+    TLogger::AccessInstance(2);
     if (!hadLogDir)
         QDir(logDir).removeRecursively();
 }

@@ -4,6 +4,8 @@
 
 #include "platform/db/DbError.h"
 
+#include <limits>
+
 using namespace db;
 
 namespace {
@@ -174,6 +176,52 @@ TEST_F(ValuesTest, NumericFieldsTakeACommaOrAPoint)
     e.upd.commit();
     EXPECT_EQ(read(1, "cast(N as varchar(20))").toString(), "1234.56");
     EXPECT_EQ(read(1, "cast(N1 as varchar(20))").toString(), "2.3");
+}
+
+// A number outside what its column stores, or one that is not finite, is refused
+// with an error and nothing of it is stored: typed into a field, or passed as a
+// parameter. Before, 1e17 in a NUMERIC(15,2) wrapped around to -92233720368547758.08.
+TEST_F(ValuesTest, NumbersOutOfRangeOrNotFiniteAreRefused)
+{
+    Editor e(&conn);
+    e.ds.append();
+    e.ds.field("ID").setValue(1);
+    e.ds.field("N").setAsString("1234,56");
+    const struct {
+        const char* field;
+        const char* typed;
+    } refused[] = {
+        {"N", "1e17"}, {"N", "1e20"}, {"N", "99999999999999999999"}, {"N", "-1e17"},
+        {"N", "inf"},  {"N", "-inf"}, {"N", "nan"},                  {"N", "Infinity"},
+        {"DBL", "inf"}, {"DBL", "nan"},
+        {"N1", "300000000"},          // NUMERIC(9,1) is held in 32 bits
+        {"SI", "40000"},  {"BI", "99999999999999999999"}, {"BI", "1e20"}, {"SI", "nan"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(std::string(c.field) + " " + c.typed);
+        const QVariant before = e.ds.field(c.field).value();
+        EXPECT_THROW(e.ds.field(c.field).setAsString(QString::fromLatin1(c.typed)), ClientError);
+        EXPECT_EQ(e.ds.field(c.field).value(), before);
+    }
+    EXPECT_THROW(e.ds.field("N").setAsDouble(1e20), ClientError);
+    EXPECT_THROW(e.ds.field("N").setAsDouble(std::numeric_limits<double>::quiet_NaN()), ClientError);
+    EXPECT_THROW(e.ds.field("N").setAsDouble(std::numeric_limits<double>::infinity()), ClientError);
+    // The largest values still fit.
+    EXPECT_NO_THROW(e.ds.field("N1").setAsString("200000000"));
+    EXPECT_NO_THROW(e.ds.field("SI").setAsString("-32768"));
+    EXPECT_NO_THROW(e.ds.field("N").setAsString("10000000000000000"));
+    e.ds.field("N").setAsString("1234,56");
+    e.ds.post();
+    e.upd.commit();
+    EXPECT_EQ(read(1, "cast(N as varchar(30))").toString(), "1234.56");
+
+    // Parameters: refused before the statement runs (text is the engine's to refuse).
+    EXPECT_THROW(insert(2, "N", 1e17), ClientError);
+    EXPECT_THROW(insert(3, "N", -1e20), ClientError);
+    EXPECT_THROW(insert(4, "N", std::numeric_limits<double>::quiet_NaN()), ClientError);
+    EXPECT_THROW(insert(5, "DBL", std::numeric_limits<double>::infinity()), ClientError);
+    EXPECT_THROW(insert(6, "N", QStringLiteral("99999999999999999999")), Error);
+    EXPECT_EQ(value("select count(*) from V where ID > 1").toInt(), 0);
 }
 
 TEST_F(ValuesTest, TextFieldsKeepAtMostTheirSize)
