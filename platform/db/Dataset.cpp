@@ -336,7 +336,7 @@ struct Dataset::Impl {
         case FieldType::BigInt: {
             // A whole number outside what the column stores is refused, never wrapped.
             auto outOfRange = [&]() -> QVariant {
-                throw ClientError(QStringLiteral("\"%1\" is out of range for field %2").arg(v.toString(), f.name));
+                throw ConversionError(v.toString(), QStringLiteral("range"), f.name);
             };
             qlonglong x = 0;
             if (text) {
@@ -382,7 +382,7 @@ struct Dataset::Impl {
             // An exact number is stored as a whole number of its smallest unit; one
             // that does not fit would wrap around, so it is refused here.
             if (f.type == FieldType::Numeric && !fitsExact(std::round(x * std::pow(10.0, f.scale)), f.bytes))
-                throw ClientError(QStringLiteral("\"%1\" is out of range for field %2").arg(v.toString(), f.name));
+                throw ConversionError(v.toString(), QStringLiteral("range"), f.name);
             return x;
         }
         case FieldType::Date:

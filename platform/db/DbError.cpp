@@ -18,7 +18,9 @@ EngineError::EngineError(const QString& message, int sqlCode, long engineCode)
 }
 
 ConversionError::ConversionError(const QString& value, const QString& kind, const QString& field)
-    : ClientError(QStringLiteral("\"%1\" is not a valid %2 value for field %3").arg(value, kind, field))
+    : ClientError(kind == QLatin1String("range")
+                      ? QStringLiteral("\"%1\" is out of range for field %2").arg(value, field)
+                      : QStringLiteral("\"%1\" is not a valid %2 value for field %3").arg(value, kind, field))
     , value_(value)
     , kind_(kind)
     , field_(field)

@@ -50,6 +50,7 @@ public:
 // A value that does not convert to a field's type ("abc" for a number): the
 // value as given, what the field takes ("integer", "number", "date", ...) and the
 // field's name, so that a caller can say it in the user's words.
+// kind "range": a number the column cannot hold.
 class ConversionError : public ClientError {
 public:
     ConversionError(const QString& value, const QString& kind, const QString& field);

@@ -442,6 +442,10 @@ bool DataGridModel::storeCell(int row, int column, const QString& text, const QV
         if (onError) {
             const GridTexts& t = gridTexts();
             const QString kind = e.kind();
+            if (kind == QLatin1String("range")) {
+                onError(t.outOfRange.arg(e.value(), readableTitle(col.title, col.field)));
+                return false;
+            }
             const QString wanted = kind == QLatin1String("integer") ? t.integerValue
                 : kind == QLatin1String("number")                  ? t.numberValue
                 : kind == QLatin1String("date")                    ? t.dateValue

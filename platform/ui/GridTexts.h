@@ -25,6 +25,7 @@ struct GridTexts {
     QString dateTimeValue = QStringLiteral("дата и время");
     QString timeValue = QStringLiteral("время");
     QString otherValue = QStringLiteral("значение другого вида");
+    QString outOfRange = QStringLiteral("Значение \"%1\" слишком велико для столбца \"%2\".");
 };
 
 // The title of a column as a user reads it in a message: its levels joined with
