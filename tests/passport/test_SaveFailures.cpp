@@ -7,6 +7,7 @@
 #include "tests/support/FirebirdServer.h"
 
 #include "passport/FRGridBaseFrameUnit.h"
+#include "platform/ui/DataGrid.h"
 
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -134,11 +135,16 @@ protected:
     {
         return qobject_cast<TFRGridBaseFrame*>(form->PassportEditFrame->TabFrames(kStaffTab).value(0));
     }
-    // Puts the grid on the first indicator row; its key.
+    // Puts the grid on the first indicator row the user may type into (no title,
+    // group or locked row, whose values the totals own); its key.
     static qlonglong firstIndicatorRow(TFRGridBaseFrame* grid)
     {
         db::Dataset* q = grid->Query;
-        for (q->first(); !q->eof() && grid->IsTitleRow(); q->next()) {
+        const int column = grid->DataGrid->columnIndex(QStringLiteral("POST_COUNT"));
+        const auto editable = [&] {
+            return !grid->DataGrid->onCellEditable || grid->DataGrid->onCellEditable(q->recNo(), column);
+        };
+        for (q->first(); !q->eof() && (grid->IsTitleRow() || !editable()); q->next()) {
         }
         q->edit();
         return q->field(QStringLiteral("S4_UNIVERSAL_ID")).asInteger();

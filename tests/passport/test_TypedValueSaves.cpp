@@ -37,7 +37,12 @@ protected:
     QLineEdit* type(const QString& text)
     {
         db::Dataset* q = grid->Query;
-        for (q->first(); !q->eof() && grid->IsTitleRow(); q->next()) {
+        // The first row whose staff count the user may type (not a title, group or locked row).
+        const int column = grid->DataGrid->columnIndex(QStringLiteral("POST_COUNT"));
+        const auto editable = [&] {
+            return !grid->DataGrid->onCellEditable || grid->DataGrid->onCellEditable(q->recNo(), column);
+        };
+        for (q->first(); !q->eof() && (grid->IsTitleRow() || !editable()); q->next()) {
         }
         order = int(q->field(QStringLiteral("ORDR")).asInteger());
         grid->DataGrid->setSelectedField(QStringLiteral("POST_COUNT"));
