@@ -298,3 +298,25 @@ TEST_F(ExchangeArchiveTest, ExtractsOnlyThePassportFilesAndHonoursTheEntryCap)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ExchangeArchiveTest, ReadsAnArchiveWithEncryptedNamesGivenTheRightPassword)
+{
+    const QString z = path(QStringLiteral("names.z"));
+    passportFolder(kA);
+    const ToolRun r = sevenZip({QStringLiteral("a"), QStringLiteral("-t7z"), QStringLiteral("-mhe=on"),
+                                QStringLiteral("-p"), QStringLiteral("--"), z, kA + QStringLiteral("/*")},
+                               work, kPass.toUtf8() + '\n');
+    ASSERT_EQ(r.code, 0) << r.output.toStdString();
+
+    EXPECT_EQ(ExchangeArchive(kPass).extract(z, path(QStringLiteral("dest"))), QStringList{kA});
+    try {
+        ExchangeArchive(QStringLiteral("wrong")).list(z);
+        FAIL();
+    } catch (const ExchangeArchiveError& e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Неверный пароль"))) << e.what();
+    }
+}
+
+} // namespace
