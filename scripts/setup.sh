@@ -8,6 +8,7 @@ packages=(
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils
   libx11-dev
   libssl-dev
+  7zip
   libgtest-dev libgmock-dev
 )
 if [ "${1:-}" = "--tests" ]; then
