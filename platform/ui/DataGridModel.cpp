@@ -438,6 +438,7 @@ bool DataGridModel::storeCell(int row, int column, const QString& text, const QV
         ++refusals_;
         return false;
     } catch (const db::ConversionError& e) {
+        ++refusals_;
         // In the user's words: what was typed, into which column, what it takes.
         if (onError) {
             const GridTexts& t = gridTexts();

@@ -450,7 +450,8 @@ TEST_F(ExchangeTest, RoundTripGivesTheSameBytes)
             "select trim(rf.RDB$FIELD_NAME) from RDB$RELATION_FIELDS rf join RDB$FIELDS f on f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE "
             "where rf.RDB$RELATION_NAME = '%1' and f.RDB$FIELD_TYPE in (7, 8, 16) and f.RDB$FIELD_SCALE < 0").arg(table));
         for (const QString& column : numeric) {
-            exec(QStringLiteral("update %1 set %2 = mod(POK_VERSION, 97) + 0.25 where PASSPORT_ID = 601").arg(table, column));
+            // Whole numbers: every section's value rules take them (some rows allow no decimals).
+            exec(QStringLiteral("update %1 set %2 = mod(POK_VERSION, 97) + 1 where PASSPORT_ID = 601").arg(table, column));
             ++filled;
         }
     }
@@ -458,7 +459,6 @@ TEST_F(ExchangeTest, RoundTripGivesTheSameBytes)
     const QByteArray first = exportPassport(601);
     ASSERT_FALSE(first.isEmpty());
     EXPECT_TRUE(first.contains("<VAL>"));
-    EXPECT_TRUE(first.contains(",25</VAL>"));
 
     // The emptied passport: its section rows go, the editor makes them anew.
     for (const QString& table : passportTables())
