@@ -6,10 +6,12 @@
 #include "core/BaseEditFormUnit.h"
 #include "core/BaseFrameUnit.h"
 #include "platform/db/DbError.h"
+#include "platform/ui/DataControls.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QAction>
+#include <QKeyEvent>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -125,6 +127,32 @@ TEST_F(BaseFrameTest, AnEngineErrorInSaveDataIsLoggedAndReportedAndNothingIsLost
     frame.SaveData();
     EXPECT_FALSE(frame.UpdTran->active());
     EXPECT_EQ(names(), (QStringList{QStringLiteral("первая"), QStringLiteral("posted"), QStringLiteral("duplicate")}));
+}
+
+// Ctrl+S inside a data-aware edit: the typed text is saved through the edit's
+// check; a refused text stops the save and nothing is stored.
+TEST_F(BaseFrameTest, SaveDataTakesOverTheTextTypedInADataAwareEditAndStopsOnItsRefusal)
+{
+    TTestFrame frame;
+    auto* edit = new ui::DbEdit(&frame);
+    edit->setField(frame.Query, QStringLiteral("NAME"));
+    frame.Open(0);
+    ASSERT_EQ(edit->text(), QStringLiteral("первая"));
+    auto type = [edit](const QString& text) {
+        edit->selectAll();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, text);
+        QApplication::sendEvent(edit, &press);
+    };
+    bool allow = false;
+    edit->updateData = [&allow](QString&) { return allow; };
+    type(QStringLiteral("refused"));
+    EXPECT_THROW(frame.SaveData(), db::SilentAbort);
+    EXPECT_EQ(names(), QStringList{QStringLiteral("первая")});
+    EXPECT_EQ(edit->text(), QStringLiteral("refused"));
+
+    allow = true;
+    frame.SaveData();
+    EXPECT_EQ(names(), QStringList{QStringLiteral("refused")});
 }
 
 TEST_F(BaseFrameTest, TheSilentAbortLeavesTheWriteTransactionActiveAndDestroyingTheFrameCommits)
