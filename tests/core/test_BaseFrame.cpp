@@ -248,14 +248,20 @@ TEST_F(BaseFrameTest, SetReadOnlySwitchesDataAwareControlsOfTheFrameAndItsChildF
     auto* plain = new QLineEdit(&frame);
     auto* child = new TTestFrame(&frame);
     auto* grid = new ui::DataGrid(child);
+    auto* dbEdit = new ui::DbEdit(&frame);
+    auto* combo = new ui::DbComboBox(child);
 
     frame.SetReadOnly(true);
+    EXPECT_TRUE(dbEdit->isReadOnly());
+    EXPECT_TRUE(combo->isReadOnly());
     EXPECT_TRUE(edit->isReadOnly());
     EXPECT_TRUE(grid->readOnly());
     EXPECT_FALSE(plain->isReadOnly());
     EXPECT_NE(edit->palette().color(QPalette::Base), plain->palette().color(QPalette::Base));
 
     frame.SetReadOnly(false);
+    EXPECT_FALSE(dbEdit->isReadOnly());
+    EXPECT_FALSE(combo->isReadOnly());
     EXPECT_FALSE(edit->isReadOnly());
     EXPECT_FALSE(grid->readOnly());
     EXPECT_EQ(edit->palette().color(QPalette::Base), plain->palette().color(QPalette::Base));

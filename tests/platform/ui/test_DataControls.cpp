@@ -281,6 +281,18 @@ TEST_F(DataControlsTest, TypingIntoAnEmptyDatasetStartsARow)
     EXPECT_EQ(ds->state(), db::DataState::Insert);
     leave();
     EXPECT_EQ(ds->field("NAME").asString(), QStringLiteral("Два"));
+    ds->cancel();
+    ASSERT_TRUE(ds->isEmpty());
+
+    // The lookup: a choice.
+    auto list = kinds();
+    auto* lookup = add(new ui::DbLookupCombo);
+    lookup->setListSource(list.get(), QStringLiteral("ID"), QStringLiteral("NAME"));
+    lookup->setField(ds.get(), QStringLiteral("KIND"));
+    focus(lookup);
+    emit lookup->comboBox()->activated(0);
+    EXPECT_EQ(ds->state(), db::DataState::Insert);
+    EXPECT_EQ(ds->field("KIND").asInteger(), 10);
 }
 
 struct MaskCase {
