@@ -6,6 +6,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/ui/DataControls.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Dialogs.h"
 
@@ -176,9 +177,13 @@ void TBaseFrame::CloneData(int) {}
 
 void TBaseFrame::CommitEditors()
 {
-    for (QObject* component : Components())
+    for (QObject* component : Components()) {
         if (auto* grid = qobject_cast<ui::DataGrid*>(component); grid && !grid->commitEditor())
             throw db::SilentAbort();
+        // A data-aware edit holding typed text (the focused one) hands it over too.
+        if (auto* control = dynamic_cast<ui::DataControl*>(component); control && !control->commitPending())
+            throw db::SilentAbort();
+    }
 }
 
 void TBaseFrame::PostPending()

@@ -128,8 +128,9 @@ public:
     // The frame's components in order (see the top of this file).
     QList<QObject*> Components() const;
 
-    // Hands the text of an open cell editor of the frame's own grids to its field
-    // through the column's checks. A refused text stops the caller with the silent
+    // Hands the text of an open cell editor of the frame's own grids, and the typed
+    // text of its data-aware edits (ui::DataControl), to its field through the
+    // column's or the edit's checks. A refused text stops the caller with the silent
     // abort (the column has shown its message; the editor stays open on the text).
     void CommitEditors();
     // CommitEditors, then posts Query's pending change (edit or insert with a

@@ -1,12 +1,22 @@
 #include "DbLookupCombo.h"
 
+#include "Dialogs.h"
+
 #include "platform/db/Dataset.h"
+#include "platform/db/DbError.h"
 
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
 #include <QSignalBlocker>
+#include <QStandardItemModel>
 #include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 #include <QToolButton>
+#include <QTreeView>
 
 namespace ui {
 
@@ -24,19 +34,68 @@ bool sameKey(const QVariant& a, const QVariant& b)
     return a.toString() == b.toString();
 }
 
+// The box itself: read-only keeps it from dropping down or stepping.
+class LookupBox : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+    bool readOnly = false;
+    void showPopup() override
+    {
+        if (!readOnly)
+            QComboBox::showPopup();
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        if (readOnly && e->key() != Qt::Key_Tab && e->key() != Qt::Key_Backtab) {
+            e->accept();
+            return;
+        }
+        QComboBox::keyPressEvent(e);
+    }
+    void wheelEvent(QWheelEvent* e) override
+    {
+        if (!readOnly)
+            QComboBox::wheelEvent(e);
+    }
+    // Some styles shade the button colour of a box that is not editable: the text
+    // area gets the plain colour, so that the required and read-only colours show.
+    void paintEvent(QPaintEvent*) override
+    {
+        QStylePainter painter(this);
+        QStyleOptionComboBox opt;
+        initStyleOption(&opt);
+        painter.drawComplexControl(QStyle::CC_ComboBox, opt);
+        const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, this);
+        painter.fillRect(field, palette().color(QPalette::Button));
+        if (currentIndex() < 0 && !placeholderText().isEmpty())
+            opt.currentText = placeholderText();
+        painter.drawControl(QStyle::CE_ComboBoxLabel, opt);
+    }
+};
+
 } // namespace
 
 DbLookupCombo::DbLookupCombo(QWidget* parent)
     : QWidget(parent)
 {
-    combo_ = new QComboBox(this);
+    combo_ = new LookupBox(this);
     combo_->setObjectName(QStringLiteral("Combo"));
+    combo_->setModel(new QStandardItemModel(0, 1, combo_));
+    combo_->installEventFilter(this);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(combo_, 1);
     setFocusProxy(combo_);
-    connect(combo_, &QComboBox::activated, this, [this](int index) { setValue(combo_->itemData(index)); });
+    connect(combo_, &QComboBox::activated, this, [this](int index) {
+        if (readOnly_) {
+            display();
+            return;
+        }
+        setValue(combo_->itemData(index));
+    });
 }
 
 void DbLookupCombo::setListSource(db::Dataset* list, const QString& keyField, const QString& textField)
@@ -73,13 +132,33 @@ void DbLookupCombo::setDropDownRows(int rows)
 void DbLookupCombo::reload()
 {
     const QSignalBlocker block(combo_);
-    combo_->clear();
+    auto* model = static_cast<QStandardItemModel*>(combo_->model());
+    model->clear();
+    model->setColumnCount(1 + int(columns_.size()));
+    QStringList titles{QString()};
+    for (const Column& c : columns_)
+        titles << c.title;
+    model->setHorizontalHeaderLabels(titles);
     if (list_ && list_->active()) {
         const db::Field* key = list_->findField(listKey_);
         const db::Field* text = list_->findField(listText_);
+        QList<const db::Field*> shown;
+        for (const Column& c : columns_)
+            shown << list_->findField(c.field);
         if (key && text)
-            for (int row = 0; row < list_->recordCount(); ++row)
-                combo_->addItem(list_->rowValue(row, text->index()).toString(), list_->rowValue(row, key->index()));
+            for (int row = 0; row < list_->recordCount(); ++row) {
+                QList<QStandardItem*> items;
+                auto* first = new QStandardItem(list_->rowDisplayText(row, text->index()));
+                first->setData(list_->rowValue(row, key->index()), Qt::UserRole);
+                items << first;
+                for (const db::Field* f : shown)
+                    items << new QStandardItem(f ? list_->rowDisplayText(row, f->index()) : QString());
+                model->appendRow(items);
+            }
+    }
+    if (auto* tree = qobject_cast<QTreeView*>(combo_->view())) {
+        tree->setColumnHidden(0, true);
+        tree->header()->resizeSections(QHeaderView::ResizeToContents);
     }
     display();
 }
@@ -96,6 +175,9 @@ QString DbLookupCombo::textOf(const QVariant& key) const
         if (t.isValid())
             return t.toString();
     }
+    // A key the lists lack stays shown when the box shows keys.
+    if (!listKey_.isEmpty() && listKey_.compare(listText_, Qt::CaseInsensitive) == 0)
+        return key.toString();
     return {};
 }
 
@@ -119,11 +201,157 @@ QVariant DbLookupCombo::value() const
 
 void DbLookupCombo::setValue(const QVariant& value)
 {
+    if (link_.ds_) {
+        choose(value);
+        return;
+    }
     const bool changed = !sameKey(value_, value);
     value_ = (value.isValid() && !value.isNull()) ? value : QVariant();
     display();
-    if (changed)
+    if (changed) {
         emit valueChanged(value_);
+        emit this->changed();
+    }
+}
+
+void DbLookupCombo::choose(const QVariant& value)
+{
+    QVariant key = (value.isValid() && !value.isNull()) ? value : QVariant();
+    if (sameKey(key, value_) && link_.field()) {
+        display();
+        return;
+    }
+    try {
+        if (updateData && !updateData(key)) {
+            display();
+            detail::keepFocus(combo_);
+            return;
+        }
+        if (db::Field* f = link_.field()) {
+            link_.startEdit();
+            f->setValue(key);
+        }
+    } catch (const db::SilentAbort&) {
+        display();
+        detail::keepFocus(combo_);
+        return;
+    } catch (const std::exception& e) {
+        MessageBox(nullptr, ExceptionText(e), QStringLiteral("Внимание!"), MsgIcon::Error, MsgButtons::Ok);
+        display();
+        detail::keepFocus(combo_);
+        return;
+    }
+    showField();
+}
+
+void DbLookupCombo::setField(db::Dataset* dataset, const QString& fieldName)
+{
+    if (link_.ds_)
+        disconnect(link_.ds_, nullptr, this, nullptr);
+    link_.ds_ = dataset;
+    link_.field_ = fieldName;
+    if (dataset)
+        detail::watchDataset(this, dataset, [this] { showField(); });
+    showField();
+}
+
+// The field's value of the current row.
+void DbLookupCombo::showField()
+{
+    db::Field* f = link_.field();
+    const QVariant v = f ? f->value() : QVariant();
+    const bool differs = !sameKey(value_, v);
+    value_ = (v.isValid() && !v.isNull()) ? v : QVariant();
+    display();
+    if (differs)
+        emit valueChanged(value_);
+    emit changed();
+}
+
+void DbLookupCombo::setColumns(const QList<Column>& columns)
+{
+    columns_ = columns;
+    if (!columns_.isEmpty() && !qobject_cast<QTreeView*>(combo_->view())) {
+        auto* tree = new QTreeView;
+        tree->setRootIsDecorated(false);
+        tree->setItemsExpandable(false);
+        tree->setAllColumnsShowFocus(true);
+        tree->setSelectionBehavior(QAbstractItemView::SelectRows);
+        tree->header()->setStretchLastSection(true);
+        combo_->setView(tree);
+    }
+    reload();
+}
+
+void DbLookupCombo::setReadOnly(bool value)
+{
+    readOnly_ = value;
+    static_cast<LookupBox*>(combo_)->readOnly = value;
+}
+
+void DbLookupCombo::setColor(const QColor& color)
+{
+    detail::paintBackground(this, color);
+}
+
+QColor DbLookupCombo::color() const
+{
+    return palette().color(QPalette::Base);
+}
+
+void DbLookupCombo::changeEvent(QEvent* e)
+{
+    // A box that is not editable is painted in the button colour: it follows the
+    // input background, so that the required and read-only colours show.
+    if (e->type() == QEvent::PaletteChange) {
+        QPalette p = combo_->palette();
+        const QColor base = palette().color(QPalette::Base);
+        p.setColor(QPalette::Base, base);
+        p.setColor(QPalette::Button, base);
+        combo_->setPalette(p);
+    }
+    QWidget::changeEvent(e);
+}
+
+int DbLookupCombo::buttonFor(const QKeyEvent* e) const
+{
+    const QKeySequence pressed(e->keyCombination());
+    for (int i = 0; i < focusShortcuts_.size(); ++i)
+        if (!focusShortcuts_[i].isEmpty() && focusShortcuts_[i] == pressed && !buttons_[i]->isHidden()
+            && buttons_[i]->isEnabled())
+            return i;
+    return -1;
+}
+
+bool DbLookupCombo::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == combo_) {
+        switch (e->type()) {
+        case QEvent::ShortcutOverride:
+            if (buttonFor(static_cast<QKeyEvent*>(e)) >= 0) {
+                e->accept();
+                return true;
+            }
+            break;
+        case QEvent::KeyPress:
+            if (const int i = buttonFor(static_cast<QKeyEvent*>(e)); i >= 0) {
+                buttons_[i]->click();
+                return true;
+            }
+            break;
+        case QEvent::FocusIn:
+            if (static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason)
+                emit entered();
+            break;
+        case QEvent::FocusOut:
+            if (static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason)
+                emit exited();
+            break;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, e);
 }
 
 QString DbLookupCombo::text() const
@@ -131,7 +359,7 @@ QString DbLookupCombo::text() const
     return combo_->currentIndex() >= 0 ? combo_->currentText() : combo_->placeholderText();
 }
 
-QToolButton* DbLookupCombo::addEditButton(const QString& hint, const QKeySequence& shortcut)
+QToolButton* DbLookupCombo::addEditButton(const QString& hint, const QKeySequence& shortcut, ShortcutScope scope)
 {
     auto* b = new QToolButton(this);
     b->setObjectName(QStringLiteral("EditButton%1").arg(buttons_.size()));
@@ -139,10 +367,11 @@ QToolButton* DbLookupCombo::addEditButton(const QString& hint, const QKeySequenc
     b->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
     b->setToolTip(hint);
     b->setStatusTip(hint);
-    if (!shortcut.isEmpty())
+    if (!shortcut.isEmpty() && scope == ShortcutScope::Window)
         b->setShortcut(shortcut);
     const int index = int(buttons_.size());
     buttons_ << b;
+    focusShortcuts_ << (scope == ShortcutScope::Focus ? shortcut : QKeySequence());
     static_cast<QHBoxLayout*>(layout())->addWidget(b);
     connect(b, &QToolButton::clicked, this, [this, index] { emit editButtonClicked(index); });
     return b;
@@ -151,6 +380,16 @@ QToolButton* DbLookupCombo::addEditButton(const QString& hint, const QKeySequenc
 QToolButton* DbLookupCombo::editButton(int index) const
 {
     return index >= 0 && index < buttons_.size() ? buttons_[index] : nullptr;
+}
+
+} // namespace ui
+
+namespace ui {
+
+void DbLookupCombo::setEditButtonsVisible(bool visible)
+{
+    for (QToolButton* b : buttons_)
+        b->setVisible(visible);
 }
 
 } // namespace ui

@@ -1,9 +1,17 @@
 #pragma once
 // A lookup box over datasets: the drop-down offers the rows of a list dataset
-// (key and text field), and a value that the list lacks is shown by its text in
-// a second dataset (key to text), as when a picker chose it. The value is a key
-// or null. Optional edit buttons sit beside the box, each with a hint and a
-// shortcut; their clicks are signalled.
+// (key and shown field, optionally one or two titled columns), and a value that
+// the list lacks is shown by its text in a second dataset (key to text), or by
+// the key itself when the key is the shown field, as when a picker chose it. The
+// value is a key or null. Optional edit buttons sit beside the box, each with a
+// hint and a shortcut; their clicks are signalled.
+//
+// Bound to a field (setField) it is a data-aware control (see DataControls.h):
+// it shows the field of the current row, a choice is written to the field through
+// the updateData hook (which may refuse: the field keeps its value and the box
+// the focus), and read-only blocks choosing.
+#include "DataControls.h"
+
 #include <QKeySequence>
 #include <QVariant>
 #include <QWidget>
@@ -17,46 +25,95 @@ class Dataset;
 
 namespace ui {
 
-class DbLookupCombo : public QWidget {
+class DbLookupCombo : public QWidget, public DataControl {
     Q_OBJECT
+    Q_CLASSINFO("DataAware", "true")
+    Q_PROPERTY(bool readOnly READ isReadOnly WRITE setReadOnly)
 public:
     explicit DbLookupCombo(QWidget* parent = nullptr);
 
     // The drop-down rows; reloaded whenever the dataset opens or changes.
+    // textField is the field the box shows for a chosen row.
     void setListSource(db::Dataset* list, const QString& keyField, const QString& textField);
     // Key to text for values that the drop-down lacks (none: the list only).
     void setTextSource(db::Dataset* all, const QString& keyField, const QString& textField);
     void setDropDownRows(int rows);
+    // The drop-down shows these fields of the list under their titles (empty:
+    // the shown field alone, without titles).
+    struct Column {
+        QString field;
+        QString title;
+    };
+    void setColumns(const QList<Column>& columns);
+
+    // Binds the box to a field of a dataset's current row.
+    void setField(db::Dataset* dataset, const QString& fieldName);
+    db::Dataset* dataset() const { return link_.ds_; }
 
     // The key, null when empty.
     QVariant value() const;
-    // Shows the value; valueChanged when it differs from the current one.
+    // Shows the value; valueChanged when it differs from the current one. Bound to
+    // a field, the value goes to the field through updateData first (a refused
+    // value changes nothing).
     void setValue(const QVariant& value);
     void clear() { setValue(QVariant()); }
     // The text shown for the value.
     QString text() const;
 
+    bool isReadOnly() const { return readOnly_; }
+    void setReadOnly(bool value);
+
+    // Nothing is ever pending: a choice is written at once.
+    bool commitPending() override { return true; }
+
+    void setColor(const QColor& color);
+    QColor color() const;
+
+    // Window: the button's own shortcut, anywhere in the window. Focus: only while
+    // this box has the focus, so that boxes of one window may share a shortcut.
+    enum class ShortcutScope { Window, Focus };
     // A button at the right end of the box; its index is the order of adding.
-    QToolButton* addEditButton(const QString& hint, const QKeySequence& shortcut);
+    QToolButton* addEditButton(const QString& hint, const QKeySequence& shortcut,
+                               ShortcutScope scope = ShortcutScope::Window);
     QToolButton* editButton(int index) const;
+    void setEditButtonsVisible(bool visible);
 
     QComboBox* comboBox() const { return combo_; }
+
+    // Runs before a chosen key is stored in the field; false (or db::SilentAbort) refuses it.
+    std::function<bool(QVariant& key)> updateData;
 
 signals:
     void valueChanged(const QVariant& value);
     void editButtonClicked(int index);
+    // Data-aware events: the shown value changed (also when a record is shown),
+    // the box got or lost the focus.
+    void changed();
+    void entered();
+    void exited();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    void changeEvent(QEvent* e) override;
 
 private:
     void reload();
     void display();
+    void showField();
+    void choose(const QVariant& key);
     QString textOf(const QVariant& key) const;
+    int buttonFor(const QKeyEvent* e) const;
 
     QComboBox* combo_;
     QList<QToolButton*> buttons_;
+    QList<QKeySequence> focusShortcuts_;
     db::Dataset* list_ = nullptr;
     db::Dataset* all_ = nullptr;
     QString listKey_, listText_, allKey_, allText_;
+    QList<Column> columns_;
     QVariant value_;
+    FieldLink link_;
+    bool readOnly_ = false;
 };
 
 } // namespace ui

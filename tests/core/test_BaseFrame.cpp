@@ -6,10 +6,12 @@
 #include "core/BaseEditFormUnit.h"
 #include "core/BaseFrameUnit.h"
 #include "platform/db/DbError.h"
+#include "platform/ui/DataControls.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QAction>
+#include <QKeyEvent>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -127,6 +129,32 @@ TEST_F(BaseFrameTest, AnEngineErrorInSaveDataIsLoggedAndReportedAndNothingIsLost
     EXPECT_EQ(names(), (QStringList{QStringLiteral("первая"), QStringLiteral("posted"), QStringLiteral("duplicate")}));
 }
 
+// Ctrl+S inside a data-aware edit: the typed text is saved through the edit's
+// check; a refused text stops the save and nothing is stored.
+TEST_F(BaseFrameTest, SaveDataTakesOverTheTextTypedInADataAwareEditAndStopsOnItsRefusal)
+{
+    TTestFrame frame;
+    auto* edit = new ui::DbEdit(&frame);
+    edit->setField(frame.Query, QStringLiteral("NAME"));
+    frame.Open(0);
+    ASSERT_EQ(edit->text(), QStringLiteral("первая"));
+    auto type = [edit](const QString& text) {
+        edit->selectAll();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, text);
+        QApplication::sendEvent(edit, &press);
+    };
+    bool allow = false;
+    edit->updateData = [&allow](QString&) { return allow; };
+    type(QStringLiteral("refused"));
+    EXPECT_THROW(frame.SaveData(), db::SilentAbort);
+    EXPECT_EQ(names(), QStringList{QStringLiteral("первая")});
+    EXPECT_EQ(edit->text(), QStringLiteral("refused"));
+
+    allow = true;
+    frame.SaveData();
+    EXPECT_EQ(names(), QStringList{QStringLiteral("refused")});
+}
+
 TEST_F(BaseFrameTest, TheSilentAbortLeavesTheWriteTransactionActiveAndDestroyingTheFrameCommits)
 {
     auto frame = std::make_unique<TTestFrame>();
@@ -220,14 +248,20 @@ TEST_F(BaseFrameTest, SetReadOnlySwitchesDataAwareControlsOfTheFrameAndItsChildF
     auto* plain = new QLineEdit(&frame);
     auto* child = new TTestFrame(&frame);
     auto* grid = new ui::DataGrid(child);
+    auto* dbEdit = new ui::DbEdit(&frame);
+    auto* combo = new ui::DbComboBox(child);
 
     frame.SetReadOnly(true);
+    EXPECT_TRUE(dbEdit->isReadOnly());
+    EXPECT_TRUE(combo->isReadOnly());
     EXPECT_TRUE(edit->isReadOnly());
     EXPECT_TRUE(grid->readOnly());
     EXPECT_FALSE(plain->isReadOnly());
     EXPECT_NE(edit->palette().color(QPalette::Base), plain->palette().color(QPalette::Base));
 
     frame.SetReadOnly(false);
+    EXPECT_FALSE(dbEdit->isReadOnly());
+    EXPECT_FALSE(combo->isReadOnly());
     EXPECT_FALSE(edit->isReadOnly());
     EXPECT_FALSE(grid->readOnly());
     EXPECT_EQ(edit->palette().color(QPalette::Base), plain->palette().color(QPalette::Base));

@@ -1,0 +1,455 @@
+#include "DataControls.h"
+
+#include "Dialogs.h"
+
+#include "platform/db/Dataset.h"
+#include "platform/db/DbError.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QStyle>
+#include <QTimer>
+
+namespace ui {
+
+// ---------------------------------------------------------------- masks
+
+QString QtInputMask(const QString& designerMask)
+{
+    if (designerMask.isEmpty())
+        return {};
+    QString body = designerMask;
+    QChar blank = QLatin1Char(' ');
+    const QStringList parts = designerMask.split(QLatin1Char(';'));
+    if (parts.size() >= 3) {
+        body = parts.first();
+        if (!parts.last().isEmpty())
+            blank = parts.last().at(0);
+    } else if (parts.size() == 2) {
+        body = parts.first();
+    }
+    QString out;
+    for (int i = 0; i < body.size(); ++i) {
+        const QChar c = body.at(i);
+        switch (c.unicode()) {
+        case '!': // leading blanks are kept: nothing to say in Qt's mask
+            break;
+        case '9': out += QLatin1Char('0'); break;
+        case '0': out += QLatin1Char('9'); break;
+        case 'L': out += QLatin1Char('A'); break;
+        case 'l': out += QLatin1Char('a'); break;
+        case 'A': out += QLatin1Char('N'); break;
+        case 'a': out += QLatin1Char('n'); break;
+        case 'C': out += QLatin1Char('X'); break;
+        case 'c': out += QLatin1Char('x'); break;
+        case '#': out += QLatin1Char('#'); break;
+        case '>': out += QLatin1Char('>'); break;
+        case '<': out += QLatin1Char('<'); break;
+        case '\\':
+            out += QLatin1Char('\\');
+            if (i + 1 < body.size())
+                out += body.at(++i);
+            break;
+        default:
+            // A literal; Qt's mask characters need the escape.
+            if (QStringLiteral("AaNnXx90Dd#HhBb><!{}[]").contains(c))
+                out += QLatin1Char('\\');
+            out += c;
+        }
+    }
+    return out + QLatin1Char(';') + blank;
+}
+
+// ---------------------------------------------------------------- the link
+
+db::Field* FieldLink::field() const
+{
+    if (!ds_ || !ds_->active() || field_.isEmpty())
+        return nullptr;
+    return ds_->findField(field_);
+}
+
+bool FieldLink::canModify() const
+{
+    db::Field* f = field();
+    return f && !ds_->readOnly() && !f->readOnly();
+}
+
+void FieldLink::startEdit()
+{
+    if (ds_ && ds_->active() && ds_->state() == db::DataState::Browse)
+        ds_->edit();
+}
+
+namespace detail {
+
+void watchDataset(QObject* context, db::Dataset* ds, const std::function<void()>& refresh)
+{
+    QObject::connect(ds, &db::Dataset::layoutReset, context, refresh);
+    QObject::connect(ds, &db::Dataset::currentChanged, context, refresh);
+    QObject::connect(ds, &db::Dataset::stateChanged, context, refresh);
+    QObject::connect(ds, &db::Dataset::rowChanged, context, [ds, refresh](int row) {
+        if (row == ds->recNo())
+            refresh();
+    });
+}
+
+bool storeText(FieldLink& link, const std::function<bool(QString&)>& hook, QString text)
+{
+    try {
+        if (hook && !hook(text))
+            return false;
+        db::Field* f = link.field();
+        if (!f)
+            return true;
+        link.startEdit();
+        if (f->asString() != text || (text.isEmpty() != f->isNull()))
+            f->setAsString(text);
+        return true;
+    } catch (const db::SilentAbort&) {
+        return false;
+    } catch (const std::exception& e) {
+        MessageBox(nullptr, ExceptionText(e), QStringLiteral("Внимание!"), MsgIcon::Error, MsgButtons::Ok);
+        return false;
+    }
+}
+
+void keepFocus(QWidget* w)
+{
+    QPointer<QWidget> guard(w);
+    QTimer::singleShot(0, w, [guard] {
+        if (guard)
+            guard->setFocus(Qt::OtherFocusReason);
+    });
+}
+
+void paintBackground(QWidget* w, const QColor& color)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::Base, color);
+    w->setPalette(p);
+}
+
+} // namespace detail
+
+// ---------------------------------------------------------------- the edit
+
+DbEdit::DbEdit(QWidget* parent)
+    : QLineEdit(parent)
+{
+    connect(this, &QLineEdit::textEdited, this, [this] { textWasEdited(); });
+}
+
+void DbEdit::setField(db::Dataset* dataset, const QString& fieldName)
+{
+    if (link_.ds_)
+        disconnect(link_.ds_, nullptr, this, nullptr);
+    link_.ds_ = dataset;
+    link_.field_ = fieldName;
+    if (dataset)
+        detail::watchDataset(this, dataset, [this] { display(); });
+    modified_ = false;
+    display();
+}
+
+void DbEdit::setDesignerMask(const QString& mask)
+{
+    setInputMask(QtInputMask(mask));
+    display();
+}
+
+void DbEdit::display()
+{
+    if (displaying_)
+        return;
+    db::Field* f = link_.field();
+    const QString value = f ? f->asString() : QString();
+    // Typed text survives a change of another field of the same row.
+    if (modified_ && value == shown_)
+        return;
+    if (f && inputMask().isEmpty()) {
+        const int length = f->type() == db::FieldType::String && f->size() > 0 ? f->size() : 32767;
+        if (length != maxLength())
+            setMaxLength(length);
+    }
+    modified_ = false;
+    const bool differs = value != shown_ || text() != value;
+    shown_ = value;
+    displaying_ = true;
+    setText(value);
+    displaying_ = false;
+    if (differs || !f)
+        emit changed();
+}
+
+void DbEdit::reset()
+{
+    modified_ = false;
+    shown_.clear();
+    display();
+}
+
+void DbEdit::textWasEdited()
+{
+    if (displaying_)
+        return;
+    if (!link_.canModify()) {
+        if (link_.field())
+            reset();
+        return;
+    }
+    modified_ = true;
+    displaying_ = true;
+    try {
+        link_.startEdit();
+    } catch (...) {
+        displaying_ = false;
+        HandleCurrentException(this);
+        return;
+    }
+    displaying_ = false;
+    emit changed();
+}
+
+bool DbEdit::commitPending()
+{
+    if (!modified_)
+        return true;
+    if (!detail::storeText(link_, updateData, text())) {
+        detail::keepFocus(this);
+        return false;
+    }
+    modified_ = false;
+    shown_ = QStringLiteral("\x01"); // show the stored value whatever it is
+    display();
+    return true;
+}
+
+void DbEdit::setColor(const QColor& color)
+{
+    detail::paintBackground(this, color);
+}
+
+QColor DbEdit::color() const
+{
+    return palette().color(QPalette::Base);
+}
+
+QAction* DbEdit::addEditButton(const QString& hint, const QKeySequence& shortcut)
+{
+    auto* action = new QAction(style()->standardIcon(QStyle::SP_FileDialogContentsView), hint, this);
+    action->setObjectName(QStringLiteral("EditButton%1").arg(buttons_.size()));
+    action->setToolTip(hint);
+    action->setStatusTip(hint);
+    const int index = int(buttons_.size());
+    buttons_ << action;
+    shortcuts_ << shortcut;
+    addAction(action, QLineEdit::TrailingPosition);
+    connect(action, &QAction::triggered, this, [this, index] { emit editButtonClicked(index); });
+    return action;
+}
+
+QAction* DbEdit::editButton(int index) const
+{
+    return index >= 0 && index < buttons_.size() ? buttons_[index] : nullptr;
+}
+
+void DbEdit::setEditButtonsVisible(bool visible)
+{
+    for (QAction* a : buttons_)
+        a->setVisible(visible);
+}
+
+int DbEdit::buttonFor(const QKeyEvent* e) const
+{
+    const QKeySequence pressed(e->keyCombination());
+    for (int i = 0; i < shortcuts_.size(); ++i)
+        if (!shortcuts_[i].isEmpty() && shortcuts_[i] == pressed && buttons_[i]->isVisible()
+            && buttons_[i]->isEnabled())
+            return i;
+    return -1;
+}
+
+bool DbEdit::event(QEvent* e)
+{
+    // A button's shortcut belongs to this edit while it has the focus: it wins over
+    // the edit's own keys and over window shortcuts.
+    if (e->type() == QEvent::ShortcutOverride && buttonFor(static_cast<QKeyEvent*>(e)) >= 0) {
+        e->accept();
+        return true;
+    }
+    return QLineEdit::event(e);
+}
+
+void DbEdit::keyPressEvent(QKeyEvent* e)
+{
+    if (const int i = buttonFor(e); i >= 0) {
+        buttons_[i]->trigger();
+        return;
+    }
+    QLineEdit::keyPressEvent(e);
+}
+
+void DbEdit::focusInEvent(QFocusEvent* e)
+{
+    QLineEdit::focusInEvent(e);
+    emit entered();
+}
+
+void DbEdit::focusOutEvent(QFocusEvent* e)
+{
+    QLineEdit::focusOutEvent(e);
+    // A popup (a menu, the completer) takes the focus for a moment only.
+    if (e->reason() == Qt::PopupFocusReason)
+        return;
+    if (!commitPending())
+        return;
+    emit exited();
+}
+
+// ---------------------------------------------------------------- free-text combo
+
+DbComboBox::DbComboBox(QWidget* parent)
+    : QComboBox(parent)
+{
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);
+    connect(lineEdit(), &QLineEdit::textEdited, this, [this] { textWasEdited(); });
+    connect(this, &QComboBox::activated, this, [this](int index) {
+        if (readOnly_ || displaying_)
+            return;
+        setEditText(itemText(index));
+        textWasEdited();
+    });
+}
+
+void DbComboBox::setField(db::Dataset* dataset, const QString& fieldName)
+{
+    if (link_.ds_)
+        disconnect(link_.ds_, nullptr, this, nullptr);
+    link_.ds_ = dataset;
+    link_.field_ = fieldName;
+    if (dataset)
+        detail::watchDataset(this, dataset, [this] { display(); });
+    modified_ = false;
+    display();
+}
+
+void DbComboBox::setReadOnly(bool value)
+{
+    readOnly_ = value;
+    lineEdit()->setReadOnly(value);
+}
+
+void DbComboBox::display()
+{
+    if (displaying_)
+        return;
+    db::Field* f = link_.field();
+    const QString value = f ? f->asString() : QString();
+    if (modified_ && value == shown_)
+        return;
+    if (f && f->type() == db::FieldType::String && f->size() > 0)
+        lineEdit()->setMaxLength(f->size());
+    modified_ = false;
+    const bool differs = value != shown_ || currentText() != value;
+    shown_ = value;
+    displaying_ = true;
+    setEditText(value);
+    displaying_ = false;
+    if (differs || !f)
+        emit changed();
+}
+
+void DbComboBox::textWasEdited()
+{
+    if (displaying_)
+        return;
+    if (!link_.canModify()) {
+        if (link_.field()) {
+            shown_.clear();
+            display();
+        }
+        return;
+    }
+    modified_ = true;
+    displaying_ = true;
+    try {
+        link_.startEdit();
+    } catch (...) {
+        displaying_ = false;
+        HandleCurrentException(this);
+        return;
+    }
+    displaying_ = false;
+    emit changed();
+}
+
+bool DbComboBox::commitPending()
+{
+    if (!modified_)
+        return true;
+    if (!detail::storeText(link_, updateData, currentText())) {
+        detail::keepFocus(this);
+        return false;
+    }
+    modified_ = false;
+    shown_ = QStringLiteral("\x01");
+    display();
+    return true;
+}
+
+void DbComboBox::setColor(const QColor& color)
+{
+    detail::paintBackground(this, color);
+}
+
+QColor DbComboBox::color() const
+{
+    return palette().color(QPalette::Base);
+}
+
+void DbComboBox::showPopup()
+{
+    if (!readOnly_)
+        QComboBox::showPopup();
+}
+
+void DbComboBox::keyPressEvent(QKeyEvent* e)
+{
+    if (readOnly_ && (e->key() == Qt::Key_Up || e->key() == Qt::Key_Down || e->key() == Qt::Key_PageUp
+                      || e->key() == Qt::Key_PageDown || e->key() == Qt::Key_Home || e->key() == Qt::Key_End
+                      || e->key() == Qt::Key_F4)) {
+        e->accept();
+        return;
+    }
+    QComboBox::keyPressEvent(e);
+}
+
+void DbComboBox::wheelEvent(QWheelEvent* e)
+{
+    if (readOnly_)
+        return;
+    QComboBox::wheelEvent(e);
+}
+
+void DbComboBox::focusInEvent(QFocusEvent* e)
+{
+    QComboBox::focusInEvent(e);
+    if (e->reason() != Qt::PopupFocusReason)
+        emit entered();
+}
+
+void DbComboBox::focusOutEvent(QFocusEvent* e)
+{
+    QComboBox::focusOutEvent(e);
+    if (e->reason() == Qt::PopupFocusReason)
+        return;
+    if (commitPending())
+        emit exited();
+}
+
+} // namespace ui

@@ -1,0 +1,183 @@
+#pragma once
+// Data-aware edit controls bound to one field of a dataset's current row.
+//
+// Each shows the field of the current row and follows the dataset (open, scroll,
+// post, cancel, a change of the field by code), raising changed() whenever the
+// shown value changes, a record being shown included. Typed text is handed to the
+// field on leaving the control or by commitPending() (a frame's save calls it
+// first): the updateData hook runs before the field is written and may change the
+// text or refuse it (return false or throw db::SilentAbort); a refused text leaves
+// the field unchanged and the focus in the control. Typing into a dataset that
+// browses puts it into edit state; into an empty one, that inserts a row.
+//
+// Every control declares itself data-aware with a readOnly property, so that a
+// frame's SetReadOnly switches it, and its colour (setColor) is the background
+// of its input area, also for a drop-down that is not editable.
+#include <QComboBox>
+#include <QKeySequence>
+#include <QLineEdit>
+#include <QPointer>
+#include <QVariant>
+#include <functional>
+
+class QToolButton;
+class QAction;
+
+namespace db {
+class Dataset;
+class Field;
+}
+
+namespace ui {
+
+// What a frame asks of every data-aware control before it posts.
+class DataControl {
+public:
+    virtual ~DataControl() = default;
+    // Hands the pending text to the field through its checks; false when refused
+    // (the control has shown its message and keeps the text and the focus).
+    virtual bool commitPending() = 0;
+};
+
+// The input mask of a data-aware edit written as the form designer writes it:
+// "!999999999;1; ". "9" is an optional digit, "0" a required one, "L"/"l" a
+// required/optional letter, "A"/"a" a required/optional letter or digit,
+// "C"/"c" a required/optional character; the part after the last ";" is the blank
+// character. Returns Qt's equivalent ("000000000; ").
+QString QtInputMask(const QString& designerMask);
+
+// Links a control to a field: the dataset's signals, the field, starting a row.
+class FieldLink {
+public:
+    db::Dataset* dataset() const { return ds_; }
+    const QString& fieldName() const { return field_; }
+    db::Field* field() const;  // null when unbound, closed or unknown
+    bool canModify() const;    // bound to an open dataset that allows writing
+    // Puts a browsing dataset into edit state (an empty one inserts).
+    void startEdit();
+
+    db::Dataset* ds_ = nullptr;
+    QString field_;
+};
+
+// A line edit on a field, optionally with an input mask and with buttons inside
+// its right end (each with a hint and a shortcut that acts only while this edit
+// has the focus).
+class DbEdit : public QLineEdit, public DataControl {
+    Q_OBJECT
+    Q_CLASSINFO("DataAware", "true")
+public:
+    explicit DbEdit(QWidget* parent = nullptr);
+
+    // Binds the edit; the length is the mask's or else the field's size.
+    void setField(db::Dataset* dataset, const QString& fieldName);
+    db::Dataset* dataset() const { return link_.ds_; }
+    QString fieldName() const { return link_.field_; }
+    // "" removes the mask.
+    void setDesignerMask(const QString& mask);
+
+    // The text typed and not yet handed to the field.
+    bool isModified() const { return modified_; }
+    bool commitPending() override;
+    // Shows the field's current value again, dropping typed text.
+    void reset();
+
+    // Background of the input area.
+    void setColor(const QColor& color);
+    QColor color() const;
+
+    QAction* addEditButton(const QString& hint, const QKeySequence& shortcut);
+    QAction* editButton(int index) const;
+    int editButtonCount() const { return int(buttons_.size()); }
+    void setEditButtonsVisible(bool visible);
+
+    // Runs before the typed text is stored; false (or db::SilentAbort) refuses it.
+    std::function<bool(QString& text)> updateData;
+
+signals:
+    void changed();
+    void entered();
+    void exited();
+    void editButtonClicked(int index);
+
+protected:
+    bool event(QEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    void display();
+    void textWasEdited();
+    int buttonFor(const QKeyEvent* e) const;
+
+    FieldLink link_;
+    bool modified_ = false;
+    bool displaying_ = false;
+    int fieldLength_ = 0;
+    QString shown_;
+    QList<QAction*> buttons_;
+    QList<QKeySequence> shortcuts_;
+};
+
+// An editable drop-down on a text field: the user types freely or picks one of
+// the items. read-only blocks typing and the drop-down.
+class DbComboBox : public QComboBox, public DataControl {
+    Q_OBJECT
+    Q_CLASSINFO("DataAware", "true")
+    Q_PROPERTY(bool readOnly READ isReadOnly WRITE setReadOnly)
+public:
+    explicit DbComboBox(QWidget* parent = nullptr);
+
+    void setField(db::Dataset* dataset, const QString& fieldName);
+    db::Dataset* dataset() const { return link_.ds_; }
+
+    bool isReadOnly() const { return readOnly_; }
+    void setReadOnly(bool value);
+
+    bool isModified() const { return modified_; }
+    bool commitPending() override;
+
+    void setColor(const QColor& color);
+    QColor color() const;
+
+    std::function<bool(QString& text)> updateData;
+
+    void showPopup() override;
+
+signals:
+    void changed();
+    void entered();
+    void exited();
+
+protected:
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
+
+private:
+    void display();
+    void textWasEdited();
+
+    FieldLink link_;
+    bool readOnly_ = false;
+    bool modified_ = false;
+    bool displaying_ = false;
+    QString shown_;
+};
+
+namespace detail {
+// Connects the dataset's signals that can change the current row's value of a
+// field to refresh (owned by context).
+void watchDataset(QObject* context, db::Dataset* ds, const std::function<void()>& refresh);
+// Runs the hook and stores the text; false when refused. Messages of other
+// errors are shown; the silent abort is quiet.
+bool storeText(FieldLink& link, const std::function<bool(QString&)>& hook, QString text);
+// Gives the focus back to a control that refused its text.
+void keepFocus(QWidget* w);
+// Sets the background roles of a control's input area.
+void paintBackground(QWidget* w, const QColor& color);
+}
+
+} // namespace ui
