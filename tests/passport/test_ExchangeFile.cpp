@@ -456,21 +456,27 @@ TEST_F(ExchangeTest, RoundTripGivesTheSameBytes)
         }
     }
     ASSERT_GT(filled, 10);
+
+    // The emptied passport: its section rows go, the editor makes them anew and
+    // takes the file's cells.
+    xml::Document doc;
+    const auto reimport = [&](const QByteArray& file) {
+        for (const QString& table : passportTables())
+            if (table != QLatin1String("PASSPORTS"))
+                exec(QStringLiteral("delete from %1 where PASSPORT_ID = 601").arg(table));
+        LoadPassportXml(doc, file);
+        TPassportEditFrame editor;
+        editor.Open(601);
+        editor.ImportPassportCells(doc.root());
+    }; // the frames' transactions commit
+    // Values in rows without an exchange cell cannot travel, and a group row's
+    // total counts them: one pass through a file first leaves what a file carries.
+    reimport(exportPassport(601));
     const QByteArray first = exportPassport(601);
     ASSERT_FALSE(first.isEmpty());
     EXPECT_TRUE(first.contains("<VAL>"));
 
-    // The emptied passport: its section rows go, the editor makes them anew.
-    for (const QString& table : passportTables())
-        if (table != QLatin1String("PASSPORTS"))
-            exec(QStringLiteral("delete from %1 where PASSPORT_ID = 601").arg(table));
-    xml::Document doc;
-    LoadPassportXml(doc, first);
-    {
-        TPassportEditFrame editor;
-        editor.Open(601);
-        editor.ImportPassportCells(doc.root());
-    } // the frames' transactions commit
+    reimport(first);
     EXPECT_EQ(exportPassport(601), first);
 
     // A fresh database with the same header rows.
