@@ -3,7 +3,7 @@
 //  1. a backup through the program's database services beside gbak alone;
 //  2. a restore of that backup (replacing the database) beside gbak alone;
 // with the ratios. Both use the embedded engine on the same file.
-#include "bench/BenchSupport.h"
+#include "bench/ProgramBench.h"
 #include "core/BaseFormUnit.h"
 #include "core/DataUnit.h"
 #include "core/appUtil.h"
@@ -67,18 +67,12 @@ double throughServices(const std::function<void(db::Services&)>& action)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTemporaryDir tmp;
-    const QString dbPath = bench::useTemplateCopy(tmp);
-    if (dbPath.isEmpty()) {
-        std::fprintf(stderr, "cannot copy the template database %s\n", TESSARO_TEMPLATE_DB);
+    bench::ProgramBench program(argc, argv);
+    if (!program.start())
         return 1;
-    }
+    const QString dbPath = program.dbPath;
+    QTemporaryDir& tmp = program.tmp;
     {
-        TData data;
-        data.DataModuleCreate();
         SchemaId = 1;
         PresentYear = 2013;
         for (int i = 0; i < kPassports; ++i) {
@@ -95,6 +89,7 @@ int main(int argc, char** argv)
                     value(QStringLiteral("select count(*) from PASSPORTS")).toInt(),
                     value(QStringLiteral("select (select count(*) from S1) + (select count(*) from S5) from rdb$database"))
                         .toLongLong());
+        program.data.reset(); // the services need the database to themselves
     }
 
     const QString fbk = tmp.filePath(QStringLiteral("bench.fbk"));

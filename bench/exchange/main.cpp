@@ -9,7 +9,7 @@
 //     updates in one transaction.
 // The editor is open in both (opening it is not measured). The file kept is
 // printed last.
-#include "bench/BenchSupport.h"
+#include "bench/ProgramBench.h"
 #include "core/DataUnit.h"
 #include "core/WorkFolder.h"
 #include "core/appUtil.h"
@@ -158,16 +158,9 @@ int bareImport(const QString& path, const QHash<int, QPair<QString, QString>>& t
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTemporaryDir tmp;
-    if (bench::useTemplateCopy(tmp).isEmpty()) {
-        std::fprintf(stderr, "cannot copy the template database %s\n", TESSARO_TEMPLATE_DB);
+    bench::ProgramBench program(argc, argv);
+    if (!program.start())
         return 1;
-    }
-    TData data;
-    data.DataModuleCreate();
     const QString keep = QDir::tempPath() + QStringLiteral("/tessaro_bench_exchange");
     QDir().mkpath(keep);
     TmpDir = keep;

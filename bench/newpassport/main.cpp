@@ -4,7 +4,7 @@
 //     created, opened on the passport (each indicator row inserted, posted and
 //     committed on its own) and refreshed;
 //  2. inserting the same rows with one SQL script in one transaction.
-#include "bench/BenchSupport.h"
+#include "bench/ProgramBench.h"
 #include "core/DataUnit.h"
 #include "core/appUtil.h"
 #include "passport/FRGridBaseFrameUnit.h"
@@ -125,16 +125,9 @@ QString scriptOf(int source, int target, int* rows)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTemporaryDir tmp;
-    if (bench::useTemplateCopy(tmp).isEmpty()) {
-        std::fprintf(stderr, "cannot copy the template database %s\n", TESSARO_TEMPLATE_DB);
+    bench::ProgramBench program(argc, argv);
+    if (!program.start())
         return 1;
-    }
-    TData data;
-    data.DataModuleCreate();
 
     std::vector<double> opening, scripted, widgets, withoutWidgets;
     int rows = 0, scriptRows = 0;

@@ -3,7 +3,7 @@
 //  1. opening it in a hidden passport editor (every tab built and refreshed);
 //  2. copying it to the next year (the copy's row and every section's rows);
 //  3. deleting the copy through a hidden editor (one transaction).
-#include "bench/BenchSupport.h"
+#include "bench/ProgramBench.h"
 #include "core/BaseFormUnit.h"
 #include "core/DataUnit.h"
 #include "core/appUtil.h"
@@ -43,16 +43,9 @@ double elapsedMs(const QElapsedTimer& t)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTemporaryDir tmp;
-    if (bench::useTemplateCopy(tmp).isEmpty()) {
-        std::fprintf(stderr, "cannot copy the template database %s\n", TESSARO_TEMPLATE_DB);
+    bench::ProgramBench program(argc, argv);
+    if (!program.start())
         return 1;
-    }
-    TData data;
-    data.DataModuleCreate();
     SchemaId = 1;
     PresentYear = 2013;
 

@@ -6,7 +6,7 @@
 //  2. the list's select alone, fetched whole by a bare dataset in a fresh
 //     read-committed transaction (the floor);
 // and the ratio of the medians.
-#include "bench/BenchSupport.h"
+#include "bench/ProgramBench.h"
 #include "core/DataUnit.h"
 #include "core/appUtil.h"
 #include "platform/db/Connection.h"
@@ -58,16 +58,9 @@ double selectAlone(const QString& sql, const QVariantMap& params, int* rowCount)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTemporaryDir tmp;
-    if (bench::useTemplateCopy(tmp).isEmpty()) {
-        std::fprintf(stderr, "cannot copy the template database %s\n", TESSARO_TEMPLATE_DB);
+    bench::ProgramBench bench(argc, argv);
+    if (!bench.start())
         return 1;
-    }
-    TData data;
-    data.DataModuleCreate();
     SchemaId = 1;
     PresentYear = 2013;
 

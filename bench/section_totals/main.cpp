@@ -7,7 +7,7 @@
 //  3. the same statements six times in one transaction (what the save asks of the engine);
 //  4. the six reopenings of each grid that follow the runs (the rest of the save's time);
 // and the ratio of 1 to 2.
-#include "bench/BenchSupport.h"
+#include "bench/ProgramBench.h"
 #include "core/DataUnit.h"
 #include "core/appUtil.h"
 #include "passport/SectionTotals.h"
@@ -79,16 +79,9 @@ double script(int passport, int repeat)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTemporaryDir tmp;
-    if (bench::useTemplateCopy(tmp).isEmpty()) {
-        std::fprintf(stderr, "cannot copy the template database %s\n", TESSARO_TEMPLATE_DB);
+    bench::ProgramBench program(argc, argv);
+    if (!program.start())
         return 1;
-    }
-    TData data;
-    data.DataModuleCreate();
     const int org = db::selectValue(Data->Db, Data->SelectTran, QStringLiteral("select gen_id(GEN_ORG_ID, 1) from rdb$database")).toInt();
     Data->Db->executeImmediate(
         QStringLiteral("insert into ORG (ORG_ID, ORG_NAME, SCHEMA_ID, SOC_SYSTEM_ID) values (%1, 'Bench', 1, 1)").arg(org));

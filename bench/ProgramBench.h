@@ -1,0 +1,52 @@
+#pragma once
+// The program's side of a benchmark: the application (offscreen unless the
+// environment names a platform) and, once started, a copy of the template
+// database with the data module on it. Each bench defines TESSARO_TEMPLATE_DB.
+#include "bench/BenchSupport.h"
+#include "core/DataUnit.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <memory>
+
+namespace bench {
+
+class ProgramBench {
+    QApplication app_; // made before and freed after everything below
+
+public:
+    ProgramBench(int& argc, char** argv)
+        : app_(offscreen(argc), argv)
+    {
+    }
+    ~ProgramBench() { data.reset(); }
+
+    // Copies the template database and opens the data module on it; false, with
+    // a message, when the copy failed.
+    bool start()
+    {
+        dbPath = useTemplateCopy(tmp);
+        if (dbPath.isEmpty()) {
+            std::fprintf(stderr, "cannot copy the template database %s\n", TESSARO_TEMPLATE_DB);
+            return false;
+        }
+        data = std::make_unique<TData>();
+        data->DataModuleCreate();
+        return true;
+    }
+
+    QTemporaryDir tmp;
+    QString dbPath;
+    std::unique_ptr<TData> data;
+
+private:
+    static int& offscreen(int& argc)
+    {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        return argc;
+    }
+};
+
+} // namespace bench
