@@ -192,14 +192,17 @@ void DbEdit::reset()
     display();
 }
 
-void DbEdit::textWasEdited()
+bool BoundText::startTyping(QWidget* control)
 {
     if (displaying_)
-        return;
+        return false;
     if (!link_.canModify()) {
-        if (link_.field())
-            reset();
-        return;
+        if (link_.field()) {
+            modified_ = false;
+            shown_.clear();
+            display();
+        }
+        return false;
     }
     modified_ = true;
     displaying_ = true;
@@ -207,25 +210,36 @@ void DbEdit::textWasEdited()
         link_.startEdit();
     } catch (...) {
         displaying_ = false;
-        HandleCurrentException(this);
-        return;
+        HandleCurrentException(control);
+        return false;
     }
     displaying_ = false;
-    emit changed();
+    return true;
 }
 
-bool DbEdit::commitPending()
+bool BoundText::storeTyped(QWidget* control, const std::function<bool(QString&)>& updateData, const QString& text)
 {
     if (!modified_)
         return true;
-    if (!detail::storeText(link_, updateData, text())) {
-        detail::keepFocus(this);
+    if (!detail::storeText(link_, updateData, text)) {
+        detail::keepFocus(control);
         return false;
     }
     modified_ = false;
     shown_ = QStringLiteral("\x01"); // show the stored value whatever it is
     display();
     return true;
+}
+
+void DbEdit::textWasEdited()
+{
+    if (startTyping(this))
+        emit changed();
+}
+
+bool DbEdit::commitPending()
+{
+    return storeTyped(this, updateData, text());
 }
 
 void DbEdit::setColor(const QColor& color)
@@ -366,40 +380,13 @@ void DbComboBox::display()
 
 void DbComboBox::textWasEdited()
 {
-    if (displaying_)
-        return;
-    if (!link_.canModify()) {
-        if (link_.field()) {
-            shown_.clear();
-            display();
-        }
-        return;
-    }
-    modified_ = true;
-    displaying_ = true;
-    try {
-        link_.startEdit();
-    } catch (...) {
-        displaying_ = false;
-        HandleCurrentException(this);
-        return;
-    }
-    displaying_ = false;
-    emit changed();
+    if (startTyping(this))
+        emit changed();
 }
 
 bool DbComboBox::commitPending()
 {
-    if (!modified_)
-        return true;
-    if (!detail::storeText(link_, updateData, currentText())) {
-        detail::keepFocus(this);
-        return false;
-    }
-    modified_ = false;
-    shown_ = QStringLiteral("\x01");
-    display();
-    return true;
+    return storeTyped(this, updateData, currentText());
 }
 
 void DbComboBox::setColor(const QColor& color)

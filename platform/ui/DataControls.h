@@ -60,10 +60,30 @@ public:
     QString field_;
 };
 
+// The text typed into a control bound to a field and not yet stored: the state
+// and the two steps that the field-bound edit and combo box share.
+class BoundText : public DataControl {
+protected:
+    // A key changed the text: the row goes into edit (an empty dataset starts a
+    // row). False when the text cannot be taken: the dataset takes no writes
+    // (the field's value is shown again) or starting the edit failed (shown).
+    bool startTyping(QWidget* control);
+    // Hands text to the field through updateData when something was typed; false
+    // when refused (the focus stays on the control).
+    bool storeTyped(QWidget* control, const std::function<bool(QString&)>& updateData, const QString& text);
+    // Shows the field's value (unless typed text is pending for it).
+    virtual void display() = 0;
+
+    FieldLink link_;
+    bool modified_ = false;
+    bool displaying_ = false;
+    QString shown_;
+};
+
 // A line edit on a field, optionally with an input mask and with buttons inside
 // its right end (each with a hint and a shortcut that acts only while this edit
 // has the focus).
-class DbEdit : public QLineEdit, public DataControl {
+class DbEdit : public QLineEdit, public BoundText {
     Q_OBJECT
     Q_CLASSINFO("DataAware", "true")
 public:
@@ -107,22 +127,18 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
-    void display();
+    void display() override;
     void textWasEdited();
     int buttonFor(const QKeyEvent* e) const;
 
-    FieldLink link_;
-    bool modified_ = false;
-    bool displaying_ = false;
     int fieldLength_ = 0;
-    QString shown_;
     QList<QAction*> buttons_;
     QList<QKeySequence> shortcuts_;
 };
 
 // An editable drop-down on a text field: the user types freely or picks one of
 // the items. read-only blocks typing and the drop-down.
-class DbComboBox : public QComboBox, public DataControl {
+class DbComboBox : public QComboBox, public BoundText {
     Q_OBJECT
     Q_CLASSINFO("DataAware", "true")
     Q_PROPERTY(bool readOnly READ isReadOnly WRITE setReadOnly)
@@ -157,14 +173,10 @@ protected:
     void wheelEvent(QWheelEvent* e) override;
 
 private:
-    void display();
+    void display() override;
     void textWasEdited();
 
-    FieldLink link_;
     bool readOnly_ = false;
-    bool modified_ = false;
-    bool displaying_ = false;
-    QString shown_;
 };
 
 namespace detail {
