@@ -4,13 +4,26 @@
 // database with the data module on it. Each bench defines TESSARO_TEMPLATE_DB.
 #include "bench/BenchSupport.h"
 #include "core/DataUnit.h"
+#include "platform/db/Dataset.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <memory>
 
 namespace bench {
+
+// One value of a statement read in the data module's read transaction.
+inline QVariant value(const QString& sql)
+{
+    return db::selectValue(Data->Db, Data->SelectTran, sql);
+}
+
+inline double elapsedMs(const QElapsedTimer& t)
+{
+    return t.nsecsElapsed() / 1e6;
+}
 
 class ProgramBench {
     QApplication app_; // made before and freed after everything below

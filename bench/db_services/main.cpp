@@ -26,14 +26,10 @@ namespace {
 
 using bench::Figures;
 using bench::summarize;
+using bench::value;
 
 constexpr int kPassports = 100;
 constexpr int kRounds = 3;
-
-QVariant value(const QString& sql)
-{
-    return db::selectValue(Data->Db, Data->SelectTran, sql);
-}
 
 // Runs gbak alone; its time in milliseconds, or -1 when it failed.
 double gbak(const QStringList& args)

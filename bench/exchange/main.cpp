@@ -37,13 +37,9 @@ namespace {
 
 using bench::Figures;
 using bench::summarize;
+using bench::value;
 
 constexpr int kRounds = 5;
-
-QVariant value(const QString& sql)
-{
-    return db::selectValue(Data->Db, Data->SelectTran, sql);
-}
 
 void exec(const QString& sql)
 {

@@ -26,6 +26,7 @@ namespace {
 
 using bench::Figures;
 using bench::summarize;
+using bench::value;
 
 constexpr int kRounds = 7;
 constexpr int kBranch = 4; // culture
@@ -34,11 +35,6 @@ const QStringList kFrames = {"TS1Frame",       "TS2Frame",       "TS3Frame",    
                              "TS6Frame",       "TS7Frame",       "TS8Frame",       "TS9Frame",           "TS10_1Frame",
                              "TS10_2Frame",    "TS11_CULTFrame", "TS12_CULTFrame", "TS13_CULTFrame",     "TS14_CULTFrame",
                              "TS15_CULTFrame", "TS16_CULTFrame"};
-
-QVariant value(const QString& sql)
-{
-    return db::selectValue(Data->Db, Data->SelectTran, sql);
-}
 
 int newPassport()
 {

@@ -26,18 +26,10 @@ namespace {
 
 using bench::Figures;
 using bench::summarize;
+using bench::value;
+using bench::elapsedMs;
 
 constexpr int kRounds = 5;
-
-QVariant value(const QString& sql)
-{
-    return db::selectValue(Data->Db, Data->SelectTran, sql);
-}
-
-double elapsedMs(const QElapsedTimer& t)
-{
-    return t.nsecsElapsed() / 1e6;
-}
 
 } // namespace
 

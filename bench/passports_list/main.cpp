@@ -27,14 +27,10 @@ namespace {
 
 using bench::Figures;
 using bench::summarize;
+using bench::elapsedMs;
 
 constexpr int kPassports = 5000;
 constexpr int kRounds = 7;
-
-double elapsedMs(const QElapsedTimer& t)
-{
-    return t.nsecsElapsed() / 1e6;
-}
 
 // The select alone: prepared, executed and fetched to the last row.
 double selectAlone(const QString& sql, const QVariantMap& params, int* rowCount)

@@ -26,14 +26,10 @@ namespace {
 
 using bench::Figures;
 using bench::summarize;
+using bench::elapsedMs;
 
 constexpr int kPassports = 2000;
 constexpr int kRounds = 7;
-
-double elapsedMs(const QElapsedTimer& t)
-{
-    return t.nsecsElapsed() / 1e6;
-}
 
 void fill(int org)
 {
