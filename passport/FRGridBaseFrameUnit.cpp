@@ -23,6 +23,8 @@
 #include <QPlainTextEdit>
 #include <QPainter>
 #include <QScopeGuard>
+#include <QSet>
+#include <QHash>
 #include <QStyle>
 #include <QHeaderView>
 #include <QScrollBar>
@@ -171,9 +173,15 @@ void TFRGridBaseFrame::BuildForm()
     HelpAction = action("HelpAction", QStringLiteral("Вызов контекстной справки"), QString(), QKeySequence(Qt::Key_F1));
     EditHepMsgAction = action("EditHepMsgAction", QStringLiteral("Редактирование справочного сообщения"),
                               QStringLiteral("Редактирование справочного сообщения для выбраной ячейки"), QKeySequence(Qt::Key_F12));
-    // Icons of the toolkit's standard set (the theme's where it has one).
+    // Icons of the toolkit's standard set (the theme's where it has one), looked up
+    // once per style: every section frame of a passport has the same tool bar.
     const auto icon = [this](const char* themeName, QStyle::StandardPixmap fallback) {
-        return QIcon::fromTheme(QLatin1String(themeName), style()->standardIcon(fallback));
+        static QHash<QPair<const QStyle*, int>, QIcon> icons;
+        const auto key = qMakePair(static_cast<const QStyle*>(style()), int(fallback));
+        auto it = icons.constFind(key);
+        if (it == icons.constEnd())
+            it = icons.insert(key, QIcon::fromTheme(QLatin1String(themeName), style()->standardIcon(fallback)));
+        return *it;
     };
     AddAction->setIcon(icon("list-add", QStyle::SP_FileDialogNewFolder));
     DellAction->setIcon(icon("list-remove", QStyle::SP_TrashIcon));
@@ -513,20 +521,28 @@ void TFRGridBaseFrame::FillMissingRows()
 {
     if (Id <= -1)
         return;
-    // The indicators of the section whose "ORDER" has no row of the passport yet.
+    // The "ORDER" values that already have a row of the passport: Query has just
+    // read every row of the section in the frame's read transaction.
+    QSet<qlonglong> present;
+    if (const db::Field* ordr = Query->findField(QStringLiteral("ORDR")))
+        for (int row = 0; row < Query->recordCount(); ++row) {
+            const QVariant v = Query->rowValue(row, ordr->index());
+            if (!v.isNull())
+                present.insert(v.toLongLong());
+        }
+    // The section's indicators whose "ORDER" has no row yet. The statement's text is
+    // the same for every section, so the read transaction prepares it only once.
     auto q = SectionMetadata(QStringLiteral("select p.\"VERSION\", p.TABLE_VER, p.NAME, p.STR_NUM, p.TITLE, p.\"ORDER\" "
                                             "from tbl_pok p"),
-                             QStringLiteral("p"),
-                             QStringLiteral(" and not exists (select 1 from %1 s where s.PASSPORT_ID = :ID and s.ORDR = p.\"ORDER\")"
-                                            " order by p.\"ORDER\", p.\"VERSION\"")
-                                 .arg(SectionName));
-    q->setParam(QStringLiteral("ID"), Id);
+                             QStringLiteral("p"), QStringLiteral(" order by p.\"ORDER\", p.\"VERSION\""));
     q->open();
     struct Indicator {
         QVariant version, table, name, num, title, order;
     };
     QList<Indicator> missing;
     for (q->first(); !q->eof(); q->next()) {
+        if (q->field(5).isNull() || present.contains(q->field(5).asInteger()))
+            continue;
         if (layout_.AddedRowIndicators.contains(q->field(0).asInteger()))
             continue;
         missing << Indicator{q->field(0).value(), q->field(1).value(), q->field(2).value(),
