@@ -391,6 +391,9 @@ void TFRGridBaseFrame::SetUpSection(const SectionLayout& layout)
     // key breaks ties of ORDR so that positions (bookmarks) survive a reopen.
     const QString owner = layout.OwnerKey.isEmpty() ? QString() : layout.OwnerKey + QStringLiteral(", ");
     Query->setSQL(QStringLiteral("select * from %1 where PASSPORT_ID = :ID order by %2ORDR, %3").arg(SectionName, owner, key));
+    // The section is reopened after every save, refresh and tab change; the
+    // statement is prepared once per frame (section tables are never dropped).
+    Query->setKeepPrepared(true);
     UpdSQL->setGenerator(key, QStringLiteral("GEN_") + key);
     UpdSQL->insertSQL.clear();
 

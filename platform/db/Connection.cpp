@@ -205,6 +205,7 @@ void Connection::close()
     }
     for (Transaction* t : transactions)
         t->connectionClosing();
+    emit detaching();
     fb::Status st;
     IAttachment* att = std::exchange(d->att, nullptr);
     try {

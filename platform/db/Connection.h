@@ -59,6 +59,11 @@ public:
     QByteArray encode(const QString& text) const;           // into the connection's character set
     QString decode(const char* data, int size) const;       // from it
 
+signals:
+    // Emitted by close() after the transactions have ended, before the
+    // attachment goes: whatever holds a prepared statement lets it go here.
+    void detaching();
+
 private:
     struct Impl;
     std::unique_ptr<Impl> d;

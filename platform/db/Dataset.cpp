@@ -172,6 +172,19 @@ struct Dataset::Impl {
     fb::ParsedSql parsed;
     QHash<QString, QVariant> params;
 
+    // The statement kept prepared across transactions (setKeepPrepared), with
+    // the connection it belongs to; dropped when the SQL or connection changes
+    // and before the connection detaches.
+    bool keepPrepared = false;
+    std::shared_ptr<fb::Statement> kept;
+    QMetaObject::Connection keptWatch;
+
+    void dropKept()
+    {
+        kept.reset();
+        QObject::disconnect(keptWatch);
+    }
+
     std::vector<FieldInfo> info;                 // by field index
     std::vector<std::unique_ptr<Field>> fields;  // same index
     std::vector<FieldInfo> memoryFields;         // data fields of an in-memory table
@@ -501,7 +514,18 @@ struct Dataset::Impl {
     // Runs the SQL and returns its rows (data fields only).
     QVector<Row> fetch(Transaction* t)
     {
-        const std::shared_ptr<fb::Statement> prepared = fb::prepare(db, t, parsed.text, true);
+        std::shared_ptr<fb::Statement> prepared;
+        if (keepPrepared && kept && kept->connection() == db.data()) {
+            kept->setTransaction(t);
+            prepared = kept;
+        } else if (keepPrepared) {
+            dropKept();
+            prepared = std::make_shared<fb::Statement>(db, t, parsed.text);
+            kept = prepared;
+            keptWatch = QObject::connect(db.data(), &Connection::detaching, q, [this] { dropKept(); });
+        } else {
+            prepared = fb::prepare(db, t, parsed.text, true);
+        }
         fb::Statement& st = *prepared;
         if (!st.hasCursor())
             throw ClientError(QStringLiteral("The statement returns no rows: use execSQL"));
@@ -827,7 +851,19 @@ Dataset::~Dataset()
     d->closeQuietly();
 }
 
-void Dataset::setDatabase(Connection* db) { d->db = db; }
+void Dataset::setDatabase(Connection* db)
+{
+    if (db != d->db)
+        d->dropKept();
+    d->db = db;
+}
+
+void Dataset::setKeepPrepared(bool keep)
+{
+    d->keepPrepared = keep;
+    if (!keep)
+        d->dropKept();
+}
 Connection* Dataset::database() const { return d->db; }
 void Dataset::setTransaction(Transaction* t) { d->tran = t; }
 Transaction* Dataset::transaction() const { return d->tran; }
@@ -842,6 +878,8 @@ bool Dataset::modified() const { return d->modified; }
 void Dataset::setSQL(const QString& sql)
 {
     close();
+    if (sql != d->sql)
+        d->dropKept();
     d->sql = sql;
     d->parsed = fb::parseNamedParams(sql);
     QHash<QString, QVariant> kept;

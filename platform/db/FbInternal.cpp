@@ -243,6 +243,13 @@ Statement::Statement(Connection* db, Transaction* tran, const QString& sql)
 
 Statement::~Statement() = default;
 
+void Statement::setTransaction(Transaction* tran)
+{
+    if (!tran)
+        throw ClientError(QStringLiteral("No transaction for the statement"));
+    tra_ = tran->handle();
+}
+
 bool Statement::isSelect() const
 {
     return type_ == isc_info_sql_stmt_select || type_ == isc_info_sql_stmt_select_for_upd;

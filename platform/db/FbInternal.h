@@ -128,6 +128,12 @@ public:
     const std::vector<Column>& columns() const { return columns_; }
     unsigned paramCount() const { return paramCount_; }
 
+    // Runs the prepared statement in another transaction of the same attachment
+    // from now on (a prepared statement is not tied to the transaction it was
+    // prepared in).
+    void setTransaction(Transaction* tran);
+    Connection* connection() const { return db_; }
+
     // Values of the markers, in order.
     void bind(const QVector<QVariant>& values);
     // Opens the cursor and hands every row to onRow.

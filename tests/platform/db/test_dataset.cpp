@@ -280,6 +280,45 @@ TEST_F(DatasetTest, CommitAndRollbackCloseTheDatasetsReadInTheTransaction)
     EXPECT_EQ(closed, 2);
 }
 
+// A statement kept prepared runs in whichever transaction the dataset opens in:
+// rows committed meanwhile appear, blobs and parameters still work, and a closed
+// and reopened connection or a new SQL text prepares it again.
+TEST_F(DatasetTest, AStatementKeptPreparedFollowsTheTransactionsAndTheConnection)
+{
+    ds->setKeepPrepared(true);
+    ds->setSQL("select * from T where KIND = :KIND order by ID");
+    ds->setParam("KIND", 1);
+    ds->open();
+    EXPECT_EQ(ds->recordCount(), 2);
+    sel->commit();
+    exec({"INSERT INTO T VALUES (4, 'four', 4, 1)"});
+    ds->open();
+    EXPECT_EQ(ds->recordCount(), 3);
+    sel->rollback();
+    ds->setParam("KIND", 2);
+    ds->open();
+    ASSERT_EQ(ds->recordCount(), 1);
+    EXPECT_EQ(ds->field("NAME").asString(), "two");
+
+    // The connection goes and comes back: the old statement is not used again.
+    conn.close();
+    EXPECT_FALSE(ds->active());
+    conn.open();
+    ds->open();
+    EXPECT_EQ(ds->recordCount(), 1);
+
+    // Posting through the update object in another transaction is unaffected.
+    ds->edit();
+    ds->field("NAME").setAsString("zwei");
+    ds->post();
+    upd->commit();
+    EXPECT_EQ(committed("NAME = 'zwei'"), 1);
+
+    ds->setSQL("select * from K order by ID");
+    ds->open();
+    EXPECT_EQ(ds->recordCount(), 2);
+}
+
 TEST_F(DatasetTest, CursorBookmarksLocateAndLookup)
 {
     ds->open();
