@@ -16,7 +16,4 @@ public:
     TAddressEditFrame* AddressEditFrame;
 
     void FormCreate() override;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* e) override;
 };

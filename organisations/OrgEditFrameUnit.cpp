@@ -2,6 +2,7 @@
 
 #include "AddressEditFormUnit.h"
 #include "DictFindFormUnit.h"
+#include "OrgChecks.h"
 #include "FindTerrFormUnit.h"
 #include "OKTMOViewFpUnit.h"
 #include "OKTMOViewFrameUnit.h"
@@ -464,14 +465,38 @@ void TOrgEditFrame::INNEditExit()
     MarkRequiredFields();
 }
 
-bool TOrgEditFrame::INNEditUpdateData(QString&)
+bool TOrgEditFrame::INNEditUpdateData(QString& text)
 {
-    return true;
+    switch (orgcheck::CheckInn(text)) {
+    case orgcheck::InnVerdict::Ok:
+        return true;
+    case orgcheck::InnVerdict::Format:
+        ui::MessageBox(window(), orgcheck::InnFormatText, QStringLiteral("Внимание!"), ui::MsgIcon::Error,
+                       ui::MsgButtons::Ok);
+        break;
+    case orgcheck::InnVerdict::Checksum:
+        ui::MessageBox(window(), orgcheck::InnChecksumText, QStringLiteral("Внимание!"), ui::MsgIcon::Warning,
+                       ui::MsgButtons::Ok);
+        break;
+    }
+    throw db::SilentAbort();
 }
 
-bool TOrgEditFrame::KPPEditUpdateData(QString&)
+// A malformed KPP is dropped: the field is emptied and the typed text refused, so
+// the edit ends empty with the focus in it.
+bool TOrgEditFrame::KPPEditUpdateData(QString& text)
 {
-    return true;
+    if (orgcheck::KppIsValid(text))
+        return true;
+    ui::MessageBox(window(), orgcheck::KppFormatText, QStringLiteral("Внимание!"), ui::MsgIcon::Warning,
+                   ui::MsgButtons::Ok);
+    if (Query->active()) {
+        db::Field& kpp = Query->field(QStringLiteral("KPP"));
+        if (!kpp.isNull())
+            kpp.clear();
+    }
+    KPPEdit->reset();
+    throw db::SilentAbort();
 }
 
 void TOrgEditFrame::OKVEDEditChange()
@@ -527,8 +552,13 @@ void TOrgEditFrame::OKFSEditExit()
     MarkRequiredFields();
 }
 
-bool TOrgEditFrame::OKFSEditUpdateData(QVariant&)
+bool TOrgEditFrame::OKFSEditUpdateData(QVariant& key)
 {
+    if (!Showing() || isNullValue(OKTMOEdit->value()))
+        return true;
+    for (orgcheck::OwnerWarning w : orgcheck::OwnerWarnings(key, fieldValue(Query, "OKTMO_ID")))
+        Warn(w == orgcheck::OwnerWarning::Municipal ? orgcheck::OwnerMunicipalText : orgcheck::OwnerSubjectText,
+             OKFSEdit->comboBox());
     return true;
 }
 
@@ -544,8 +574,10 @@ void TOrgEditFrame::OKATOEditExit()
     MarkRequiredFields();
 }
 
-bool TOrgEditFrame::OKATOEditUpdateData(QVariant&)
+bool TOrgEditFrame::OKATOEditUpdateData(QVariant& key)
 {
+    if (Showing() && orgcheck::PlaceNotAllowed(key, Data ? Data->OKTMORegMemTable : nullptr))
+        Warn(orgcheck::PlaceText, OKATOEdit->comboBox());
     return true;
 }
 
@@ -556,9 +588,62 @@ void TOrgEditFrame::OKTMOEditChange()
     StaticText34->setToolTip(name);
 }
 
-bool TOrgEditFrame::OKTMOEditUpdateData(QVariant&)
+bool TOrgEditFrame::OKTMOEditUpdateData(QVariant& key)
 {
+    if (!Showing() || isNullValue(OKFSEdit->value()))
+        return true;
+    for (orgcheck::OwnerWarning w : orgcheck::OwnerWarnings(OKFSEdit->value(), key))
+        Warn(w == orgcheck::OwnerWarning::Municipal ? orgcheck::OwnerMunicipalText : orgcheck::OwnerSubjectText,
+             OKTMOEdit->comboBox());
     return true;
+}
+
+bool TOrgEditFrame::Showing() const
+{
+    return isVisible();
+}
+
+void TOrgEditFrame::Warn(const QString& text, QWidget* focusBack)
+{
+    ui::MessageBox(window(), text, QStringLiteral("Внимание!"), ui::MsgIcon::Warning, ui::MsgButtons::Ok);
+    ui::detail::keepFocus(focusBack);
+}
+
+// ---------------------------------------------------------------- checks
+
+QStringList TOrgEditFrame::CheckLines()
+{
+    if (!Query->active() || Query->isEmpty())
+        return {};
+    orgcheck::CardValues v;
+    v.name = fieldValue(Query, "ORG_NAME");
+    v.type = fieldValue(Query, "TYPE_ORG_ID");
+    v.kind = fieldValue(Query, "KIND_ORG_ID");
+    v.opf = fieldValue(Query, "OPF_ID");
+    v.form = fieldValue(Query, "OKFS_ID");
+    v.branch = fieldValue(Query, "SOC_SYSTEM_ID");
+    v.inn = fieldValue(Query, "INN");
+    v.place = fieldValue(Query, "OKATO_ID");
+    v.owner = fieldValue(Query, "OKTMO_ID");
+    // A type not of the branch or a kind not of the type is shown empty: missing.
+    v.typeShown = isNullValue(v.type) || !NameOf(TypeOrgQuery, v.type).isEmpty()
+                  || (TypeOrgQuery->active() && TypeOrgQuery->lookup(QStringLiteral("ID"), {v.type}, QStringLiteral("ID")).isValid());
+    v.kindShown = isNullValue(v.kind) || !NameOf(KindOrgQuery, v.kind).isEmpty()
+                  || (KindOrgQuery->active() && KindOrgQuery->lookup(QStringLiteral("ID"), {v.kind}, QStringLiteral("ID")).isValid());
+    db::Dataset* regional = Data ? Data->OKTMORegMemTable : nullptr;
+    return orgcheck::CheckLines(
+        v, [this](const QVariant& id) { return NameOf(OKTMOQuery, id); },
+        [regional](const QVariant& place) { return orgcheck::PlaceNotAllowed(place, regional); });
+}
+
+bool TOrgEditFrame::IsValid()
+{
+    return CheckLines().isEmpty();
+}
+
+void TOrgEditFrame::GetCheckMessages(QString& text)
+{
+    text = orgcheck::CheckText(CheckLines());
 }
 
 void TOrgEditFrame::OKPOEditChange()

@@ -68,6 +68,10 @@ public:
     // read-only, the owner stays locked for forms 3, 6 and 7, and the address and
     // picker buttons do nothing while read-only.
     void SetReadOnly(bool value) override;
+    // The completeness rules (OrgChecks.h) on the record as the card shows it.
+    bool IsValid() override;
+    void GetCheckMessages(QString& text) override;
+    QStringList CheckLines();
 
     // Paints each of the required edits in RequiredColor when its value is missing,
     // else in the window colour. A type or kind that the record holds but its list
@@ -124,6 +128,9 @@ protected:
     void QueryBeforePost() override;
 
 private:
+    // Warnings of the owner and place checks are shown only while the card is on screen.
+    bool Showing() const;
+    void Warn(const QString& text, QWidget* focusBack);
     enum class AddressButton { New, Edit, Delete };
     void AddressButtonClick(const QString& field, AddressButton button);
     // AddressQuery reopened on the record's two address ids, the edits' texts shown.
