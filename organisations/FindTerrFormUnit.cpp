@@ -19,9 +19,7 @@
 // The territory order: rows without a key (those under the city) first, then the
 // city 45, the region 46, the children and grandchildren of 46 and the other
 // top-level rows, each by id.
-const QString TFindTerrForm::TerrSql = QStringLiteral(
-    "select ID, cast(ID as varchar(15)) as CODE, NAME, coalesce(OWNER, 0) as OWNER\n"
-    "from TBL_OKTMO\n"
+const QString TFindTerrForm::TerritoryOrder = QStringLiteral(
     "order by\n"
     " case\n"
     "  when ID = 45 then '0'\n"
@@ -29,6 +27,10 @@ const QString TFindTerrForm::TerrSql = QStringLiteral(
     "  when OWNER = 46 or OWNER in (select t.ID from TBL_OKTMO t where t.OWNER = 46) then '3' || ID\n"
     "  when OWNER is null then '4' || ID\n"
     " end nulls first, ID");
+
+const QString TFindTerrForm::TerrSql = QStringLiteral(
+    "select ID, cast(ID as varchar(15)) as CODE, NAME, coalesce(OWNER, 0) as OWNER\n"
+    "from TBL_OKTMO\n") + TFindTerrForm::TerritoryOrder;
 
 TFindTerrForm::TFindTerrForm(QWidget* owner)
     : QDialog(owner)

@@ -37,6 +37,8 @@ public:
 
     // The statement of TerrQuery.
     static const QString TerrSql;
+    // The territory order of TBL_OKTMO rows (ID, OWNER), shared with the card's lists.
+    static const QString TerritoryOrder;
 
     // Creation: opens TerrQuery, remembers TerritoryId, raises the fonts by FontInc
     // and those of the grid and the tree once more.

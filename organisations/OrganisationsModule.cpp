@@ -10,6 +10,7 @@
 #include "OKTMOViewFpUnit.h"
 #include "OKTMOViewFrameUnit.h"
 #include "OKVEDViewFrameUnit.h"
+#include "SelectOrgFormUnit.h"
 #include "TypeOrgViewFrameUnit.h"
 
 #include "core/DataUnit.h"
@@ -51,6 +52,7 @@ QWidget* CreateSharedDictFindForm()
 void RegisterOrganisationsModule()
 {
     MainFormExt.ShowClassifier = ShowClassifier;
+    MainFormExt.ShowOrganisations = ShowOrganisations;
     MainFormExt.CreateTerritoryPicker = [](QWidget* owner) -> QDialog* { return CreateFindTerrForm(owner); };
     TData::DictFindFormFactory = CreateSharedDictFindForm;
 }

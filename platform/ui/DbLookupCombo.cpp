@@ -39,6 +39,7 @@ class LookupBox : public QComboBox {
 public:
     using QComboBox::QComboBox;
     bool readOnly = false;
+    bool arrowVisible = true;
     void showPopup() override
     {
         if (!readOnly)
@@ -66,6 +67,8 @@ protected:
         QStylePainter painter(this);
         QStyleOptionComboBox opt;
         initStyleOption(&opt);
+        if (!arrowVisible)
+            opt.subControls &= ~QStyle::SC_ComboBoxArrow;
         painter.drawComplexControl(QStyle::CC_ComboBox, opt);
         const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, this);
         painter.fillRect(field, palette().color(QPalette::Button));
@@ -390,6 +393,21 @@ void DbLookupCombo::setEditButtonsVisible(bool visible)
 {
     for (QToolButton* b : buttons_)
         b->setVisible(visible);
+}
+
+} // namespace ui
+
+namespace ui {
+
+void DbLookupCombo::setDropDownButtonVisible(bool visible)
+{
+    static_cast<LookupBox*>(combo_)->arrowVisible = visible;
+    combo_->update();
+}
+
+bool DbLookupCombo::isDropDownButtonVisible() const
+{
+    return static_cast<LookupBox*>(combo_)->arrowVisible;
 }
 
 } // namespace ui

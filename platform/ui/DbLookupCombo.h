@@ -77,6 +77,10 @@ public:
                                ShortcutScope scope = ShortcutScope::Window);
     QToolButton* editButton(int index) const;
     void setEditButtonsVisible(bool visible);
+    // Shows or hides the box's own drop-down arrow (the list still opens by key
+    // unless the box is read-only).
+    void setDropDownButtonVisible(bool visible);
+    bool isDropDownButtonVisible() const;
 
     QComboBox* comboBox() const { return combo_; }
 

@@ -1,0 +1,112 @@
+// Prints, beside its floor measured in the same run: reopening the organisation
+// list (its grid shown) of 20,000 organisations, each with two addresses, and
+// returning to the organisation that was current, against "select * from V_ORG"
+// opened alone by a bare dataset.
+#include "bench/ProgramBench.h"
+#include "organisations/SelectOrgFrameUnit.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Transaction.h"
+
+#include <vector>
+
+namespace {
+
+using bench::elapsedMs;
+using bench::Figures;
+using bench::summarize;
+
+constexpr int kRounds = 9;
+constexpr int kOrgs = 20000;
+
+void print(const char* what, const Figures& ours, const Figures& floor)
+{
+    std::printf("%-44s %9.1f ms (median %9.1f)   floor %9.1f ms (median %9.1f)   ratio %.2f\n", what, ours.min,
+                ours.median, floor.min, floor.median, floor.min > 0 ? ours.min / floor.min : 0.0);
+}
+
+void fill(const QString& dbPath)
+{
+    db::Connection c;
+    const auto s = TData::ConnectionParams(QString(), dbPath, QString(), QString(), DbAdminPass);
+    c.setDatabaseName(s.DatabaseName);
+    c.params() = s.Params;
+    c.open();
+    c.executeImmediate(QStringLiteral("execute block as\n"
+                                      " declare i integer = 1;\n"
+                                      " declare j bigint;\n"
+                                      " declare f bigint;\n"
+                                      "begin\n"
+                                      " while (i <= %1) do begin\n"
+                                      "  j = gen_id(GEN_ADDRESS_ID, 1);\n"
+                                      "  f = gen_id(GEN_ADDRESS_ID, 1);\n"
+                                      "  insert into ADDRESS (ADDRESS_ID, STREET, ADDRESS_ADDRESS) values (:j, 'Улица ' || :i,\n"
+                                      "   '; ; ; ; Улица ' || :i || ';  ');\n"
+                                      "  insert into ADDRESS (ADDRESS_ID, STREET, ADDRESS_ADDRESS) values (:f, 'Проезд ' || :i,\n"
+                                      "   '; ; ; ; Проезд ' || :i || ';  ');\n"
+                                      "  insert into ORG (ORG_ID, ORG_NAME, SOC_SYSTEM_ID, INN, KPP, OKPO_CODE, J_ADDRESS_ID, F_ADDRESS_ID)\n"
+                                      "  values (gen_id(GEN_ORG_ID, 1), 'Организация № ' || :i, 1, 7700000000 + :i, 770101001,\n"
+                                      "   1000000 + :i, :j, :f);\n"
+                                      "  i = i + 1;\n"
+                                      " end\n"
+                                      "end")
+                           .arg(kOrgs));
+    c.close();
+}
+
+double statementAlone(int& rows)
+{
+    QElapsedTimer t;
+    t.start();
+    db::Transaction tran(Data->Db, {QStringLiteral("read_committed"), QStringLiteral("rec_version"),
+                                    QStringLiteral("nowait"), QStringLiteral("read")});
+    db::Dataset ds(Data->Db, &tran);
+    ds.setSQL(QStringLiteral("select * from V_ORG"));
+    ds.open();
+    rows = ds.recordCount();
+    ds.close();
+    tran.commit();
+    return elapsedMs(t);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    bench::ProgramBench program(argc, argv);
+    try {
+        // The copy is filled before the data module opens on it.
+        program.dbPath = bench::useTemplateCopy(program.tmp);
+        if (program.dbPath.isEmpty())
+            qFatal("cannot copy the template database");
+        fill(program.dbPath);
+        program.data = std::make_unique<TData>();
+        program.data->DataModuleCreate();
+
+        TSelectOrgFrame list;
+        list.resize(800, 600);
+        list.show();
+        list.OpenQuery();
+        list.Query->setRecNo(kOrgs * 3 / 4);
+        const qlonglong current = list.Query->field(QStringLiteral("ORG_ID")).asInteger();
+        std::vector<double> ours, floor;
+        int rows = 0, floorRows = 0;
+        bool back = true;
+        for (int round = 0; round < kRounds; ++round) {
+            QElapsedTimer t;
+            t.start();
+            list.OpenQuery();
+            QApplication::processEvents();
+            ours.push_back(elapsedMs(t));
+            rows = list.Query->recordCount();
+            back = back && list.Query->field(QStringLiteral("ORG_ID")).asInteger() == current;
+            floor.push_back(statementAlone(floorRows));
+        }
+        std::printf("Organisation list: %d rows (%d by the bare dataset), back on the same organisation: %s; %d rounds\n",
+                    rows, floorRows, back ? "yes" : "NO", kRounds);
+        print("reopening the list and returning to the row", summarize(ours), summarize(floor));
+        return 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "Error: %s\n", e.what());
+    }
+    return 1;
+}
