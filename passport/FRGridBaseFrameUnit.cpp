@@ -767,6 +767,10 @@ void TFRGridBaseFrame::CloneIndicatorRows(int newPassportId)
             const QVariant order = Query->rowValue(row, ordr);
             if (!order.isValid() || !names.contains(order.toLongLong()))
                 continue; // a row added by the user
+            // An added row whose order happens to be an indicator's is still no indicator row.
+            if (const db::Field* pok = Query->findField(QStringLiteral("POK_VERSION"));
+                pok && layout_.AddedRowIndicators.contains(Query->rowValue(row, pok->index()).toInt()))
+                continue;
             target.rows.append();
             for (int i = 0; i < Query->fieldCount(); ++i) {
                 const db::Field& f = Query->field(i);
@@ -897,7 +901,7 @@ void TFRGridBaseFrame::ImportXml(const QString& value, int tableVersion, int pok
 {
     TBaseFrame::ImportXml(value, tableVersion, pokVersion, columnOrder, additOrd, additPokName, tableName, tableOrd);
     try {
-        if (!Query->locate(QStringLiteral("POK_VERSION"), {pokVersion}))
+        if (!LocateImportedRow(pokVersion, tableVersion, additOrd, additPokName))
             return;
         const int position = FirstValueColumn + columnOrder;
         if (FirstValueColumn <= 0 || columnOrder < 0 || position >= DataGrid->columnCount())
@@ -919,6 +923,11 @@ void TFRGridBaseFrame::ImportXml(const QString& value, int tableVersion, int pok
             Query->cancel();
         WriteLog(SectionName + QLatin1Char(' ') + ui::ExceptionText(e));
     }
+}
+
+bool TFRGridBaseFrame::LocateImportedRow(int pokVersion, int, int, const QString&)
+{
+    return Query->locate(QStringLiteral("POK_VERSION"), {pokVersion});
 }
 
 // ---------------------------------------------------------------- cells
