@@ -1321,7 +1321,8 @@ void TFRGridBaseFrame::HelpActionExecute()
     const QPoint inForm = form == DataGrid->window() ? corner : form->mapFromGlobal(DataGrid->window()->mapToGlobal(corner));
     const QPoint point = inForm + QPoint(6, DataGrid->rowHeight() + 9);
 
-    const int tableVersion = Query->active() && !Query->isEmpty() ? int(Query->field(QStringLiteral("TABLE_VERSION")).asInteger()) : 0;
+    const int rowTable = Query->active() && !Query->isEmpty() ? int(Query->field(QStringLiteral("TABLE_VERSION")).asInteger()) : 0;
+    const int tableVersion = HelpTableVersion() != 0 ? HelpTableVersion() : rowTable;
     const int pokVersion = Query->active() && !Query->isEmpty() ? int(Query->field(QStringLiteral("POK_VERSION")).asInteger()) : 0;
     const QString column = ColumnName(DataGrid->selectedColumn());
     QString message;
@@ -1339,7 +1340,7 @@ void TFRGridBaseFrame::HelpActionExecute()
     int ms = 5000;
     if (found) {
         text = message + note;
-        ms = BalloonDuration(message);
+        ms = HelpTableVersion() != 0 ? 5000 : BalloonDuration(message);
     } else if (column == QLatin1String("POK_NAME")) {
         text = QStringLiteral("Наименование показателя") + note;
     } else if (column == QLatin1String("NUM_ROW")) {

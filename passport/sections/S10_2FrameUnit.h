@@ -10,6 +10,8 @@ public:
 
     static constexpr int MetaTable = 12694;
     static constexpr int AddedRowIndicator = 12704;
+    // F1 looks the help text up in this table whatever the row's own.
+    int HelpTableVersion() const override { return MetaTable; }
 
     // Tab or Enter in the resource kind of the last supplier: the focus goes to the
     // passport's tab strip.

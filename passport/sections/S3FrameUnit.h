@@ -9,8 +9,10 @@ public:
     explicit TS3Frame(QWidget* parent = nullptr);
 
     static constexpr int AddedRowIndicator = 8006;
+    // F1 looks the help text up in this table whatever the row's own.
+    int HelpTableVersion() const override { return HelpTable; }
     // The table whose help texts the section's balloon shows.
-    static constexpr int HelpTableVersion = 7976;
+    static constexpr int HelpTable = 7976;
 
     // The classifier picker of the activity columns (edit button, Ctrl+F): a
     // confirmed choice is written into the current licence row; Cancel, a title

@@ -651,3 +651,36 @@ TEST_F(AddedRowsTest, UtilitiesKeysMoveTheFocus)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(AddedRowsTest, LicenceHelpComesFromTheSectionsTableForFiveSeconds)
+{
+    const int passport = newPassport(4);
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* f = new TS3Frame(&window);
+    layout->addWidget(f);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    const auto finder = TFRGridBaseFrame::ActivePassportFormFinder;
+    const auto restore = qScopeGuard([finder] { TFRGridBaseFrame::ActivePassportFormFinder = finder; });
+    TFRGridBaseFrame::ActivePassportFormFinder = [&window] { return &window; };
+    f->Open(passport);
+    f->AddActionExecute();
+    // Whatever the row's own table, the help of table 7976 is shown, for 5000 ms.
+    exec(QStringLiteral("update S3 set TABLE_VERSION = 1 where PASSPORT_ID = %1").arg(passport));
+    const QString text = QString(100, QLatin1Char('s'));
+    exec(QStringLiteral("insert into tbl_helpmsg (msg_id, msg) values (1, '%1')").arg(text));
+    exec(QStringLiteral("insert into tbl_helpmsg_coord (table_version, pok_version, col_name, msg_id) values (7976, 8006, 'LIC_SN', 1)"));
+    f->RefreshActionExecute();
+    f->Query->last();
+    f->DataGrid->setSelectedField(QStringLiteral("LIC_SN"));
+    f->DataGrid->view()->setFocus();
+    f->HelpActionExecute();
+    EXPECT_EQ(f->BalloonHint->LastText(), text);
+    EXPECT_EQ(f->BalloonHint->LastDuration(), 5000);
+    f->Open(-1);
+}
+
+} // namespace
