@@ -15,7 +15,6 @@
 #include "passport/SectionTotals.h"
 #include "passport/sections/S11FKSFrameUnit.h"
 #include "passport/sections/S2FrameUnit.h"
-#include "platform/db/Transaction.h"
 #include "platform/xml/XmlDocument.h"
 
 #include <cstdio>
@@ -39,40 +38,37 @@ int newPassport(int org)
     return id;
 }
 
-// The same rows by one script: the indicator rows, the added rows with values, the totals.
+// The same rows by one script in one transaction: the indicator rows, the added
+// rows with values, then the facility totals.
 double script(int passport)
 {
+    const SectionLayout facility = TS11_FKSFrame::FacilityLayout(TS11_FKSFrame::AddedRowIndicator, TS11_FKSFrame::TotalRowOrdr);
+    QString totals;
+    for (QString sql : TotalsStatements(QStringLiteral("S11_FKS"), facility.Roles, facility.Totals))
+        totals += sql.replace(QStringLiteral(":ID"), QStringLiteral("%1")) + QStringLiteral("; ");
+    totals = totals.arg(passport);
     QElapsedTimer t;
     t.start();
-    db::Transaction tran(Data->Db, {QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("nowait")});
-    tran.start();
-    const auto run = [&](const QString& sql) {
-        db::Dataset q(Data->Db, &tran);
-        q.setSQL(sql);
-        q.setParam(QStringLiteral("ID"), passport);
-        q.execSQL();
-    };
-    run(QStringLiteral(
-        "execute block (ID bigint = :ID) as declare i integer = 0; begin "
+    Data->Db->executeImmediate(QStringLiteral(
+        "execute block as declare i integer = 0; begin "
         "insert into S2 (S2_ID, POK_NAME, NUM_ROW, PASSPORT_ID, FIXED, ORDR, POK_VERSION, TABLE_VERSION) "
-        "  select gen_id(GEN_S2_ID, 1), NAME, STR_NUM, :ID, TITLE, \"ORDER\", \"VERSION\", TABLE_VER from TBL_POK "
+        "  select gen_id(GEN_S2_ID, 1), NAME, STR_NUM, %3, TITLE, \"ORDER\", \"VERSION\", TABLE_VER from TBL_POK "
         "  where TABLE_VER = 7698 and \"VERSION\" <> 7720; "
         "insert into S11_FKS (S11_FKS_ID, NUM_ROW, PASSPORT_ID, FIXED, ORDR, POK_VERSION, TABLE_VERSION, KIND_ORG_ID) "
-        "  values (gen_id(GEN_S11_FKS_ID, 1), null, :ID, 0, 0, 42736, 14856, 9001); "
+        "  values (gen_id(GEN_S11_FKS_ID, 1), null, %3, 0, 0, 42736, 14856, 9001); "
         "while (i < %1) do begin "
         "  insert into S2 (S2_ID, POK_NAME, NUM_ROW, PASSPORT_ID, POK_UNIT, POK_PLAN, POK_FACT, FIXED, ORDR, POK_VERSION, TABLE_VERSION) "
-        "    values (gen_id(GEN_S2_ID, 1), 'Подразделение', lpad(:i + 2, 2, '0'), :ID, 1002, 10.5, 9.5, 0, :i + 2, 7720, 7698); "
+        "    values (gen_id(GEN_S2_ID, 1), 'Подразделение', lpad(:i + 2, 2, '0'), %3, 1002, 10.5, 9.5, 0, :i + 2, 7720, 7698); "
         "  i = i + 1; end "
         "i = 0; "
         "while (i < %2) do begin "
         "  insert into S11_FKS (S11_FKS_ID, NUM_ROW, PASSPORT_ID, KIND_ORG_ID, NUMBER_MEST, TIME_VISIT, FIXED, ORDR, POK_VERSION, TABLE_VERSION) "
-        "    values (gen_id(GEN_S11_FKS_ID, 1), lpad(:i, 2, '0'), :ID, 5001, 10, 1.5, 0, :i + 1, 14880, 14856); "
-        "  i = i + 1; end "
-        "end").arg(kS2Rows).arg(kFacilities));
-    const SectionLayout facility = TS11_FKSFrame::FacilityLayout(TS11_FKSFrame::AddedRowIndicator, TS11_FKSFrame::TotalRowOrdr);
-    for (const QString& sql : TotalsStatements(QStringLiteral("S11_FKS"), facility.Roles, facility.Totals))
-        run(sql);
-    tran.commit();
+        "    values (gen_id(GEN_S11_FKS_ID, 1), lpad(:i, 2, '0'), %3, 5001, 10, 1.5, 0, :i + 1, 14880, 14856); "
+        "  i = i + 1; end ")
+                                   .arg(kS2Rows)
+                                   .arg(kFacilities)
+                                   .arg(passport)
+                               + totals + QStringLiteral("end"));
     return elapsedMs(t);
 }
 
