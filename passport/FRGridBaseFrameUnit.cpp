@@ -786,6 +786,10 @@ void TFRGridBaseFrame::CloneIndicatorRows(int newPassportId)
             const QVariant order = Query->rowValue(row, ordr);
             if (!order.isValid() || !names.contains(order.toLongLong()))
                 continue; // a row added by the user
+            // An added row whose order happens to be an indicator's is still no indicator row.
+            if (const db::Field* pok = Query->findField(QStringLiteral("POK_VERSION"));
+                pok && layout_.AddedRowIndicators.contains(Query->rowValue(row, pok->index()).toInt()))
+                continue;
             target.rows.append();
             for (int i = 0; i < Query->fieldCount(); ++i) {
                 const db::Field& f = Query->field(i);
@@ -916,7 +920,7 @@ void TFRGridBaseFrame::ImportXml(const QString& value, int tableVersion, int pok
 {
     TBaseFrame::ImportXml(value, tableVersion, pokVersion, columnOrder, additOrd, additPokName, tableName, tableOrd);
     try {
-        if (!Query->locate(QStringLiteral("POK_VERSION"), {pokVersion}))
+        if (!LocateImportedRow(pokVersion, tableVersion, additOrd, additPokName))
             return;
         const int position = FirstValueColumn + columnOrder;
         if (FirstValueColumn <= 0 || columnOrder < 0 || position >= DataGrid->columnCount())
@@ -938,6 +942,11 @@ void TFRGridBaseFrame::ImportXml(const QString& value, int tableVersion, int pok
             Query->cancel();
         WriteLog(SectionName + QLatin1Char(' ') + ui::ExceptionText(e));
     }
+}
+
+bool TFRGridBaseFrame::LocateImportedRow(int pokVersion, int, int, const QString&)
+{
+    return Query->locate(QStringLiteral("POK_VERSION"), {pokVersion});
 }
 
 // ---------------------------------------------------------------- cells
@@ -1331,7 +1340,8 @@ void TFRGridBaseFrame::HelpActionExecute()
     const QPoint inForm = form == DataGrid->window() ? corner : form->mapFromGlobal(DataGrid->window()->mapToGlobal(corner));
     const QPoint point = inForm + QPoint(6, DataGrid->rowHeight() + 9);
 
-    const int tableVersion = Query->active() && !Query->isEmpty() ? int(Query->field(QStringLiteral("TABLE_VERSION")).asInteger()) : 0;
+    const int rowTable = Query->active() && !Query->isEmpty() ? int(Query->field(QStringLiteral("TABLE_VERSION")).asInteger()) : 0;
+    const int tableVersion = HelpTableVersion() != 0 ? HelpTableVersion() : rowTable;
     const int pokVersion = Query->active() && !Query->isEmpty() ? int(Query->field(QStringLiteral("POK_VERSION")).asInteger()) : 0;
     const QString column = ColumnName(DataGrid->selectedColumn());
     QString message;
@@ -1349,7 +1359,7 @@ void TFRGridBaseFrame::HelpActionExecute()
     int ms = 5000;
     if (found) {
         text = message + note;
-        ms = BalloonDuration(message);
+        ms = HelpTableVersion() != 0 ? 5000 : BalloonDuration(message);
     } else if (column == QLatin1String("POK_NAME")) {
         text = QStringLiteral("Наименование показателя") + note;
     } else if (column == QLatin1String("NUM_ROW")) {

@@ -201,6 +201,13 @@ public:
     virtual void SetColumnTitles();
     // Colours and fonts of a cell before it is painted (the layout's rules).
     virtual void DataGridGetCellParams(ui::CellParams& params);
+    // Makes the row of an imported cell current (a new row may be left in insert
+    // state); false: the cell has no row and is skipped. Base: the first row of
+    // the indicator.
+    virtual bool LocateImportedRow(int pokVersion, int tableVersion, int additOrd, const QString& additPokName);
+    // The table whose help texts F1 shows for every row of a section with one of
+    // its own, shown for 5000 ms; 0 (the base): the row's TABLE_VERSION.
+    virtual int HelpTableVersion() const { return 0; }
 
     // Handlers that are not virtual. The save (Ctrl+S) reopens the grid only
     // after a save that worked; a failure is shown and the grid keeps its values.

@@ -53,7 +53,10 @@ QStringList TotalsStatements(const QString& table, const RowRoles& roles, const 
         QStringList sums, sets;
         for (int i = 0; i < totals.Columns.size(); ++i) {
             const TotalColumn& c = totals.Columns[i];
-            sums << QStringLiteral("sum(m.%1) as S%2").arg(c.Field).arg(i);
+            if (c.Average) // six decimals before the rounding below, whatever the column's scale
+                sums << QStringLiteral("avg(cast(m.%1 as numeric(18, 6))) as S%2").arg(c.Field).arg(i);
+            else
+                sums << QStringLiteral("sum(m.%1) as S%2").arg(c.Field).arg(i);
             QString value = QStringLiteral("x.S%1").arg(i);
             value = QStringLiteral("round(%1, %2)").arg(value).arg(c.Scale);
             if (c.EmptyAsZero)

@@ -28,6 +28,9 @@ struct TotalColumn {
     QString Field;
     int Scale = 2;
     bool EmptyAsZero = false;
+    // The group row takes the average of the members' values (empty ones left
+    // out) instead of their sum.
+    bool Average = false;
 };
 
 struct SectionTotals {

@@ -1,9 +1,13 @@
 #include "S10_2FrameUnit.h"
 
 #include "core/DataUnit.h"
+#include "platform/ui/DataGrid.h"
+
+#include <QKeyEvent>
+#include <QTabWidget>
 
 TS10_2Frame::TS10_2Frame(QWidget* parent)
-    : TFRGridBaseFrame(parent)
+    : TAddedRowListFrame(parent)
 {
     SectionLayout layout;
     ui::GridColumn name = NameColumn(200, false);
@@ -17,5 +21,30 @@ TS10_2Frame::TS10_2Frame(QWidget* parent)
     layout.MetaSection = QStringLiteral("S10");
     layout.MetaTable = MetaTable;
     layout.AddedRowIndicators = {AddedRowIndicator};
-    SetUpSection(layout);
+
+    AddedRowPolicy policy;
+    policy.Indicator = AddedRowIndicator;
+    policy.NewName = QStringLiteral("Новая организация");
+    policy.FirstOrdr = 1;
+    policy.RenumberFromRow = 1;
+    // The hidden POK_VAL column is the resource kind's own field, not a cell of its own.
+    policy.UnexportedColumns = 1;
+    SetUpAddedRows(layout, policy);
+}
+
+void TS10_2Frame::DataGridKeyDown(QKeyEvent* event, bool& swallow)
+{
+    const int key = event->key();
+    if ((key == Qt::Key_Tab || key == Qt::Key_Return || key == Qt::Key_Enter) && Query->active() && !Query->isEmpty()
+        && Query->recNo() + 1 == Query->recordCount() && DataGrid->selectedColumn() == 3) {
+        for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+            if (auto* tabs = qobject_cast<QTabWidget*>(w)) {
+                tabs->setFocus(Qt::TabFocusReason);
+                swallow = true;
+                return;
+            }
+    }
+    // The frame's own shortcuts (Insert, Ctrl+Del, Ctrl+S ...) as in every grid.
+    if (event->type() == QEvent::KeyPress && key != Qt::Key_Tab && key != Qt::Key_Return && key != Qt::Key_Enter)
+        TAddedRowListFrame::DataGridKeyDown(event, swallow);
 }

@@ -2,7 +2,14 @@
 
 #include "core/DataUnit.h"
 
-SectionLayout TS11_FKSFrame::FacilityLayout(int addedRowIndicator)
+namespace {
+
+const char* const kValueColumns[] = {"NUMBER_MEST", "POTOK", "NUMBER_VISIT", "TIME_VISIT",
+                                     "NUMBER_HOURS", "NUMBER_SECTION", "NUMBER_PEOPLE", "NUMBER_MEROP"};
+
+} // namespace
+
+SectionLayout TS11_FKSFrame::FacilityLayout(int addedRowIndicator, int totalOrdr)
 {
     SectionLayout layout;
     ui::GridColumn kind = ListColumn(QStringLiteral("KIND_ORG_ID"), Data ? Data->KINDORGQuery : nullptr, QStringLiteral("ID"),
@@ -10,19 +17,50 @@ SectionLayout TS11_FKSFrame::FacilityLayout(int addedRowIndicator)
     kind.minWidth = 200;
     kind.maxWidth = 450;
     layout.Columns = {FixedColumn(), kind, NumRowColumn()};
-    for (const char* f : {"NUMBER_MEST", "POTOK", "NUMBER_VISIT", "TIME_VISIT", "NUMBER_HOURS", "NUMBER_SECTION",
-                          "NUMBER_PEOPLE", "NUMBER_MEROP"})
+    for (const char* f : kValueColumns)
         layout.Columns << ValueColumn(QLatin1String(f), 100, 75);
     layout.ColumnNames = {{1, QStringLiteral("POK_NAME")}};
     layout.AddedRowIndicators = {addedRowIndicator};
+    // The total row: every other row is a member; nobody types into it.
+    layout.Roles.Groups = {GroupRow{.Ordr = totalOrdr,
+                                    .Members = {OrdrRange{-1000000, totalOrdr - 1}, OrdrRange{totalOrdr + 1, INT_MAX}}}};
+    layout.Roles.Locked = {totalOrdr};
+    layout.Roles.Shaded = {totalOrdr};
+    for (const char* f : kValueColumns) {
+        TotalColumn c{.Field = QLatin1String(f), .Scale = 2, .EmptyAsZero = true};
+        c.Average = c.Field == QLatin1String("TIME_VISIT");
+        layout.Totals.Columns << c;
+    }
     return layout;
 }
 
-TS11_FKSFrame::TS11_FKSFrame(QWidget* parent)
-    : TFRGridBaseFrame(parent)
+AddedRowPolicy TS11_FKSFrame::FacilityPolicy(int addedRowIndicator, int totalRowIndicator)
 {
-    SectionLayout layout = FacilityLayout(AddedRowIndicator);
+    AddedRowPolicy policy;
+    policy.Indicator = addedRowIndicator;
+    policy.TotalIndicator = totalRowIndicator;
+    policy.Names = AddedRowPolicy::NameSource::Kind;
+    policy.FirstOrdr = 1;
+    policy.NumberOffset = -1; // the first facility is "00"
+    policy.AskBeforeDelete = false;
+    policy.RenumberByTotals = true;
+    return policy;
+}
+
+TS11_FKSFrame::TS11_FKSFrame(QWidget* parent)
+    : TAddedRowListFrame(parent)
+{
+    SectionLayout layout = FacilityLayout(AddedRowIndicator, TotalRowOrdr);
     layout.FrozenColumns = 2;
     layout.FitColumns = false;
-    SetUpSection(layout);
+    // POTOK holds whole numbers: a fraction is refused like any other non-integer.
+    for (const char* f : kValueColumns) {
+        const QString field = QLatin1String(f);
+        const bool decimal = field == QLatin1String("TIME_VISIT") || field == QLatin1String("NUMBER_HOURS");
+        layout.Rules << ValueRule{.Field = field,
+                                  .Pattern = decimal ? &Decimal2Regex : &IntegerRegex,
+                                  .Message = decimal ? Decimal2FormatMsg : IntegerFormatMsg,
+                                  .Uses = RuleColour | RulePost | (decimal ? RuleClearTyped : 0)};
+    }
+    SetUpAddedRows(layout, FacilityPolicy(AddedRowIndicator, TotalRowIndicator));
 }

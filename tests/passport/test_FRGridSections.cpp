@@ -120,8 +120,11 @@ TEST_F(SectionFramesTest, EveryTabOfEveryBranchFillsTakesSavesAndShowsItsValues)
             f->RefreshActionExecute();
             EXPECT_EQ(f->Query->recordCount(), rowCount); // nothing created twice
             if (typedRow < 0) {
-                // Only sections without a typed value row: licences, plots, buildings, suppliers, new routes.
-                EXPECT_TRUE(QStringList({"TS3Frame", "TS7Frame", "TS8Frame", "TS10_2Frame", "TS13_TURFrame"}).contains(cls))
+                // Only sections without a typed value row: licences, plots, buildings, suppliers, new
+                // routes, and the facility tables, whose only row is their locked total row.
+                EXPECT_TRUE(QStringList({"TS3Frame", "TS7Frame", "TS8Frame", "TS10_2Frame", "TS13_TURFrame", "TS11_FKSFrame",
+                                         "TS13_EDUX_2Frame"})
+                                .contains(cls))
                     << cls.toStdString();
                 continue;
             }

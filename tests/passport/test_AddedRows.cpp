@@ -1,0 +1,686 @@
+// The sections whose rows the user appends: numbering of new rows, deletion with
+// its question and renumbering, the 100th number, the round trip of added rows
+// through a real exchange file, the copy to the next year, and the sections' own
+// checks (capacity messages, licence dates and picker, facility totals, paid
+// services' posts, the utilities grids' keys).
+#include "EditorFixture.h"
+
+#include "core/WorkFolder.h"
+#include "passport/PassportXml.h"
+#include "passport/PassportXmlReader.h"
+#include "passport/sections/AddedRowList.h"
+#include "passport/sections/S10_1FrameUnit.h"
+#include "passport/sections/S10_2FrameUnit.h"
+#include "passport/sections/S2FrameUnit.h"
+#include "passport/sections/S3FrameUnit.h"
+#include "passport/sections/SectionFactory.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DataGridModel.h"
+#include "platform/xml/XmlDocument.h"
+
+#include <QDir>
+#include <QKeyEvent>
+#include <QSet>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+
+// A frame that writes and takes nothing, for the tabs a test does not look at.
+class QuietFrame : public TBaseFrame {
+public:
+    QuietFrame(const QString& section, QWidget* parent) : TBaseFrame(parent) { SetSectionName(section); }
+    void Open(int) override {}
+    void Init() override {}
+    void OpenQuery() override {}
+};
+
+struct Section {
+    const char* cls;
+    int branch;
+    const char* table;
+    int indicator;
+    int offset; // NUM_ROW = ORDR + offset
+};
+
+// The eight frames' tables by class.
+const QList<Section> kSections = {
+    {"TS2Frame", 4, "S2", 7720, 0},          {"TS6Frame", 4, "S6", 11062, 0},
+    {"TS3Frame", 4, "S3", 8006, 0},          {"TS10_2Frame", 4, "S10_2", 12704, 0},
+    {"TS13_TURFrame", 7, "S13_TUR", 41668, 0}, {"TS11_FKSFrame", 5, "S11_FKS", 14880, -1},
+    {"TS13_EDUX_2Frame", 2, "S13_EDUX_2", 18042, -1},
+};
+
+const Section& sectionOf(const QString& cls)
+{
+    for (const Section& s : kSections)
+        if (cls == QLatin1String(s.cls))
+            return s;
+    throw std::runtime_error("unknown section");
+}
+
+class AddedRowsTest : public EditorFixture {
+protected:
+    void SetUp() override
+    {
+        EditorFixture::SetUp();
+        host = std::make_unique<QWidget>();
+        work = dir.file(QStringLiteral("work"));
+        QDir().mkpath(work);
+        TmpDir = work;
+        ExportedFolders.clear();
+    }
+    void TearDown() override
+    {
+        host.reset();
+        PassportXml = nullptr;
+        PassportNode = AttrValNode = PokValNode = AdditPokNode = TableExNode = nullptr;
+        EditorFixture::TearDown();
+    }
+
+    int newPassport(int branch) { return addPassport(addOrg(branch)); }
+    int count(const QString& sql) const { return rows(sql).value(0).toInt(); }
+
+    std::unique_ptr<TAddedRowListFrame> openFrame(const QString& cls, int passport)
+    {
+        std::unique_ptr<TBaseFrame> base(CreateSectionFrame(cls, host.get()));
+        auto* f = qobject_cast<TAddedRowListFrame*>(base.get());
+        EXPECT_TRUE(f) << cls.toStdString();
+        base.release();
+        std::unique_ptr<TAddedRowListFrame> frame(f);
+        frame->Open(passport);
+        return frame;
+    }
+
+    // The added rows as "NUM_ROW:ORDR" in order.
+    QString addedRows(const Section& s, int passport) const
+    {
+        return rows(QStringLiteral("select coalesce(NUM_ROW, '-') || ':' || ORDR from %1 where PASSPORT_ID = %2 "
+                                   "and POK_VERSION = %3 order by ORDR, %1_ID")
+                        .arg(QLatin1String(s.table))
+                        .arg(passport)
+                        .arg(s.indicator))
+            .join(QLatin1Char(' '));
+    }
+    // Moves the frame to its n-th added row (0-based).
+    static void goToAdded(TAddedRowListFrame& f, int n)
+    {
+        int seen = -1;
+        for (int row = 0; row < f.Query->recordCount(); ++row) {
+            f.Query->setRecNo(row);
+            if (f.Query->field(QStringLiteral("POK_VERSION")).asInteger() == f.Policy().Indicator && ++seen == n)
+                return;
+        }
+        ADD_FAILURE() << "no added row " << n;
+    }
+
+    QString code(int passport) const
+    {
+        return rows(QStringLiteral("select replace(uuid_to_char(PASSPORT_UUID), '-', '') from PASSPORTS where PASSPORT_ID = %1")
+                        .arg(passport))
+            .value(0);
+    }
+
+    // The passport written by the editor with only these frames, and the file's bytes.
+    QByteArray exportWith(int passport, const QStringList& classes)
+    {
+        TPassportEditFrame editor;
+        editor.CreateFrame = creator(classes);
+        editor.Open(passport);
+        editor.ExportXml();
+        QFile file(work + QLatin1Char('/') + code(passport) + QStringLiteral("/Passport.xml"));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return file.readAll();
+    }
+    void importWith(int passport, const QStringList& classes, const QByteArray& bytes)
+    {
+        xml::Document doc;
+        LoadPassportXml(doc, bytes);
+        TPassportEditFrame editor;
+        editor.CreateFrame = creator(classes);
+        editor.Open(passport);
+        editor.ImportPassportCells(doc.root());
+    }
+    static TPassportEditFrame::FrameCreator creator(const QStringList& classes)
+    {
+        return [classes](const QString& className, QWidget* page) -> TBaseFrame* {
+            if (classes.contains(className))
+                return TPassportEditFrame::CreateDefaultFrame(className, page);
+            return new QuietFrame(className.mid(1, className.size() - 6), page);
+        };
+    }
+
+    std::unique_ptr<QWidget> host;
+    QString work;
+};
+
+// ---------------------------------------------------------------- numbering and deletion
+
+TEST_F(AddedRowsTest, NumbersOfNewRowsDeletionAndRenumbering)
+{
+    struct Case {
+        const char* cls;
+        const char* three;         // after three adds
+        const char* middleDeleted; // the second added row deleted
+        const char* addedAgain;    // one more add
+        const char* firstDeleted;  // the first added row deleted
+        bool asks;
+    };
+    const QList<Case> cases = {
+        {"TS2Frame", "02:2 03:3 04:4", "02:2 03:3", "02:2 03:3 04:4", "02:2 03:3", true},
+        {"TS6Frame", "02:2 03:3 04:4", "02:2 03:3", "02:2 03:3 04:4", "02:2 03:3", true},
+        {"TS3Frame", "01:1 02:2 03:3", "01:1 02:2", "01:1 02:2 03:3", "01:1 02:2", true},
+        // Deleting the first supplier renumbers nothing: the list starts at "02".
+        {"TS10_2Frame", "01:1 02:2 03:3", "01:1 02:2", "01:1 02:2 03:3", "02:2 03:3", true},
+        // Routes keep their numbers; a new one follows the largest order.
+        {"TS13_TURFrame", "01:1 02:2 03:3", "01:1 03:3", "01:1 03:3 04:4", "03:3 04:4", false},
+        {"TS11_FKSFrame", "00:1 01:2 02:3", "00:1 01:2", "00:1 01:2 02:3", "00:1 01:2", false},
+        {"TS13_EDUX_2Frame", "00:1 01:2 02:3", "00:1 01:2", "00:1 01:2 02:3", "00:1 01:2", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cls);
+        const Section& s = sectionOf(QLatin1String(c.cls));
+        const int passport = newPassport(s.branch);
+        auto f = openFrame(QLatin1String(c.cls), passport);
+        for (int i = 0; i < 3; ++i)
+            f->AddActionExecute();
+        EXPECT_EQ(addedRows(s, passport), QLatin1String(c.three));
+        if (s.indicator == 7720 || s.indicator == 11062) {
+            EXPECT_EQ(rows(QStringLiteral("select POK_NAME from %1 where PASSPORT_ID = %2 and POK_VERSION = %3")
+                               .arg(QLatin1String(s.table)).arg(passport).arg(s.indicator)),
+                      QStringList(3, QStringLiteral("Новое подразделение")));
+        }
+
+        // Cancel in the question changes nothing.
+        asked.clear();
+        answer = ui::mrCancel;
+        goToAdded(*f, 1);
+        f->DellActionExecute();
+        answer = ui::mrOk;
+        EXPECT_EQ(asked.size(), c.asks ? 1 : 0);
+        if (c.asks) {
+            EXPECT_EQ(asked.value(0).text, QStringLiteral("Вы действительно хотите удалить строку?"));
+            EXPECT_EQ(asked.value(0).caption, QStringLiteral("Внимание!"));
+            EXPECT_EQ(addedRows(s, passport), QLatin1String(c.three));
+        }
+        if (c.asks) {
+            goToAdded(*f, 1);
+            f->DellActionExecute();
+        }
+        EXPECT_EQ(addedRows(s, passport), QLatin1String(c.middleDeleted));
+        f->AddActionExecute();
+        EXPECT_EQ(addedRows(s, passport), QLatin1String(c.addedAgain));
+        goToAdded(*f, 0);
+        f->DellActionExecute();
+        EXPECT_EQ(addedRows(s, passport), QLatin1String(c.firstDeleted));
+        EXPECT_FALSE(f->UpdTran->active()); // deletion and renumbering are committed together
+    }
+    EXPECT_TRUE(logLines().isEmpty()) << logLines().join('\n').toStdString();
+}
+
+TEST_F(AddedRowsTest, TheNinthTenthAndHundredthNumbers)
+{
+    for (const Section& s : kSections) {
+        SCOPED_TRACE(s.cls);
+        const int passport = newPassport(s.branch);
+        auto f = openFrame(QLatin1String(s.cls), passport);
+        for (int i = 0; i < 10; ++i)
+            f->AddActionExecute();
+        const QStringList numbers = addedRows(s, passport).split(QLatin1Char(' '));
+        ASSERT_EQ(numbers.size(), 10);
+        const int first = numbers[0].section(QLatin1Char(':'), 0, 0).toInt();
+        EXPECT_EQ(numbers[8].section(QLatin1Char(':'), 0, 0), TAddedRowListFrame::RowNumberText(first + 8));
+        EXPECT_EQ(numbers[9].section(QLatin1Char(':'), 0, 0), TAddedRowListFrame::RowNumberText(first + 9));
+
+        // A row numbered 99 is the last one: Add is refused with a message.
+        exec(QStringLiteral("update %1 set ORDR = %2, NUM_ROW = '99' where PASSPORT_ID = %3 and POK_VERSION = %4 and ORDR = "
+                            "(select max(ORDR) from %1 where PASSPORT_ID = %3)")
+                 .arg(QLatin1String(s.table)).arg(99 - s.offset).arg(passport).arg(s.indicator));
+        f->RefreshActionExecute();
+        asked.clear();
+        f->AddActionExecute();
+        ASSERT_EQ(asked.size(), 1);
+        EXPECT_EQ(asked[0].caption, QStringLiteral("Внимание!"));
+        EXPECT_TRUE(asked[0].text.contains(QStringLiteral("99")));
+        EXPECT_EQ(addedRows(s, passport).split(QLatin1Char(' ')).size(), 10);
+    }
+}
+
+TEST_F(AddedRowsTest, RowsThatDeleteLeavesAlone)
+{
+    struct Case {
+        const char* cls;
+        int keptOrdr; // a row of this order that Delete never removes
+    };
+    // Sections 2 and 6: the rows of orders 0 and 1; licences: the title row;
+    // facility tables: the total row.
+    const QList<Case> cases = {{"TS2Frame", 0}, {"TS2Frame", 1}, {"TS6Frame", 1}, {"TS3Frame", 0},
+                               {"TS11_FKSFrame", 0}, {"TS13_EDUX_2Frame", -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cls);
+        const Section& s = sectionOf(QLatin1String(c.cls));
+        const int passport = newPassport(s.branch);
+        auto f = openFrame(QLatin1String(c.cls), passport);
+        f->AddActionExecute();
+        const int before = count(QStringLiteral("select count(*) from %1 where PASSPORT_ID = %2").arg(QLatin1String(s.table)).arg(passport));
+        ASSERT_TRUE(f->Query->locate(QStringLiteral("ORDR"), {c.keptOrdr}));
+        asked.clear();
+        f->DellActionExecute();
+        EXPECT_TRUE(asked.isEmpty());
+        EXPECT_EQ(count(QStringLiteral("select count(*) from %1 where PASSPORT_ID = %2").arg(QLatin1String(s.table)).arg(passport)),
+                  before);
+    }
+    // A licence list of the title row alone: nothing to delete.
+    const int passport = newPassport(4);
+    auto f = openFrame(QStringLiteral("TS3Frame"), passport);
+    ASSERT_EQ(f->Query->recordCount(), 1);
+    f->DellActionExecute();
+    EXPECT_EQ(f->Query->recordCount(), 1);
+}
+
+// ---------------------------------------------------------------- exchange file
+
+TEST_F(AddedRowsTest, AddedRowsTravelThroughAFile)
+{
+    const QString odd = QStringLiteral("A & <B> \"C\"");
+    struct Case {
+        const char* cls;
+        const char* columns; // the stored columns compared (besides NUM_ROW and ORDR)
+        const char* values;  // for each added row: the values of those columns (SQL literals)
+        int cellsPerRow;
+        QList<int> orders;
+    };
+    const QList<Case> cases = {
+        {"TS2Frame", "POK_NAME, POK_UNIT, POK_PLAN, POK_FACT", ":name, 1002, 12.5, 10", 3, {2, 3}},
+        {"TS2Frame", "POK_NAME, POK_UNIT, POK_PLAN, POK_FACT", ":name, 1013, 1, 2", 3, {5, 9}},
+        {"TS6Frame", "POK_NAME, VOLUME_SERVICE_NO_NDS, VOLUME_SERVICE_NDS, NDS, COUNT_CONSUMERS", ":name, 1.5, 2, 0.5, 7", 4, {2, 3}},
+        {"TS3Frame", "OKVED_ID, LIC_SN, LIC_BEGDATE, LIC_ENDDATE, LIC_ORG", "3, :name, '01.02.2012', '31.12.2016', :name", 5, {1, 2}},
+        {"TS10_2Frame", "POK_NAME, POK_VAL", ":name, '3'", 1, {1, 2}},
+        {"TS13_TURFrame", "POK_NAME, POK_VAL", ":name, :name", 1, {5, 9}},
+        {"TS11_FKSFrame", "KIND_ORG_ID, NUMBER_MEST, POTOK, TIME_VISIT, NUMBER_HOURS", "5002, 10, 20, 1.5, 100", 8, {1, 2}},
+        {"TS13_EDUX_2Frame", "KIND_ORG_ID, NUMBER_MEST, NUMBER_VISIT, NUMBER_MEROP", "5003, 3, 4, 5", 8, {5, 9}},
+    };
+    for (const Case& c : cases) {
+        const Section& s = sectionOf(QLatin1String(c.cls));
+        SCOPED_TRACE(QStringLiteral("%1 orders %2").arg(QLatin1String(c.cls)).arg(c.orders.value(0)).toStdString());
+        const QStringList classes = {QLatin1String(c.cls)};
+        const int source = newPassport(s.branch);
+        openFrame(QLatin1String(c.cls), source); // the indicator rows
+        int n = 0;
+        for (int ordr : c.orders) {
+            ++n;
+            const QString name = n == 1 ? odd : QStringLiteral("Строка %1").arg(n);
+            QString values = QString::fromUtf8(c.values);
+            values.replace(QStringLiteral(":name"), QLatin1Char('\'') + QString(name).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\''));
+            exec(QStringLiteral("insert into %1 (%1_ID, PASSPORT_ID, POK_VERSION, ORDR, NUM_ROW, FIXED, TABLE_VERSION, %2) "
+                                "values (gen_id(GEN_%1_ID, 1), %3, %4, %5, '%6', 0, 0, %7)")
+                     .arg(QLatin1String(s.table), QLatin1String(c.columns))
+                     .arg(source)
+                     .arg(s.indicator)
+                     .arg(ordr)
+                     .arg(TAddedRowListFrame::RowNumberText(ordr + s.offset), values));
+        }
+        const QByteArray file = exportWith(source, classes);
+
+        // Two POK with fresh ids; the cells of the added rows point to them, the others carry "0".
+        xml::Document doc;
+        LoadPassportXml(doc, file);
+        QSet<QString> ids;
+        for (const xml::Node* pok : doc.root()->firstElement(QStringLiteral("ADDIT_POK"))->elements()) {
+            EXPECT_EQ(pok->firstElement(QStringLiteral("POK_VERSION"))->text(), QString::number(s.indicator));
+            ids.insert(pok->firstElement(QStringLiteral("ID"))->text());
+        }
+        EXPECT_EQ(ids.size(), 2);
+        int pointing = 0, others = 0;
+        for (const xml::Node* cell : doc.root()->firstElement(QStringLiteral("POK_VAL"))->elements()) {
+            const QString added = cell->firstElement(QStringLiteral("ADDIT_POK"))->text();
+            if (ids.contains(added))
+                ++pointing;
+            else
+                EXPECT_EQ(added, QStringLiteral("0"));
+            others += added == QLatin1String("0");
+        }
+        EXPECT_EQ(pointing, 2 * c.cellsPerRow);
+        const int indicatorRows = count(QStringLiteral("select count(*) from %1 where PASSPORT_ID = %2 and POK_VERSION <> %3")
+                                            .arg(QLatin1String(s.table)).arg(source).arg(s.indicator));
+        EXPECT_EQ(others, indicatorRows * c.cellsPerRow);
+
+        // Into a new passport: the same rows, names, numbers and values.
+        const int target = newPassport(s.branch);
+        importWith(target, classes, file);
+        const QString select = QStringLiteral("select NUM_ROW, ORDR, %1 from %2 where PASSPORT_ID = %3 and POK_VERSION = %4 order by ORDR")
+                                   .arg(QLatin1String(c.columns), QLatin1String(s.table));
+        const QStringList expected = rows(select.arg(source).arg(s.indicator));
+        ASSERT_EQ(expected.size(), 2);
+        EXPECT_TRUE(expected.join(QString()).contains(odd) || !QString::fromUtf8(c.values).contains(QStringLiteral(":name")));
+        EXPECT_EQ(rows(select.arg(target).arg(s.indicator)), expected);
+        // A second import finds the rows again instead of making new ones.
+        importWith(target, classes, file);
+        EXPECT_EQ(rows(select.arg(target).arg(s.indicator)), expected);
+    }
+    EXPECT_TRUE(logLines().isEmpty()) << logLines().join('\n').toStdString();
+}
+
+TEST_F(AddedRowsTest, ARowWhoseNumberWouldPassNinetyNineIsLoggedAndSkipped)
+{
+    const int passport = newPassport(7);
+    auto f = openFrame(QStringLiteral("TS13_TURFrame"), passport);
+    f->ImportXml(QStringLiteral("5"), 41662, 41668, 0, 100, QStringLiteral("Маршрут"), QString(), 0);
+    f->ImportXml(QStringLiteral("6"), 41662, 41668, 0, 99, QStringLiteral("Маршрут"), QString(), 0);
+    f->UpdTran->commit();
+    EXPECT_EQ(addedRows(sectionOf(QStringLiteral("TS13_TURFrame")), passport), QStringLiteral("99:99"));
+    EXPECT_EQ(logLines().size(), 1);
+}
+
+// ---------------------------------------------------------------- copy to the next year
+
+TEST_F(AddedRowsTest, TheCopyToTheNextYear)
+{
+    for (const Section& s : kSections) {
+        SCOPED_TRACE(s.cls);
+        const int passport = newPassport(s.branch);
+        auto f = openFrame(QLatin1String(s.cls), passport);
+        f->AddActionExecute();
+        f->AddActionExecute();
+        const int next = newPassport(s.branch);
+        f->CloneData(next);
+        const QString all = QStringLiteral("select NUM_ROW, ORDR, POK_VERSION, FIXED from %1 where PASSPORT_ID = %2 order by ORDR")
+                                .arg(QLatin1String(s.table));
+        QStringList expected = rows(all.arg(passport));
+        if (s.indicator == 41668)
+            expected.clear(); // the routes are that year's own
+        EXPECT_EQ(rows(all.arg(next)), expected);
+    }
+    // The upper utilities grid too, values included.
+    const int passport = newPassport(4);
+    auto upper = openFrame(QStringLiteral("TS10_1Frame"), passport);
+    exec(QStringLiteral("update S10_1 set POK_VAL_N = 5, POK_NAME = 'Старое имя' where PASSPORT_ID = %1").arg(passport));
+    upper->RefreshActionExecute();
+    const int next = newPassport(4);
+    upper->CloneData(next);
+    const QString all = QStringLiteral("select POK_NAME, NUM_ROW, ORDR, POK_VAL_N from S10_1 where PASSPORT_ID = %1 order by ORDR");
+    EXPECT_EQ(rows(all.arg(next)), rows(all.arg(passport)));
+}
+
+// ---------------------------------------------------------------- section checks
+
+TEST_F(AddedRowsTest, CapacityCheckMessages)
+{
+    struct Case {
+        const char* what;
+        int added;          // added rows besides the two leading rows
+        const char* update; // applied to the passport's rows
+        bool valid;
+        const char* messages;
+    };
+    const QList<Case> cases = {
+        {"two rows, first filled", 0, "update S2 set POK_UNIT = 1002, POK_PLAN = 1, POK_FACT = 1 where ORDR = 0", true, ""},
+        {"two rows, unit missing", 0, "update S2 set POK_PLAN = 1, POK_FACT = 1 where ORDR = 0", false,
+         "В строке 02 не заполнена единица измерения\n\r"},
+        {"two rows, nothing", 0, "update S2 set POK_NAME = POK_NAME where 1 = 0", false,
+         "В строке 02 не заполнена единица измерения\n\rВ строке 02 не заполнена плановая мощность\n\r"
+         "В строке 02 не заполнена фактическая мощность\n\r"},
+        {"added row complete", 1,
+         "update S2 set POK_UNIT = 1002, POK_PLAN = 1, POK_FACT = 1 where (ORDR = 0 or POK_VERSION = 7720)", true, ""},
+        {"added row without name", 1,
+         "update S2 set POK_UNIT = 1002, POK_PLAN = 1, POK_FACT = 1, POK_NAME = iif(ORDR = 2, '', POK_NAME) where ORDR in (0, 2)",
+         false, "В строке 02 не заполнено название подразделения\n\r"},
+        {"added row empty", 1, "update S2 set POK_UNIT = 1002, POK_PLAN = 1, POK_FACT = 1 where ORDR = 0", false,
+         "В строке 02 не заполнена единица измерения\n\rВ строке 02 не заполнена плановая мощность\n\r"
+         "В строке 02 не заполнена фактическая мощность\n\r"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int passport = newPassport(4);
+        auto opened = openFrame(QStringLiteral("TS2Frame"), passport);
+        auto* f = static_cast<TS2Frame*>(opened.get());
+        for (int i = 0; i < c.added; ++i)
+            f->AddActionExecute();
+        exec(QString::fromUtf8(c.update) + QStringLiteral(" and PASSPORT_ID = %1").arg(passport));
+        f->RefreshActionExecute();
+        EXPECT_EQ(f->IsValid(), c.valid);
+        QString text = QStringLiteral("old");
+        f->GetCheckMessages(text);
+        EXPECT_EQ(text, QString::fromUtf8(c.messages));
+    }
+}
+
+TEST_F(AddedRowsTest, CapacityFirstRowNameAndColours)
+{
+    const int passport = newPassport(4);
+    auto opened = openFrame(QStringLiteral("TS2Frame"), passport);
+    auto* f = static_cast<TS2Frame*>(opened.get());
+    f->AddActionExecute();
+    ui::DataGridModel* model = f->DataGrid->model();
+    EXPECT_FALSE(model->flags(model->index(0, 2)) & Qt::ItemIsEditable);
+    EXPECT_TRUE(model->flags(model->index(2, 2)) & Qt::ItemIsEditable);
+    // Empty required cells: the unit and capacities in the required colour, an empty name in light pink.
+    exec(QStringLiteral("update S2 set POK_NAME = '' where PASSPORT_ID = %1 and ORDR = 2").arg(passport));
+    f->RefreshActionExecute();
+    const auto background = [&](int column) {
+        ui::CellParams params;
+        params.grid = f->DataGrid;
+        params.row = 2;
+        params.column = column;
+        f->DataGridGetCellParams(params);
+        return params.background;
+    };
+    EXPECT_EQ(background(2), TS2Frame::EmptyNameColor());
+    EXPECT_EQ(background(4), RequiredColor);
+    EXPECT_EQ(background(5), RequiredColor);
+    // Only the 17 units of capacity are offered.
+    EXPECT_EQ(f->UnitsQuery->recordCount(), TS2Frame::UnitIds.size());
+}
+
+TEST_F(AddedRowsTest, LicenceDatesAndThePicker)
+{
+    const int passport = newPassport(4);
+    auto opened = openFrame(QStringLiteral("TS3Frame"), passport);
+    auto* f = static_cast<TS3Frame*>(opened.get());
+    struct Case {
+        const char* typed;
+        bool accepted;
+    };
+    // The separator of the user's short date form.
+    QString sep = QStringLiteral(".");
+    for (const QChar ch : QLocale::system().dateFormat(QLocale::ShortFormat))
+        if (!ch.isLetter() && ch != u'\'') {
+            sep = ch;
+            break;
+        }
+    const QList<Case> cases = {{"", true}, {"01.02.2012", true}, {"31.02.2012", false}, {"2012-02-01", false}, {"1.2.2012", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        QString typed = QString::fromUtf8(c.typed).replace(QLatin1Char('.'), sep);
+        ui::UpdateDataArgs args;
+        args.text = typed;
+        asked.clear();
+        f->CheckDate(args);
+        EXPECT_EQ(args.accept, c.accepted);
+        EXPECT_EQ(asked.size(), c.accepted ? 0 : 1);
+        if (!c.accepted) {
+            EXPECT_EQ(asked[0].text, TS3Frame::DateMessage(typed));
+            EXPECT_EQ(asked[0].text, QStringLiteral("Значение \"%1\" не соотвествует формату\n\rдаты (дд.мм.гггг)").arg(typed));
+        }
+    }
+
+    // The picker: Cancel, the title row and an empty list write nothing; a choice is written.
+    int answerPicker = ui::mrCancel;
+    QVariant chosen = 3;
+    int shown = 0;
+    TS3Frame::ShowPicker = [&](QDialog*) {
+        ++shown;
+        if (answerPicker == ui::mrOk)
+            DictFindResult = chosen;
+        return answerPicker;
+    };
+    const auto restore = qScopeGuard([] { TS3Frame::ShowPicker = [](QDialog* d) { return ui::ExecModal(d); }; });
+    f->Query->setRecNo(0); // the title row
+    f->PickActivity();
+    EXPECT_EQ(shown, 0);
+    f->AddActionExecute();
+    ASSERT_EQ(f->Query->field(QStringLiteral("POK_VERSION")).asInteger(), 8006);
+    DictFindResult = 77;
+    f->PickActivity();
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(f->Query->field(QStringLiteral("OKVED_ID")).isNull());
+    answerPicker = ui::mrOk;
+    f->PickActivity();
+    EXPECT_EQ(f->Query->field(QStringLiteral("OKVED_ID")).asInteger(), 3);
+    EXPECT_EQ(f->RowName(*f->Query, f->Query->recNo()), QStringLiteral("Деятельность гостиниц с ресторанами"));
+}
+
+TEST_F(AddedRowsTest, FacilityTotals)
+{
+    struct Case {
+        const char* table;
+        int branch;
+        const char* cls;
+        int totalIndicator;
+    };
+    for (const Case& c : {Case{"S11_FKS", 5, "TS11_FKSFrame", 42736}, Case{"S13_EDUX_2", 2, "TS13_EDUX_2Frame", 42620}}) {
+        SCOPED_TRACE(c.cls);
+        const int passport = newPassport(c.branch);
+        auto f = openFrame(QLatin1String(c.cls), passport);
+        const QString total = QStringLiteral("select %2 from %1 where PASSPORT_ID = %3 and POK_VERSION = %4")
+                                  .arg(QLatin1String(c.table));
+        EXPECT_EQ(rows(total.arg(QStringLiteral("KIND_ORG_ID")).arg(passport).arg(c.totalIndicator)), QStringList{"9001"});
+        for (int i = 0; i < 3; ++i)
+            f->AddActionExecute();
+        const QString set = QStringLiteral("update %1 set NUMBER_MEST = %2, TIME_VISIT = %3, NUMBER_VISIT = %4, KIND_ORG_ID = %5 "
+                                           "where PASSPORT_ID = %6 and ORDR = %7");
+        exec(set.arg(QLatin1String(c.table)).arg("10").arg("1.5").arg("2000000000").arg(5001).arg(passport).arg(1));
+        exec(set.arg(QLatin1String(c.table)).arg("20").arg("2").arg("2000000000").arg(5002).arg(passport).arg(2));
+        exec(set.arg(QLatin1String(c.table)).arg("null").arg("null").arg("null").arg(5003).arg(passport).arg(3));
+        f->RefreshActionExecute();
+        f->SaveData();
+        // Sums, the average of the visit time, 0 for an empty sum, beyond 32-bit hundredths.
+        EXPECT_EQ(rows(total.arg(QStringLiteral("NUMBER_MEST || '|' || TIME_VISIT || '|' || NUMBER_VISIT || '|' || NUMBER_PEOPLE"))
+                           .arg(passport).arg(c.totalIndicator)),
+                  QStringList{"30|1.75|4000000000|0"});
+        // The total row is locked and shaded, and never deleted.
+        ASSERT_TRUE(f->Query->locate(QStringLiteral("POK_VERSION"), {c.totalIndicator}));
+        const int row = f->Query->recNo();
+        EXPECT_FALSE(f->CellEditable(row, 1));
+        EXPECT_FALSE(f->CellEditable(row, 3));
+        ui::CellParams params;
+        params.grid = f->DataGrid;
+        params.row = row;
+        params.column = 4;
+        f->DataGridGetCellParams(params);
+        EXPECT_EQ(params.background, RowRoles::ShadeColor());
+        f->DellActionExecute();
+        EXPECT_EQ(rows(total.arg(QStringLiteral("count(*)")).arg(passport).arg(c.totalIndicator)), QStringList{"1"});
+        // The kinds' list stays whole after the total row was current.
+        EXPECT_GT(Data->KINDORGQuery->recordCount(), 10);
+        // Delete the middle facility: renumbered at once, totals follow.
+        goToAdded(*f, 1);
+        f->DellActionExecute();
+        EXPECT_EQ(addedRows(sectionOf(QLatin1String(c.cls)), passport), QStringLiteral("00:1 01:2"));
+        EXPECT_EQ(rows(total.arg(QStringLiteral("NUMBER_MEST")).arg(passport).arg(c.totalIndicator)), QStringList{"10"});
+    }
+}
+
+TEST_F(AddedRowsTest, PaidServicesCommitEachPost)
+{
+    const int passport = newPassport(4);
+    auto f = openFrame(QStringLiteral("TS6Frame"), passport);
+    f->AddActionExecute();
+    f->Query->edit();
+    f->Query->field(QStringLiteral("NDS")).setAsString(QStringLiteral("5,2"));
+    f->Query->post();
+    EXPECT_FALSE(f->UpdTran->active());
+    EXPECT_EQ(rows(QStringLiteral("select NDS from S6 where PASSPORT_ID = %1 and POK_VERSION = 11062").arg(passport)),
+              QStringList{"5.2"});
+    // Two decimals are refused with the one-decimal message.
+    asked.clear();
+    f->Query->edit();
+    f->Query->field(QStringLiteral("NDS")).setAsString(QStringLiteral("5,25"));
+    EXPECT_ANY_THROW(f->Query->post());
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].text, Decimal1FormatMsg);
+    f->Query->cancel();
+}
+
+TEST_F(AddedRowsTest, UtilitiesKeysMoveTheFocus)
+{
+    const int passport = newPassport(4);
+    QTabWidget tabs;
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    auto* upper = new TS10_1Frame(page);
+    auto* lower = new TS10_2Frame(page);
+    layout->addWidget(upper);
+    layout->addWidget(lower);
+    tabs.addTab(page, QStringLiteral("Раздел 10"));
+    tabs.show();
+    QApplication::setActiveWindow(&tabs);
+    upper->Open(passport);
+    lower->Open(passport);
+    lower->AddActionExecute();
+
+    // Letters do not reach the upper grid.
+    bool swallow = false;
+    QKeyEvent letter(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    upper->DataGridKeyDown(&letter, swallow);
+    EXPECT_TRUE(swallow);
+    swallow = false;
+    QKeyEvent digit(QEvent::KeyPress, Qt::Key_5, Qt::NoModifier, QStringLiteral("5"));
+    upper->DataGridKeyDown(&digit, swallow);
+    EXPECT_FALSE(swallow);
+
+    // Tab in the last cell of the upper grid: into the suppliers.
+    upper->Query->last();
+    upper->DataGrid->setSelectedField(QStringLiteral("POK_VAL_S"));
+    swallow = false;
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    upper->DataGridKeyDown(&tab, swallow);
+    EXPECT_TRUE(swallow);
+    EXPECT_TRUE(lower->DataGrid->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == lower->DataGrid);
+
+    // Enter in the resource kind of the last supplier: to the tab strip.
+    lower->Query->last();
+    lower->DataGrid->setSelectedField(QStringLiteral("POK_VAL"));
+    swallow = false;
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    lower->DataGridKeyDown(&enter, swallow);
+    EXPECT_TRUE(swallow);
+    QWidget* focus = QApplication::focusWidget();
+    EXPECT_TRUE(focus == &tabs || (tabs.isAncestorOf(focus) && !page->isAncestorOf(focus))); // the tab strip
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AddedRowsTest, LicenceHelpComesFromTheSectionsTableForFiveSeconds)
+{
+    const int passport = newPassport(4);
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* f = new TS3Frame(&window);
+    layout->addWidget(f);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    const auto finder = TFRGridBaseFrame::ActivePassportFormFinder;
+    const auto restore = qScopeGuard([finder] { TFRGridBaseFrame::ActivePassportFormFinder = finder; });
+    TFRGridBaseFrame::ActivePassportFormFinder = [&window] { return &window; };
+    f->Open(passport);
+    f->AddActionExecute();
+    // Whatever the row's own table, the help of table 7976 is shown, for 5000 ms.
+    exec(QStringLiteral("update S3 set TABLE_VERSION = 1 where PASSPORT_ID = %1").arg(passport));
+    const QString text = QString(100, QLatin1Char('s'));
+    exec(QStringLiteral("insert into tbl_helpmsg (msg_id, msg) values (1, '%1')").arg(text));
+    exec(QStringLiteral("insert into tbl_helpmsg_coord (table_version, pok_version, col_name, msg_id) values (7976, 8006, 'LIC_SN', 1)"));
+    f->RefreshActionExecute();
+    f->Query->last();
+    f->DataGrid->setSelectedField(QStringLiteral("LIC_SN"));
+    f->DataGrid->view()->setFocus();
+    f->HelpActionExecute();
+    EXPECT_EQ(f->BalloonHint->LastText(), text);
+    EXPECT_EQ(f->BalloonHint->LastDuration(), 5000);
+    f->Open(-1);
+}
+
+} // namespace
