@@ -15,6 +15,7 @@
 #include "reports/ReportDataUnit.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <cstdio>
 #include <memory>
@@ -142,6 +143,9 @@ int main(int argc, char** argv)
         }
         if (fetched != records)
             std::fprintf(stderr, "the floor fetched %d rows, the module %d\n", fetched, records);
+        // TESSARO_KEEP_REPORT=<path>: keeps the first workbook there for a look in the office.
+        if (round == 0 && qEnvironmentVariableIsSet("TESSARO_KEEP_REPORT"))
+            QFile::copy(out, qEnvironmentVariable("TESSARO_KEEP_REPORT"));
         if (round == 0)
             std::printf("passport %d: %d records in 42 datasets, workbook %lld bytes\n", passport, records,
                         QFileInfo(out).size());

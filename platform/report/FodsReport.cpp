@@ -604,7 +604,8 @@ struct Shift {
     QString sheet; // the sheet that gets the rows
     int at;        // first inserted row (0-based)
     int count;
-    int bandStart; // a range from here or above that ends at at-1 grows
+    int bandStart; // a range from here or above that ends between the band's last row
+    int bandEnd;   // and the row before the insertion stretches over the records
 };
 
 // One address or range; ownSheet is the sheet that a part without a sheet name means.
@@ -630,8 +631,10 @@ QString shiftRange(const QString& range, const QString& ownSheet, const Shift& s
     const int a = refs[0].row, b = refs[1].row;
     if (sheet0 == sh.sheet && a >= sh.at)
         refs[0].row += sh.count;
-    if (sheet1 == sh.sheet && (b >= sh.at || (b == sh.at - 1 && a <= sh.bandStart && sheet0 == sh.sheet)))
+    if (sheet1 == sh.sheet && b >= sh.at)
         refs[1].row += sh.count;
+    else if (sheet1 == sh.sheet && sheet0 == sh.sheet && a <= sh.bandStart && b >= sh.bandEnd)
+        refs[1].row = sh.at - 1 + sh.count;
     return writeRef(refs[0], dot0) + QLatin1Char(':') + writeRef(refs[1], parts[1].contains(QLatin1Char('.')));
 }
 
@@ -861,7 +864,7 @@ private:
         auto blank = sh.rowAt(b.start)->clone();
         setRepeat(blank.get(), count);
         parent->insert(pos, std::move(blank));
-        shiftReferences(root_, QString(), Shift{b.sheet, at, count, b.start});
+        shiftReferences(root_, QString(), Shift{b.sheet, at, count, b.start, b.end});
         sh.recollect();
     }
 

@@ -10,7 +10,8 @@
 //   heights lower, over the empty rows below the band. When the records need more
 //   rows than the band and those empty rows hold, rows are inserted after them and
 //   the references below (formulas, named ranges, print ranges) move down; a range
-//   that ends on the band's last room row grows with it.
+//   that holds the band and ends in it or in its empty rows then reaches the last
+//   record's row.
 // - A cell holding "...delete row..." removes its row; "...page break..." starts a
 //   new page at its row (the marker's text is cleared).
 // - Formula cells lose their cached results so the office computes them on load.

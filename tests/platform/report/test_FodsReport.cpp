@@ -265,6 +265,23 @@ TEST_F(FodsReportTest, BandOverItsRoomInsertsRowsAndMovesReferencesBelow)
     EXPECT_TRUE(out.contains("table:cell-range-address=\"$Sheet1.$A$2:.$C$5\"")); // the band covers its records
 }
 
+TEST_F(FodsReportTest, RangesOverTheBandReachTheLastRecordWhenRowsAreInserted)
+{
+    // A band with one empty row below it, then totals over the band alone and over band and room.
+    const QString totals = QStringLiteral(
+        "<table:table-row><table:table-cell table:formula=\"of:=SUM([.A2:.A2])\"/><table:table-cell table:formula=\"of:=SUM([.A2:.A3])\"/>"
+        "<table:table-cell table:formula=\"of:=SUM([.A1:.A2])+[.A3]\"/></table:table-row>");
+    const QByteArray t = templ(row({"x"}) + row({"&lt;#S.N&gt;"}) + row({""}) + totals, band("__S__", 2, 2, "A"));
+    TableSource s({"N"}, {{1}, {2}, {3}, {4}});
+    rep.setDataSource("S", &s);
+    const auto g = grid(rep.fill(t));
+    ASSERT_EQ(g.size(), 6);
+    EXPECT_EQ(g[4][0].value, "4");
+    EXPECT_EQ(g[5][0].formula, "of:=SUM([.A2:.A5])");
+    EXPECT_EQ(g[5][1].formula, "of:=SUM([.A2:.A5])");
+    EXPECT_EQ(g[5][2].formula, "of:=SUM([.A1:.A5])+[.A3]"); // a single cell inside the room stays
+}
+
 TEST_F(FodsReportTest, BandThatCannotGrowFailsNamingTheDataset)
 {
     // The sheet is full: the rows below the band hold text up to its last row.
