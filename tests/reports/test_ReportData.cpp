@@ -1,7 +1,9 @@
 // The report data module over a database copy: the queries' decoding and order,
 // the object blocks of land plots, the template by branch, and the workbook
 // written from the shipped templates (or nothing, for a branch without one).
+#include "reports/ReportDataModule.h"
 #include "reports/ReportDataUnit.h"
+#include "core/Startup.h"
 #include "tests/passport/PassportFixture.h"
 
 #include "platform/db/Dataset.h"
@@ -204,4 +206,19 @@ TEST_F(ReportDataTest, RunKeepsAnExistingFileAndAMissingTemplateFails)
     EXPECT_TRUE(error.contains("TemplateEDUX.fods")) << error.toStdString();
     EXPECT_FALSE(QFileInfo::exists(dir.file("new.fods")));
     EXPECT_FALSE(waitWindowShown());
+}
+
+TEST_F(ReportDataTest, StartUpCreatesTheProcessWideModuleOnTheDataModule)
+{
+    StartupModules modules;
+    RegisterReportDataModule(modules);
+    ASSERT_TRUE(bool(modules.CreateReportData));
+    std::unique_ptr<QObject> created(modules.CreateReportData());
+    ASSERT_EQ(created.get(), ReportData);
+    const int p = newPassport(6);
+    ReportData->SetPassportId(p);
+    EXPECT_EQ(ReportData->Query("PASSPORTS")->field("PASSPORT_ID").asInteger(), p);
+    EXPECT_EQ(ReportData->TemplateFor(6), ProgramDir() + "/TemplateReports/TemplateRDM.fods");
+    created.reset();
+    EXPECT_EQ(ReportData, nullptr);
 }
