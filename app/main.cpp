@@ -4,6 +4,7 @@
 #include "passport/PassportModule.h"
 #include "admin/AdminModule.h"
 #include "register/RegisterModule.h"
+#include "reports/ReportDataModule.h"
 
 int main(int argc, char** argv)
 {
@@ -12,5 +13,6 @@ int main(int argc, char** argv)
     RegisterOrganisationsModule();
     StartupModules modules = DefaultModules();
     RegisterAdminModule(modules);
+    RegisterReportDataModule(modules);
     return RunApplication(argc, argv, modules);
 }

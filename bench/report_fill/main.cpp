@@ -1,0 +1,156 @@
+// Prints, each beside its floor measured in the same run, for a culture passport
+// (the branch with the most sections) whose section frames have created every
+// indicator row, with two land plots and two buildings:
+//  1. the report workbook: the 42 queries of the report data module, the fill of
+//     the branch's template and the written file, against the same 42
+//     statements run by a minimal client (prepare, execute, fetch every row);
+//  2. the 42 queries alone (opening the module on the passport), against the same floor.
+// The office's conversion to XLS or PDF is not part of this.
+#include "bench/ProgramBench.h"
+#include "bench/RawClient.h"
+#include "passport/FRGridBaseFrameUnit.h"
+#include "passport/sections/SectionFactory.h"
+#include "platform/db/Dataset.h"
+#include "platform/db/Transaction.h"
+#include "reports/ReportDataUnit.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+using bench::elapsedMs;
+using bench::Figures;
+using bench::summarize;
+using bench::value;
+
+constexpr int kRounds = 9;
+constexpr int kBranch = 4; // culture
+
+const QStringList kFrames = {"TS1Frame",       "TS2Frame",       "TS3Frame",       "TS4_UNIVERSALFrame", "TS5Frame",
+                             "TS6Frame",       "TS7Frame",       "TS8Frame",       "TS9Frame",           "TS10_1Frame",
+                             "TS10_2Frame",    "TS11_CULTFrame", "TS12_CULTFrame", "TS13_CULTFrame",     "TS14_CULTFrame",
+                             "TS15_CULTFrame", "TS16_CULTFrame"};
+
+void exec(const QString& sql)
+{
+    db::ScopedTransaction t(Data->Db);
+    db::Dataset q(Data->Db, t.get());
+    q.setSQL(sql);
+    q.execSQL();
+    t.commit();
+}
+
+// A culture passport with an organisation card, both addresses, every section's
+// indicator rows (created by opening the section frames) and two plots and two
+// buildings with a few rows each.
+int demoPassport()
+{
+    const int org = value(QStringLiteral("select gen_id(GEN_ORG_ID, 1) from rdb$database")).toInt();
+    const int id = value(QStringLiteral("select gen_id(GEN_PASSPORTS_ID, 1) from rdb$database")).toInt();
+    exec(QStringLiteral("insert into ADDRESS (ADDRESS_ID, ZIP, REGION, SUBREGION, TOWN, STREET, HOUSE) values (990001, '390000', null, 3, 'Березовка', 'Садовая', '5')"));
+    exec(QStringLiteral("insert into ADDRESS (ADDRESS_ID, ZIP, REGION, SUBREGION, TOWN, STREET, HOUSE) values (990002, '390001', null, 3, 'Березовка', 'Лесная', '7')"));
+    exec(QStringLiteral("insert into ORG (ORG_ID, ORG_NAME, SCHEMA_ID, SOC_SYSTEM_ID, INN, KPP, OKFS_ID, OPF_ID, OKVED_ID, J_ADDRESS_ID, F_ADDRESS_ID) "
+                        "values (%1, 'Дом культуры \"Заря\"', 1, %2, 7701234567, 770101001, 5, 8, 10, 990001, 990002)")
+             .arg(org)
+             .arg(kBranch));
+    exec(QStringLiteral("insert into PASSPORTS (PASSPORT_ID, ORG_ID, PRESENT_YEAR, PRESENT_DATE, SCHEMA_ID) values (%1, %2, 2013, '2014-02-01', 1)")
+             .arg(id)
+             .arg(org));
+    {
+        QWidget host;
+        std::vector<std::unique_ptr<TBaseFrame>> frames;
+        for (const QString& cls : kFrames) {
+            frames.emplace_back(CreateSectionFrame(cls, &host));
+            frames.back()->Open(id);
+        }
+    }
+    for (int i = 1; i <= 2; ++i) {
+        exec(QStringLiteral("insert into LANDS (LAND_ID, PASSPORT_ID, LAND_NAME, ORDR) values (%1, %2, 'Участок %3', %3)").arg(990000 + i).arg(id).arg(i));
+        exec(QStringLiteral("insert into BUILDINGS (BUILDING_ID, PASSPORT_ID, BUILDING_NAME, ORDR) values (%1, %2, 'Здание %3', %3)").arg(990000 + i).arg(id).arg(i));
+        for (int r = 1; r <= 12; ++r) {
+            exec(QStringLiteral("insert into S7 (S7_ID, PASSPORT_ID, LAND_ID, NUM_ROW, POK_NAME, POK_VAL, ORDR) values (%1, %2, %3, '%4', 'Показатель %4', '%5', %5)")
+                     .arg(990000 + i * 100 + r).arg(id).arg(990000 + i).arg(r, 2, 10, QLatin1Char('0')).arg(r));
+            exec(QStringLiteral("insert into S8 (S8_ID, PASSPORT_ID, BUILDING_ID, NUM_ROW, POK_NAME, POK_VAL, ORDR) values (%1, %2, %3, '%4', 'Показатель %4', '%5', %5)")
+                     .arg(990000 + i * 100 + r).arg(id).arg(990000 + i).arg(r, 2, 10, QLatin1Char('0')).arg(r));
+        }
+    }
+    return id;
+}
+
+void print(const char* what, const Figures& ours, const Figures& floor)
+{
+    std::printf("%-52s %9.1f ms (median %9.1f)   floor %9.1f ms (median %9.1f)   ratio %.2f\n", what, ours.min,
+                ours.median, floor.min, floor.median, floor.min > 0 ? ours.min / floor.min : 0.0);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    bench::ProgramBench program(argc, argv);
+    if (!program.start())
+        return 1;
+    const int passport = demoPassport();
+    TReportData rd(program.data.get());
+    rd.TemplateDir = QStringLiteral(TESSARO_SOURCE_DIR "/reports/templates/");
+
+    // The floor's statements: the module's own, with the keys written in.
+    rd.SetPassportId(passport);
+    const QString orgId = QString::number(rd.Query("PASSPORTS")->field("ORG_ID").asInteger());
+    const QString jId = QString::number(rd.Query("ORG")->field("J_ADDRESS_ID").asInteger());
+    const QString fId = QString::number(rd.Query("ORG")->field("F_ADDRESS_ID").asInteger());
+    QStringList statements;
+    int records = 0;
+    for (db::Dataset* q : rd.Queries()) {
+        const QString name = q->objectName();
+        const QString key = name == "ORG" ? orgId : name == "JADDRESS" ? jId : name == "FADDRESS" ? fId
+                          : name == "S4" ? QStringLiteral("'%1'").arg(passport) : QString::number(passport);
+        statements << QString(q->sql()).replace(QStringLiteral(":ID"), key);
+        records += q->recordCount();
+    }
+    Data->SelectTran->commit();
+
+    std::vector<double> build, open, floor;
+    bench::RawClient raw(program.dbPath); // one attachment, its cache warmed by the first round
+    for (int round = -1; round < kRounds; ++round) {
+        const QString out = program.tmp.filePath(QStringLiteral("report%1.fods").arg(round));
+        QElapsedTimer t;
+        t.start();
+        rd.Build(passport, out);
+        const double buildMs = elapsedMs(t);
+
+        t.start();
+        rd.OpenAll();
+        const double openMs = elapsedMs(t);
+        for (db::Dataset* q : rd.Queries())
+            q->close();
+        Data->SelectTran->commit();
+
+        t.start();
+        Firebird::ITransaction* tra = raw.start(true);
+        int fetched = 0;
+        for (const QString& sql : statements)
+            fetched += raw.fetchAll(tra, sql);
+        tra->commit(&raw.status());
+        if (round >= 0) {
+            build.push_back(buildMs);
+            open.push_back(openMs);
+            floor.push_back(elapsedMs(t));
+        }
+        if (fetched != records)
+            std::fprintf(stderr, "the floor fetched %d rows, the module %d\n", fetched, records);
+        // TESSARO_KEEP_REPORT=<path>: keeps the first workbook there for a look in the office.
+        if (round == 0 && qEnvironmentVariableIsSet("TESSARO_KEEP_REPORT"))
+            QFile::copy(out, qEnvironmentVariable("TESSARO_KEEP_REPORT"));
+        if (round == 0)
+            std::printf("passport %d: %d records in 42 datasets, workbook %lld bytes\n", passport, records,
+                        QFileInfo(out).size());
+    }
+    print("report workbook (42 queries, fill, file)", summarize(build), summarize(floor));
+    print("the 42 queries alone (OpenAll)", summarize(open), summarize(floor));
+    return 0;
+}

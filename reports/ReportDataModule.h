@@ -1,0 +1,7 @@
+#pragma once
+// Hooks the report data module into the start-up: it is created last, after the
+// main window, as the process-wide ReportData (called once, before the modules
+// are created).
+struct StartupModules;
+
+void RegisterReportDataModule(StartupModules& modules);
