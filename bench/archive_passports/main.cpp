@@ -39,7 +39,7 @@ using bench::Figures;
 using bench::summarize;
 
 constexpr int kPassports = 100;
-constexpr int kRounds = 3;
+constexpr int kRounds = 2;
 const QString kPass = QStringLiteral("Kw719Ve#3");
 const QStringList kWrite = {QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("nowait")};
 
@@ -166,14 +166,26 @@ int bareImport(const QString& archive, const QString& out, const QHash<int, Rout
     passport.setSQL(QStringLiteral("insert into PASSPORTS (PASSPORT_ID, PASSPORT_UUID, ORG_ID, PRESENT_YEAR, SCHEMA_ID) "
                                    "values (:ID, char_to_uuid(:UUID), :ORG, 2013, 1)"));
     std::vector<std::unique_ptr<db::Dataset>> rowInserts;
+    // The indicator columns each section table has, filled from the indicator list.
+    const QList<QPair<QString, QString>> fromPok = {{QStringLiteral("POK_NAME"), QStringLiteral("NAME")},
+                                                    {QStringLiteral("NUM_ROW"), QStringLiteral("STR_NUM")},
+                                                    {QStringLiteral("FIXED"), QStringLiteral("TITLE")},
+                                                    {QStringLiteral("ORDR"), QStringLiteral("\"ORDER\"")},
+                                                    {QStringLiteral("POK_VERSION"), QStringLiteral("\"VERSION\"")},
+                                                    {QStringLiteral("TABLE_VERSION"), QStringLiteral("TABLE_VER")}};
     for (const auto& [table, version] : sectionTables) {
+        const QStringList has = column(
+            QStringLiteral("select RDB$FIELD_NAME from RDB$RELATION_FIELDS where RDB$RELATION_NAME = '%1'").arg(table));
+        QStringList columns{QStringLiteral("PASSPORT_ID")}, values{QStringLiteral(":ID")};
+        for (const auto& [target, source] : fromPok)
+            if (has.contains(target)) {
+                columns << target;
+                values << source;
+            }
         rowInserts.push_back(std::make_unique<db::Dataset>(Data->Db, &tran));
-        rowInserts.back()->setSQL(
-            QStringLiteral("insert into %1 (PASSPORT_ID, POK_NAME, NUM_ROW, FIXED, ORDR, POK_VERSION, TABLE_VERSION) "
-                           "select :ID, NAME, STR_NUM, TITLE, \"ORDER\", \"VERSION\", TABLE_VER from TBL_POK "
-                           "where TABLE_VER = %2")
-                .arg(table)
-                .arg(version));
+        rowInserts.back()->setSQL(QStringLiteral("insert into %1 (%2) select %3 from TBL_POK where TABLE_VER = %4")
+                                      .arg(table, columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")))
+                                      .arg(version));
     }
     QHash<QString, std::shared_ptr<db::Dataset>> updates;
     const auto nextId = [&](const char* generator) {
@@ -362,6 +374,16 @@ int main(int argc, char** argv)
         bareExporting.push_back(elapsedMs(timer));
     }
 
+    {
+        const Figures a = summarize(exporting), b = summarize(bareExporting);
+        std::printf("Exchange archive of %d health passports: %d exported (%d fields by the floor), %d rounds\n", kPassports,
+                    exported, bareFields, kRounds);
+        std::printf("  export from the list (editor, archive, stamp): min %9.1f ms  median %9.1f ms\n", a.min, a.median);
+        std::printf("  floor: same selects, bare writer, 7zz a      : min %9.1f ms  median %9.1f ms\n", b.min, b.median);
+        std::printf("  ratio (median)                               : %.1f x\n", b.median > 0 ? a.median / b.median : 0.0);
+        std::fflush(stdout);
+    }
+
     // Each import into a fresh copy of the template (the copy is not timed).
     int copies = 0;
     const auto freshDatabase = [&] {
@@ -390,14 +412,8 @@ int main(int argc, char** argv)
         bareImporting.push_back(elapsedMs(timer));
     }
 
-    const Figures a = summarize(exporting), b = summarize(bareExporting), c = summarize(importing),
-                  d = summarize(bareImporting);
-    std::printf("Exchange archive of %d health passports: %d exported (%d fields by the floor), %d imported (%d by the "
-                "floor), %d rounds\n",
-                kPassports, exported, bareFields, imported, bareImported, kRounds);
-    std::printf("  export from the list (editor, archive, stamp): min %9.1f ms  median %9.1f ms\n", a.min, a.median);
-    std::printf("  floor: same selects, bare writer, 7zz a      : min %9.1f ms  median %9.1f ms\n", b.min, b.median);
-    std::printf("  ratio (median)                               : %.1f x\n", b.median > 0 ? a.median / b.median : 0.0);
+    const Figures c = summarize(importing), d = summarize(bareImporting);
+    std::printf("  %d imported (%d by the floor)\n", imported, bareImported);
     std::printf("  import into a fresh database                 : min %9.1f ms  median %9.1f ms\n", c.min, c.median);
     std::printf("  floor: 7zz x, bare reader, inserts           : min %9.1f ms  median %9.1f ms\n", d.min, d.median);
     std::printf("  ratio (median)                               : %.1f x\n", d.median > 0 ? c.median / d.median : 0.0);
