@@ -8,12 +8,26 @@
 
 #include "core/WorkFolder.h"
 #include "passport/PassportXml.h"
+#include "passport/sections/S2FrameUnit.h"
 #include "register/ExchangeArchive.h"
 #include "register/PassportImport.h"
 
 #include <QAction>
 #include <QDate>
 #include <QDir>
+
+// A title or section 2 frame whose completeness check the test decides: the
+// passport *failing is incomplete, every other one complete.
+template <class Base>
+class CheckedFrame : public Base {
+public:
+    CheckedFrame(QWidget* page, const int* failing) : Base(page), failing_(failing) {}
+    bool IsValid() override { return !failing_ || this->GetId() != *failing_; }
+    void GetCheckMessages(QString& text) override { text += QStringLiteral("Не указан ИНН организации"); }
+
+private:
+    const int* failing_;
+};
 
 class ArchiveFixture : public RegisterFixture {
 protected:
@@ -146,6 +160,24 @@ protected:
                                                    stage);
         EXPECT_EQ(run.code, 0) << run.output.toStdString();
         return archive;
+    }
+
+    // The export's hidden editors take their completeness from the test, not
+    // from the organisation card's checks: the passport *failing (when given)
+    // is incomplete. Call after openMain.
+    void decideCompleteness(const int* failing = nullptr)
+    {
+        list->CreatePassportEditor = [failing] {
+            auto form = CreateForm<TPassportEditForm>();
+            form->PassportEditFrame->CreateFrame = [failing](const QString& cls, QWidget* page) -> TBaseFrame* {
+                if (cls == QLatin1String("TS0Frame"))
+                    return new CheckedFrame<TS0Frame>(page, failing);
+                if (cls == QLatin1String("TS2Frame"))
+                    return new CheckedFrame<TS2Frame>(page, nullptr);
+                return TPassportEditFrame::CreateDefaultFrame(cls, page);
+            };
+            return form;
+        };
     }
 
     // Runs the main window's import on the archive.

@@ -4,8 +4,6 @@
 // work folder that may not be emptied.
 #include "ArchiveFixture.h"
 
-#include "passport/sections/S2FrameUnit.h"
-
 #include <QRegularExpression>
 
 namespace {
@@ -19,19 +17,6 @@ QString dashed(const QString& code)
     return code.mid(0, 8) + '-' + code.mid(8, 4) + '-' + code.mid(12, 4) + '-' + code.mid(16, 4) + '-' + code.mid(20);
 }
 
-// A title or section 2 frame whose completeness check is decided by the test:
-// the passport `failing` is incomplete, every other one complete.
-template <class Base>
-class CheckedFrame : public Base {
-public:
-    CheckedFrame(QWidget* page, int failing) : Base(page), failing_(failing) {}
-    bool IsValid() override { return this->GetId() != failing_; }
-    void GetCheckMessages(QString& text) override { text += QStringLiteral("Не указан ИНН организации"); }
-
-private:
-    int failing_;
-};
-
 class ArchiveExportTest : public ArchiveFixture {
 protected:
     void SetUp() override
@@ -41,17 +26,7 @@ protected:
         b = headerPassport(4, dashed(kB), QStringLiteral("Музей \"Неполный\""));
         c = headerPassport(7, dashed(kC), QStringLiteral("Турфирма д'Арк & <Ко>"));
         openMain();
-        list->CreatePassportEditor = [this] {
-            auto form = CreateForm<TPassportEditForm>();
-            form->PassportEditFrame->CreateFrame = [this](const QString& cls, QWidget* page) -> TBaseFrame* {
-                if (cls == QLatin1String("TS0Frame"))
-                    return new CheckedFrame<TS0Frame>(page, incomplete);
-                if (cls == QLatin1String("TS2Frame"))
-                    return new CheckedFrame<TS2Frame>(page, -2);
-                return TPassportEditFrame::CreateDefaultFrame(cls, page);
-            };
-            return form;
-        };
+        decideCompleteness(&incomplete);
     }
 
     QString stampOf(int passport) const

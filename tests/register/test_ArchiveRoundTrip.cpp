@@ -82,6 +82,7 @@ protected:
         data = std::make_unique<TData>();
         data->DataModuleCreate();
         openMain();
+        decideCompleteness();
     }
 };
 
@@ -120,6 +121,7 @@ TEST_F(ArchiveRoundTripTest, PassportsTravelWhole)
     // Values in rows without an exchange cell cannot travel: one trip through an
     // archive into this database first leaves what an archive carries.
     openMain();
+    decideCompleteness();
     markAll();
     exportMarked(dir.file(QStringLiteral("x0.z")));
     markAll();
