@@ -33,6 +33,17 @@ QString ExportWorkFolder()
     return fallback;
 }
 
+QString ExchangeWorkFolder()
+{
+    const QString folder = ExportWorkFolder();
+    const QString why = ClearDirRefusal(folder);
+    if (!why.isEmpty())
+        throw AppError(QStringLiteral("Папка обмена \"%1\" (TmpDir) не подходит: %2. "
+                                      "Укажите в настройках отдельную папку для временных файлов.")
+                           .arg(QDir::toNativeSeparators(folder), why));
+    return folder;
+}
+
 bool IsPassportCode(const QString& code)
 {
     static const QRegularExpression re(QStringLiteral("\\A[0-9A-F]{32}\\z"));

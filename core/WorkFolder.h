@@ -19,6 +19,12 @@ QString ResolveTmpDir(const QString& tmpDir);
 // folder cannot be made.
 QString ExportWorkFolder();
 
+// The work folder of the archive export and import: ExportWorkFolder, the same
+// folder the passport editor writes into. Both operations empty it afterwards, so
+// a folder that ClearDir refuses (the program's folder, home, one holding the
+// database, the settings or the log) stops them: AppError with the reason.
+QString ExchangeWorkFolder();
+
 // A passport code: the UUID as 32 upper-case hexadecimal digits.
 bool IsPassportCode(const QString& code);
 

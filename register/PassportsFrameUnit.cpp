@@ -3,12 +3,16 @@
 #include "core/BaseFormUnit.h"
 #include "core/DataUnit.h"
 #include "core/MainFormUnit.h"
+#include "core/WorkFolder.h"
 #include "core/appUtil.h"
 #include "passport/PassportEditFormUnit.h"
 #include "passport/PassportEditFrameUnit.h"
 #include "passport/PassportModule.h"
+#include "register/ExchangeArchive.h"
+#include "register/PassportImport.h"
 
 #include "platform/db/DbError.h"
+#include "platform/db/Transaction.h"
 #include "platform/ui/BalloonHint.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DbLookupCombo.h"
@@ -17,6 +21,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -559,4 +565,164 @@ void TPassportsFrame::CopyToNextYear()
                            + notCopied.join(kLineBreak),
                        kAttention, ui::MsgIcon::Warning, ui::MsgButtons::Ok);
     OpenQuery();
+}
+
+// ---------------------------------------------------------------- exchange archives
+
+QString TPassportsFrame::ExportStamp(const QDateTime& when, const QString& archiveFile)
+{
+    const int limit = 255;
+    const QString head = when.toString(QStringLiteral("dd.MM.yyyy H:mm:ss")) + QStringLiteral(": ");
+    const QString path = QDir::toNativeSeparators(archiveFile);
+    if (head.size() + path.size() <= limit)
+        return head + path;
+    // The time and the file's own name matter most: the middle of the path goes.
+    const QString gap = QStringLiteral("...");
+    return head + gap + path.right(limit - head.size() - gap.size());
+}
+
+int TPassportsFrame::ExportChecked()
+{
+    return ExportMarked(true);
+}
+
+int TPassportsFrame::ExportForUpload()
+{
+    return ExportMarked(false);
+}
+
+int TPassportsFrame::ExportMarked(bool stamp)
+{
+    if (busy_ || !PassportMemTable->active())
+        return 0;
+    BusyScope busy(busy_);
+    PassportMemTable->checkBrowseMode();
+    const int check = PassportMemTable->field(QStringLiteral("IS_CHECK")).index();
+    const int idField = PassportMemTable->field(QStringLiteral("PASSPORT_ID")).index();
+    const int nameField = PassportMemTable->field(QStringLiteral("ORG_NAME")).index();
+    QList<QPair<int, QString>> marked;
+    for (int row = 0; row < PassportMemTable->recordCount(); ++row)
+        if (PassportMemTable->rowValue(row, check).toInt() == 1)
+            marked << qMakePair(PassportMemTable->rowValue(row, idField).toInt(),
+                                PassportMemTable->rowValue(row, nameField).toString());
+
+    // The folder the editor writes into and that is emptied afterwards; one that
+    // may not be emptied stops the export before anything is written.
+    QString work;
+    if (!marked.isEmpty()) {
+        try {
+            work = ExchangeWorkFolder();
+        } catch (const std::exception& e) {
+            ui::MessageBox(this, ui::ExceptionText(e), kAttention, ui::MsgIcon::Error, ui::MsgButtons::Ok);
+            return 0;
+        }
+    }
+
+    int count = 0;
+    QList<int> ids;
+    {
+        WaitCursor wait;
+        ExportedFolders.clear();
+        for (const auto& [passportId, orgName] : marked) {
+            auto editor = CreatePassportEditor ? CreatePassportEditor() : CreateForm<TPassportEditForm>();
+            editor->SetId(passportId);
+            if (editor->PassportEditFrame->IsValid()) {
+                editor->ExportActionExecute();
+                ++count;
+                ids << passportId;
+            } else {
+                ui::MessageBox(this,
+                               QStringLiteral("В паспорте организации \"") + orgName
+                                   + QStringLiteral("\" не заполнены все обязательные поля!") + kLineBreak
+                                   + QStringLiteral("Паспорт не будет экспортирован") + kLineBreak
+                                   + editor->PassportEditFrame->CheckMessages(),
+                               kAttention, ui::MsgIcon::Error, ui::MsgButtons::Ok);
+            }
+            try {
+                editor->Save();
+            } catch (const std::exception& e) {
+                logLine(ui::ExceptionText(e));
+            }
+            editor.reset();
+            keepPainted();
+        }
+    }
+
+    QString archiveFile;
+    if (count > 0) {
+        archiveFile = ui::GetSaveFileName(this, QStringLiteral("Экспорт паспортов"),
+                                          ProgramDir() + QStringLiteral("/export"),
+                                          QStringLiteral("Файлы экспорта (*.z)|*.z|Все файлы (*.*)|*.*"),
+                                          false);
+        if (archiveFile.isEmpty()) {
+            count = 0;
+        } else {
+            if (QFileInfo(archiveFile).suffix().isEmpty())
+                archiveFile += QStringLiteral(".z");
+            archiveFile = QFileInfo(archiveFile).absoluteFilePath();
+            try {
+                WaitCursor wait;
+                ExchangeArchive(ExchangePass).write(archiveFile, work, ExportedFolders);
+            } catch (const std::exception& e) {
+                // Nothing is stamped and no count is reported for an archive that is not there.
+                logLine(ui::ExceptionText(e));
+                ui::MessageBox(this, ui::ExceptionText(e), kAttention, ui::MsgIcon::Error, ui::MsgButtons::Ok);
+                return 0;
+            }
+            ClearDir(work);
+        }
+    }
+    if (count == 0)
+        ids.clear();
+
+    if (stamp && !ids.isEmpty()) {
+        db::Transaction tran(Data->Db, {QStringLiteral("read_committed"), QStringLiteral("rec_version"),
+                                        QStringLiteral("nowait")});
+        try {
+            tran.start();
+            db::Dataset update(Data->Db, &tran);
+            update.setSQL(QStringLiteral(
+                "update PASSPORTS set IS_EXPORT = 1, EXPORT_PATH = :EXPORT_PATH where PASSPORT_ID = :PASSPORT_ID"));
+            const QString text = ExportStamp(QDateTime::currentDateTime(), archiveFile);
+            for (int id : ids) {
+                update.setParam(QStringLiteral("EXPORT_PATH"), text);
+                update.setParam(QStringLiteral("PASSPORT_ID"), id);
+                update.execSQL();
+            }
+            tran.commit();
+        } catch (const std::exception& e) {
+            logLine(ui::ExceptionText(e));
+            if (tran.active()) {
+                try {
+                    tran.rollback();
+                } catch (const std::exception& e2) {
+                    logLine(ui::ExceptionText(e2));
+                }
+            }
+        }
+    }
+
+    ui::MessageBox(this, QStringLiteral("Всего экспортировано паспортов: ") + QString::number(count),
+                   QStringLiteral("Экспорт паспортов завершен..."), ui::MsgIcon::Information, ui::MsgButtons::Ok);
+    return count;
+}
+
+void TPassportsFrame::ImportPassports()
+{
+    if (busy_)
+        return;
+    int imported = 0;
+    {
+        BusyScope busy(busy_);
+        TPassportImport import(this);
+        imported = import.ImportActionExecute();
+    }
+    if (imported < 0)
+        return; // cancelled
+    try {
+        OpenQuery();
+    } catch (const std::exception& e) {
+        logLine(ui::ExceptionText(e));
+        ui::MessageBox(this, ui::ExceptionText(e), kAttention, ui::MsgIcon::Error, ui::MsgButtons::Ok);
+    }
 }

@@ -2,13 +2,18 @@
 // The passports list of the main window: one row per passport with its
 // organisation, filtered by reporting year, social system and territory, a
 // detail text of the current row, a balloon with the folder of an exported
-// passport, check marks kept in memory, and the deletion and the copy to the
-// next year of the marked passports (each through a hidden passport editor).
+// passport, check marks kept in memory, and the deletion, the copy to the next
+// year and the archive export of the marked passports (each through a hidden
+// passport editor), and the archive import.
 #include "core/PassportsListFrameUnit.h"
 
+#include <QDateTime>
 #include <QVariantMap>
+#include <functional>
+#include <memory>
 
 class QCheckBox;
+class TPassportEditForm;
 class QPlainTextEdit;
 class QSpinBox;
 
@@ -67,6 +72,29 @@ public:
     void DeletePassports() override { DeleteChecked(); }
     void ClonePassports() override { CopyToNextYear(); }
 
+    // Writes every marked passport that passes the editor's completeness check
+    // into one exchange archive chosen in the save dialog, empties the work
+    // folder and stamps the exported passports (IS_EXPORT, EXPORT_PATH) in one
+    // transaction; a passport that fails the check is named in an error box and
+    // left out. The number of passports in the archive (0: none, or cancelled).
+    int ExportChecked();
+    // The same export without the stamp.
+    int ExportForUpload();
+    void ExportPassports(bool upload) override
+    {
+        if (upload)
+            ExportForUpload();
+        else
+            ExportChecked();
+    }
+    // Makes the hidden passport editor of the export (a test gives it frames of its own).
+    std::function<std::unique_ptr<TPassportEditForm>()> CreatePassportEditor;
+    // The import of an exchange archive; the list is reopened once at the end.
+    void ImportPassports() override;
+    // The stamp text: "dd.MM.yyyy H:mm:ss: <archive>", cut in the middle of the
+    // path to the column's 255 characters.
+    static QString ExportStamp(const QDateTime& when, const QString& archiveFile);
+
     // A bulk pass (marks, delete, copy) is running.
     bool Busy() const { return busy_; }
 
@@ -86,6 +114,7 @@ protected:
 
 private:
     void WriteDetail();
+    int ExportMarked(bool stamp);
     QString filterLine_;
     QVariantMap filterParams_;
     bool busy_ = false;

@@ -117,7 +117,7 @@ QString qtFilter(const QString& filter)
 }
 
 QString askFile(RequestKind kind, QWidget* parent, const QString& caption, const QString& start,
-                const QString& filter)
+                const QString& filter, bool confirmOverwrite = true)
 {
     DialogRequest r;
     r.kind = kind;
@@ -131,7 +131,10 @@ QString askFile(RequestKind kind, QWidget* parent, const QString& caption, const
         return {};
     switch (kind) {
     case RequestKind::OpenFile: return QFileDialog::getOpenFileName(parent, caption, start, qtFilter(filter));
-    case RequestKind::SaveFile: return QFileDialog::getSaveFileName(parent, caption, start, qtFilter(filter));
+    case RequestKind::SaveFile:
+        return QFileDialog::getSaveFileName(parent, caption, start, qtFilter(filter), nullptr,
+                                            confirmOverwrite ? QFileDialog::Options()
+                                                             : QFileDialog::Options(QFileDialog::DontConfirmOverwrite));
     default: return QFileDialog::getExistingDirectory(parent, caption, start);
     }
 }
@@ -185,9 +188,10 @@ QString GetOpenFileName(QWidget* parent, const QString& caption, const QString& 
     return askFile(RequestKind::OpenFile, parent, caption, start, filter);
 }
 
-QString GetSaveFileName(QWidget* parent, const QString& caption, const QString& start, const QString& filter)
+QString GetSaveFileName(QWidget* parent, const QString& caption, const QString& start, const QString& filter,
+                        bool confirmOverwrite)
 {
-    return askFile(RequestKind::SaveFile, parent, caption, start, filter);
+    return askFile(RequestKind::SaveFile, parent, caption, start, filter, confirmOverwrite);
 }
 
 QString GetExistingDirectory(QWidget* parent, const QString& caption, const QString& start)

@@ -83,7 +83,9 @@ auto Handler(F f)
 
 // File dialogs: an empty result means cancelled.
 QString GetOpenFileName(QWidget* parent, const QString& caption, const QString& start, const QString& filter);
-QString GetSaveFileName(QWidget* parent, const QString& caption, const QString& start, const QString& filter);
+// confirmOverwrite false: choosing an existing file asks nothing (the caller replaces it).
+QString GetSaveFileName(QWidget* parent, const QString& caption, const QString& start, const QString& filter,
+                        bool confirmOverwrite = true);
 QString GetExistingDirectory(QWidget* parent, const QString& caption, const QString& start);
 
 // Hands an address to the desktop's browser (or the program registered for it).

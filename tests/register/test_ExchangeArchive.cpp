@@ -1,6 +1,7 @@
 // The exchange archive over 7-Zip: what it writes, how it lists and extracts, and
 // the archives it refuses (made with 7-Zip itself).
 #include "register/ExchangeArchive.h"
+#include "SevenZipTool.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,46 +14,15 @@
 
 namespace {
 
+using testing_support::readFile;
+using testing_support::sevenZip;
+using testing_support::ToolRun;
+using testing_support::writeFile;
+
 const QString kA = QStringLiteral("0123456789ABCDEF0123456789ABCDEF");
 const QString kB = QStringLiteral("FEDCBA9876543210FEDCBA9876543210");
 const QString kC = QStringLiteral("00000000000000000000000000000001");
 const QString kPass = QStringLiteral("Kw719Ve#3");
-
-struct ToolRun {
-    int code = -1;
-    QString output;
-};
-
-// 7-Zip run directly, as another installation or an attacker would.
-ToolRun sevenZip(const QStringList& args, const QString& workDir = {}, const QByteArray& input = {})
-{
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    if (!workDir.isEmpty())
-        p.setWorkingDirectory(workDir);
-    p.start(QStringLiteral("7zz"), args);
-    p.write(input);
-    p.closeWriteChannel();
-    p.waitForFinished(60000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAll())};
-}
-
-void writeFile(const QString& path, const QByteArray& data)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(data);
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 QByteArray passportXml(const QString& code)
 {

@@ -1,0 +1,452 @@
+#include "PassportImport.h"
+
+#include "ExchangeArchive.h"
+
+#include "core/BaseFormUnit.h"
+#include "core/DataUnit.h"
+#include "core/WorkFolder.h"
+#include "core/appUtil.h"
+#include "passport/PassportEditFormUnit.h"
+#include "passport/PassportEditFrameUnit.h"
+#include "passport/PassportModule.h"
+#include "passport/PassportXmlReader.h"
+#include "passport/S0FrameUnit.h"
+
+#include "platform/db/Dataset.h"
+#include "platform/db/Transaction.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/xml/XmlDocument.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+std::function<void(const QString&)> TPassportImport::BeforePassport;
+
+namespace {
+
+const QString kAttention = QStringLiteral("Внимание!");
+const QString kLineBreak = QStringLiteral("\n\r");
+const QStringList kTranParams = {QStringLiteral("read_committed"), QStringLiteral("rec_version"),
+                                 QStringLiteral("nowait")};
+
+// The columns that tie the imported rows together; the import sets them itself.
+const QSet<QString> kLinkColumns = {QStringLiteral("PASSPORTS.ORG_ID"), QStringLiteral("ORG.J_ADDRESS_ID"),
+                                    QStringLiteral("ORG.F_ADDRESS_ID")};
+
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+bool isHex32(const QString& text)
+{
+    static const QRegularExpression re(QStringLiteral("\\A[0-9A-Fa-f]{32}\\z"));
+    return re.match(text).hasMatch();
+}
+
+// 32 hexadecimal digits as the database's UUID text: 8-4-4-4-12, upper case.
+QString uuidText(const QString& hex)
+{
+    const QString h = hex.toUpper();
+    return h.mid(0, 8) + QLatin1Char('-') + h.mid(8, 4) + QLatin1Char('-') + h.mid(12, 4) + QLatin1Char('-')
+        + h.mid(16, 4) + QLatin1Char('-') + h.mid(20, 12);
+}
+
+// Column names in statements come from the database's own metadata; quoted all the same.
+QString quoted(const QString& name)
+{
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+// What the root and the ATTR elements of one file give the header.
+struct Header {
+    QString version;
+    QString uuid; // as the file writes it
+    QString presentYear;
+    QVariant presentDate; // null when missing or not dd.MM.yyyy
+    QString socSystemId;
+    QList<QPair<int, QString>> attrs; // VERSION and a non-empty VAL, in document order
+};
+
+Header readHeader(const xml::Node* root, const QString& folder)
+{
+    Header h;
+    h.version = root->attribute(QStringLiteral("Version"));
+    h.uuid = root->attribute(QStringLiteral("PassportUUID"));
+    h.presentYear = root->attribute(QStringLiteral("PresentYear"));
+    h.socSystemId = root->attribute(QStringLiteral("SocSystemId"));
+    if (!isHex32(h.uuid))
+        throw PassportFileError(QStringLiteral("код паспорта \"%1\" не является UUID из 32 шестнадцатеричных цифр")
+                                    .arg(h.uuid.left(64)));
+    if (!isHex32(folder) || QByteArray::fromHex(folder.toLatin1()) != QByteArray::fromHex(h.uuid.toLatin1()))
+        throw PassportFileError(QStringLiteral("код паспорта %1 в файле не совпадает с именем папки").arg(h.uuid));
+    const QString date = root->attribute(QStringLiteral("PresentDate"));
+    if (!date.isEmpty() && MatchesPattern(DateRegex, date)) {
+        const QDate d = QDate::fromString(date, QStringLiteral("dd.MM.yyyy"));
+        if (!d.isValid())
+            throw PassportFileError(QStringLiteral("неверная дата паспорта \"%1\"").arg(date));
+        h.presentDate = d;
+    }
+    const xml::Node* values = root->firstElement(QStringLiteral("ATTR_VAL"));
+    if (!values)
+        return h;
+    for (const xml::Node* attr : values->elements()) {
+        if (attr->name() != QLatin1String("ATTR"))
+            continue;
+        const xml::Node* val = attr->firstElement(QStringLiteral("VAL"));
+        const xml::Node* ver = attr->firstElement(QStringLiteral("VERSION"));
+        if (!val || !ver)
+            throw PassportFileError(QStringLiteral("элемент ATTR без VAL или VERSION"));
+        const QString value = val->text();
+        if (value.isEmpty())
+            continue;
+        bool ok = false;
+        const int version = ver->text().trimmed().toInt(&ok);
+        if (!ok)
+            throw PassportFileError(QStringLiteral("элемент ATTR с нечисловым VERSION \"%1\"").arg(ver->text().left(64)));
+        h.attrs << qMakePair(version, value);
+    }
+    return h;
+}
+
+// Columns and values of one row, in the order first met; a later value of a
+// column replaces the earlier one, as a later update would.
+struct RowValues {
+    QStringList columns;
+    QVariantList values;
+    void set(const QString& column, const QVariant& value)
+    {
+        const int at = columns.indexOf(column);
+        if (at >= 0) {
+            values[at] = value;
+        } else {
+            columns << column;
+            values << value;
+        }
+    }
+    bool isEmpty() const { return columns.isEmpty(); }
+};
+
+void execute(db::Transaction& tran, const QString& sql, const QVariantMap& params)
+{
+    db::Dataset q(Data->Db, &tran);
+    q.setSQL(sql);
+    for (auto it = params.cbegin(); it != params.cend(); ++it)
+        q.setParam(it.key(), it.value());
+    q.execSQL();
+}
+
+qlonglong draw(db::Transaction& tran, const char* generator)
+{
+    return db::selectValue(Data->Db, &tran,
+                           QStringLiteral("select gen_id(%1, 1) from RDB$DATABASE").arg(QLatin1String(generator)))
+        .toLongLong();
+}
+
+// "update TABLE set "C0" = :V0, ... where KEY = :KEY_ID"
+void updateRow(db::Transaction& tran, const QString& table, const QString& key, qlonglong id, const RowValues& row)
+{
+    if (row.isEmpty())
+        return;
+    QStringList sets;
+    QVariantMap params;
+    for (int i = 0; i < row.columns.size(); ++i) {
+        sets << quoted(row.columns[i]) + QStringLiteral(" = :V%1").arg(i);
+        params.insert(QStringLiteral("V%1").arg(i), row.values[i]);
+    }
+    params.insert(QStringLiteral("KEY_ID"), id);
+    execute(tran, QStringLiteral("update %1 set %2 where %3 = :KEY_ID").arg(table, sets.join(QStringLiteral(", ")), key),
+            params);
+}
+
+void insertAddress(db::Transaction& tran, qlonglong id, const RowValues& row)
+{
+    QStringList columns{QStringLiteral("ADDRESS_ID")}, marks{QStringLiteral(":KEY_ID")};
+    QVariantMap params{{QStringLiteral("KEY_ID"), id}};
+    for (int i = 0; i < row.columns.size(); ++i) {
+        columns << quoted(row.columns[i]);
+        marks << QStringLiteral(":V%1").arg(i);
+        params.insert(QStringLiteral("V%1").arg(i), row.values[i]);
+    }
+    execute(tran,
+            QStringLiteral("insert into ADDRESS (%1) values (%2)")
+                .arg(columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+            params);
+}
+
+// Commits what the section frames of an editor wrote (their destruction would,
+// silently); a failure is raised.
+void commitFrames(TPassportEditFrame* editor)
+{
+    for (TBaseFrame* frame : editor->SectionFrames()) {
+        QList<db::Transaction*> trans{frame->UpdTran};
+        if (auto* title = qobject_cast<TS0Frame*>(frame))
+            trans << title->OrgUpdTran;
+        for (db::Transaction* t : trans)
+            if (t->active())
+                t->commit();
+    }
+}
+
+} // namespace
+
+TPassportImport::TPassportImport(QWidget* parent)
+    : parent_(parent)
+{
+}
+
+void TPassportImport::refuse(const QString& folder, const QString& reason)
+{
+    WriteLog(QStringLiteral("Паспорт из папки %1 не загружен: %2").arg(folder, reason));
+    Failures << folder + QStringLiteral(": ") + reason;
+}
+
+void TPassportImport::readMetadata()
+{
+    if (metadataRead_)
+        return;
+    const QStringList tables = {QStringLiteral("PASSPORTS"), QStringLiteral("ORG"), QStringLiteral("ADDRESS")};
+    QHash<QString, QSet<QString>> columns;
+    db::Dataset q(Data->Db, Data->SelectTran);
+    q.setSQL(QStringLiteral("select trim(RDB$RELATION_NAME), trim(RDB$FIELD_NAME) from RDB$RELATION_FIELDS "
+                            "where RDB$RELATION_NAME in ('PASSPORTS', 'ORG', 'ADDRESS')"));
+    q.open();
+    for (q.first(); !q.eof(); q.next())
+        columns[q.field(0).asString()].insert(q.field(1).asString());
+    q.close();
+    // Key columns take no values from a file.
+    q.setSQL(QStringLiteral("select trim(rc.RDB$RELATION_NAME), trim(s.RDB$FIELD_NAME) "
+                            "from RDB$RELATION_CONSTRAINTS rc "
+                            "join RDB$INDEX_SEGMENTS s on s.RDB$INDEX_NAME = rc.RDB$INDEX_NAME "
+                            "where rc.RDB$CONSTRAINT_TYPE in ('PRIMARY KEY', 'UNIQUE') "
+                            "and rc.RDB$RELATION_NAME in ('PASSPORTS', 'ORG', 'ADDRESS')"));
+    q.open();
+    for (q.first(); !q.eof(); q.next())
+        columns[q.field(0).asString()].remove(q.field(1).asString());
+    q.close();
+    for (const QString& link : kLinkColumns)
+        columns[link.section(QLatin1Char('.'), 0, 0)].remove(link.section(QLatin1Char('.'), 1));
+
+    // The first row per identifier, in a fixed order.
+    QHash<int, Target> map;
+    q.setSQL(QStringLiteral("select \"VERSION\", trim(TABLE_NAME), trim(FIELD_NAME) from IMP_TABLE_ATTR "
+                            "order by \"VERSION\", TABLE_NAME, FIELD_NAME"));
+    q.open();
+    for (q.first(); !q.eof(); q.next()) {
+        const int version = int(q.field(0).asInteger());
+        if (map.contains(version))
+            continue;
+        map.insert(version, {q.field(1).asString(), q.field(2).asString()});
+    }
+    q.close();
+    columns_ = columns;
+    map_ = map;
+    metadataRead_ = true;
+}
+
+int TPassportImport::ImportActionExecute()
+{
+    QString file = ui::GetOpenFileName(parent_, QStringLiteral("Импорт паспортов"), QString(),
+                                       QStringLiteral("Файлы экспорта (*.z)|*.z|Все файлы (*.*)|*.*"));
+    if (file.isEmpty())
+        return -1;
+    if (QFileInfo(file).suffix().isEmpty() && !QFileInfo::exists(file) && QFileInfo::exists(file + QStringLiteral(".z")))
+        file += QStringLiteral(".z");
+
+    WaitCursor wait;
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    Failures.clear();
+    QString work;
+    try {
+        work = ExchangeWorkFolder();
+    } catch (const std::exception& e) {
+        ui::MessageBox(parent_, ui::ExceptionText(e), kAttention, ui::MsgIcon::Error, ui::MsgButtons::Ok);
+        return 0;
+    }
+    ClearDir(work);
+    const QString folder =
+        work + QLatin1Char('/') + QDateTime::currentDateTime().toString(QStringLiteral("ddMMyyyy_Hmmss"));
+    QStringList codes;
+    try {
+        codes = ExchangeArchive(ExchangePass).extract(file, folder);
+    } catch (const std::exception& e) {
+        QDir().rmdir(folder);
+        WriteLog(ui::ExceptionText(e));
+        ui::MessageBox(parent_, ui::ExceptionText(e), kAttention, ui::MsgIcon::Error, ui::MsgButtons::Ok);
+        return 0;
+    }
+
+    int imported = 0;
+    for (const QString& code : codes) {
+        const QString passportFile = folder + QLatin1Char('/') + code + QStringLiteral("/Passport.xml");
+        if (!QFileInfo(passportFile).isFile())
+            continue;
+        if (BeforePassport)
+            BeforePassport(passportFile);
+        if (ImportPassport(passportFile))
+            ++imported;
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    ClearDir(folder);
+    QDir().rmdir(folder);
+    if (!Failures.isEmpty())
+        ui::MessageBox(parent_,
+                       QStringLiteral("Не загружены паспорта из архива \"%1\":").arg(file) + kLineBreak
+                           + Failures.join(kLineBreak),
+                       kAttention, ui::MsgIcon::Warning, ui::MsgButtons::Ok);
+    return imported;
+}
+
+bool TPassportImport::ImportPassport(const QString& fileName)
+{
+    const QString folder = QFileInfo(fileName).absoluteDir().dirName();
+    xml::Document doc;
+    Header h;
+    try {
+        LoadPassportXmlFile(doc, fileName);
+        const xml::Node* root = doc.root();
+        if (!root || root->name() != QLatin1String("PASSPORT"))
+            throw PassportFileError(QStringLiteral("корневой элемент файла не PASSPORT"));
+        ReadPassportCells(root); // every cell is checked before anything is written
+        h = readHeader(root, folder);
+    } catch (const std::exception& e) {
+        refuse(folder, ui::ExceptionText(e));
+        return false;
+    }
+
+    // The header: one transaction, all or nothing.
+    qlonglong orgId = -1, passportId = -1;
+    QList<qlonglong> addressIds;
+    try {
+        readMetadata();
+        db::Transaction tran(Data->Db, kTranParams);
+        tran.start();
+        try {
+            const QVariant found =
+                db::selectValue(Data->Db, &tran,
+                                QStringLiteral("select 1 from PASSPORTS where PASSPORT_UUID = char_to_uuid(:UUID)"),
+                                {{QStringLiteral("UUID"), uuidText(h.uuid)}});
+            if (!found.isNull()) {
+                tran.rollback();
+                const QString exists = QStringLiteral("Паспорт с кодом ") + h.uuid + QStringLiteral(" существует!");
+                ui::MessageBox(parent_,
+                               exists + QLatin1Char('\r') + QStringLiteral("Загрузка данных паспорта будет пропущена")
+                                   + QLatin1Char('\r')
+                                   + QStringLiteral("Удалите его если хотите загрузить паспорт из файла"),
+                               kAttention, ui::MsgIcon::Warning, ui::MsgButtons::Ok);
+                WriteLog(exists);
+                return false;
+            }
+
+            orgId = draw(tran, "GEN_ORG_ID");
+            passportId = draw(tran, "GEN_PASSPORTS_ID");
+            execute(tran, QStringLiteral("insert into ORG (ORG_ID, SCHEMA_ID) values (:ORG_ID, :SCHEMA_ID)"),
+                    {{QStringLiteral("ORG_ID"), orgId}, {QStringLiteral("SCHEMA_ID"), h.version}});
+            execute(tran,
+                    QStringLiteral("insert into PASSPORTS (PASSPORT_ID, PASSPORT_UUID, PRESENT_YEAR, PRESENT_DATE, "
+                                   "ORG_ID, SCHEMA_ID) values (:PASSPORT_ID, char_to_uuid(:UUID), :PRESENT_YEAR, "
+                                   ":PRESENT_DATE, :ORG_ID, :SCHEMA_ID)"),
+                    {{QStringLiteral("PASSPORT_ID"), passportId},
+                     {QStringLiteral("UUID"), uuidText(h.uuid)},
+                     {QStringLiteral("PRESENT_YEAR"), h.presentYear},
+                     {QStringLiteral("PRESENT_DATE"), h.presentDate},
+                     {QStringLiteral("ORG_ID"), orgId},
+                     {QStringLiteral("SCHEMA_ID"), h.version}});
+            execute(tran, QStringLiteral("update ORG set SOC_SYSTEM_ID = :V where ORG_ID = :ORG_ID"),
+                    {{QStringLiteral("V"), h.socSystemId}, {QStringLiteral("ORG_ID"), orgId}});
+
+            RowValues passport, org, legal, actual;
+            for (const auto& [version, value] : h.attrs) {
+                const auto target = map_.constFind(version);
+                if (target == map_.constEnd())
+                    continue;
+                QString column = target->column;
+                RowValues* row = nullptr;
+                if (target->table == QLatin1String("PASSPORTS")) {
+                    row = &passport;
+                } else if (target->table == QLatin1String("ORG")) {
+                    row = &org;
+                } else if (target->table == QLatin1String("ADDRESS")) {
+                    const bool isLegal = column.startsWith(QLatin1String("J_"), Qt::CaseInsensitive);
+                    const int prefix =
+                        column.indexOf(isLegal ? QLatin1String("J_") : QLatin1String("F_"), 0, Qt::CaseInsensitive);
+                    if (prefix >= 0)
+                        column.remove(prefix, 2);
+                    row = isLegal ? &legal : &actual;
+                }
+                // Only a column that the table has and that is no key takes a value.
+                if (row && columns_.value(target->table).contains(column))
+                    row->set(column, value);
+            }
+            for (auto [row, link] : {qMakePair(&legal, "J_ADDRESS_ID"), qMakePair(&actual, "F_ADDRESS_ID")}) {
+                if (row->isEmpty())
+                    continue;
+                const qlonglong addressId = draw(tran, "GEN_ADDRESS_ID");
+                insertAddress(tran, addressId, *row);
+                org.set(QLatin1String(link), addressId);
+                addressIds << addressId;
+            }
+            updateRow(tran, QStringLiteral("ORG"), QStringLiteral("ORG_ID"), orgId, org);
+            updateRow(tran, QStringLiteral("PASSPORTS"), QStringLiteral("PASSPORT_ID"), passportId, passport);
+            tran.commit();
+        } catch (...) {
+            if (tran.active()) {
+                try {
+                    tran.rollback();
+                } catch (const std::exception& e) {
+                    WriteLog(ui::ExceptionText(e));
+                }
+            }
+            throw;
+        }
+    } catch (const std::exception& e) {
+        refuse(folder, ui::ExceptionText(e));
+        return false;
+    }
+
+    // The cells, through a hidden editor on the new passport.
+    std::unique_ptr<TPassportEditForm> editor;
+    try {
+        editor = CreateForm<TPassportEditForm>();
+        editor->SetId(int(passportId));
+        editor->PassportEditFrame->ImportPassportCells(doc.root());
+        commitFrames(editor->PassportEditFrame);
+        editor.reset();
+        return true;
+    } catch (const std::exception& e) {
+        const QString why = ui::ExceptionText(e);
+        // The passport goes again, with its organisation and addresses.
+        try {
+            if (editor && editor->PassportEditFrame->PassportRowId() == passportId)
+                editor->PassportEditFrame->DeleteRecord();
+            else
+                DeletePassport(int(passportId));
+        } catch (const std::exception& e2) {
+            WriteLog(ui::ExceptionText(e2) + QStringLiteral(" (Delete %1)").arg(passportId));
+        }
+        editor.reset();
+        try {
+            db::Transaction tran(Data->Db, kTranParams);
+            tran.start();
+            try {
+                execute(tran, QStringLiteral("delete from ORG where ORG_ID = :ID"), {{QStringLiteral("ID"), orgId}});
+                for (qlonglong addressId : addressIds)
+                    execute(tran, QStringLiteral("delete from ADDRESS where ADDRESS_ID = :ID"),
+                            {{QStringLiteral("ID"), addressId}});
+                tran.commit();
+            } catch (...) {
+                if (tran.active())
+                    tran.rollback();
+                throw;
+            }
+        } catch (const std::exception& e2) {
+            WriteLog(ui::ExceptionText(e2) + QStringLiteral(" (Delete ORG %1)").arg(orgId));
+        }
+        refuse(folder, why);
+        return false;
+    }
+}

@@ -1,0 +1,284 @@
+// The import of exchange archives from the main window: new organisations,
+// addresses and passports from the files, the duplicate warning, each passport
+// whole or absent, hostile archives made with 7-Zip itself, and the work folder
+// left empty.
+#include "ArchiveFixture.h"
+
+namespace {
+
+const QString kA = QStringLiteral("0F1E2D3C4B5A69788796A5B4C3D2E1F0");
+const QString kB = QStringLiteral("A0000000000000000000000000000002");
+const QString kC = QStringLiteral("B0000000000000000000000000000003");
+
+// The header values of a health passport: name, holder, branch, both addresses.
+QList<QPair<int, QString>> healthAttrs(const QString& name)
+{
+    return {{7088, QStringLiteral("2")},      {7080, QStringLiteral("1")},         {7046, name},
+            {7050, QStringLiteral("7701234567  ")}, {7054, QStringLiteral("190000")}, {7056, QStringLiteral("46")},
+            {7060, QStringLiteral("Верхнеград")},  {7062, QStringLiteral("ул. \"Мира\" & <Садовая>")},
+            {7066, QStringLiteral("190001")},     {7072, QStringLiteral("Нижнеград")}};
+}
+
+class ArchiveImportTest : public ArchiveFixture {
+protected:
+    void SetUp() override
+    {
+        ArchiveFixture::SetUp();
+        openMain();
+    }
+    int passports() const { return count(QStringLiteral("select count(*) from PASSPORTS")); }
+    int orgs() const { return count(QStringLiteral("select count(*) from ORG")); }
+    int addresses() const { return count(QStringLiteral("select count(*) from ADDRESS")); }
+    QString header(const QString& code) const
+    {
+        return rows(QStringLiteral(
+                        "select p.PRESENT_YEAR, coalesce(cast(p.PRESENT_DATE as varchar(10)), '-'), p.REG_PASP_HOLDER_ID, "
+                        "o.ORG_NAME, o.SOC_SYSTEM_ID, o.INN, coalesce(ja.ZIP, '-'), coalesce(ja.STREET, '-'), "
+                        "coalesce(fa.ZIP, '-'), coalesce(fa.TOWN, '-') from PASSPORTS p join ORG o on o.ORG_ID = p.ORG_ID "
+                        "left join ADDRESS ja on ja.ADDRESS_ID = o.J_ADDRESS_ID "
+                        "left join ADDRESS fa on fa.ADDRESS_ID = o.F_ADDRESS_ID "
+                        "where p.PASSPORT_UUID = char_to_uuid('%1-%2-%3-%4-%5')")
+                        .arg(code.mid(0, 8), code.mid(8, 4), code.mid(12, 4), code.mid(16, 4), code.mid(20)))
+            .value(0);
+    }
+    bool imported(const QString& code) const { return !header(code).isEmpty(); }
+    // Nothing left behind: no extraction folder, an empty work folder.
+    void expectCleanWorkFolder() const { EXPECT_EQ(workEntries(), QStringList()); }
+};
+
+TEST_F(ArchiveImportTest, AnArchiveAddsItsPassportsOnceAndWarnsForEachTheSecondTime)
+{
+    testing_support::writeFile(work + QStringLiteral("/stray/old.txt"), "left over");
+    const QString archive = packFiles(
+        QStringLiteral("two"),
+        {{kA + QStringLiteral("/Passport.xml"), exchangeFile(rootOf(kA), healthAttrs(QStringLiteral("Больница д'Арк")))},
+         {kB + QStringLiteral("/Passport.xml"),
+          exchangeFile(rootOf(kB, QString()), {{7046, QStringLiteral("ООО \"Ромашка\"")}, {7080, QStringLiteral("1")}})}});
+    const int p0 = passports(), o0 = orgs(), a0 = addresses();
+    importArchive(archive);
+
+    EXPECT_EQ(fileAsked.size(), 1);
+    EXPECT_EQ(fileAsked.value(0).kind, ui::RequestKind::OpenFile);
+    EXPECT_EQ(fileAsked.value(0).filter, QStringLiteral("Файлы экспорта (*.z)|*.z|Все файлы (*.*)|*.*"));
+    EXPECT_TRUE(asked.isEmpty()) << asked.value(0).text.toStdString();
+    EXPECT_EQ(passports(), p0 + 2);
+    EXPECT_EQ(orgs(), o0 + 2);
+    EXPECT_EQ(addresses(), a0 + 2); // both of the first, none of the second
+    EXPECT_EQ(header(kA), QStringLiteral("2013|2013-03-01|2|Больница д'Арк|1|7701234567|190000|ул. \"Мира\" & "
+                                         "<Садовая>|190001|Нижнеград"));
+    EXPECT_EQ(header(kB), QStringLiteral("2013|-|<null>|ООО \"Ромашка\"|1|<null>|-|-|-|-"));
+    EXPECT_EQ(list->PassportMemTable->recordCount(), p0 + 2); // reopened
+    expectCleanWorkFolder();
+
+    importArchive(archive);
+    const auto warnings = messagesWith(ui::MsgIcon::Warning);
+    ASSERT_EQ(warnings.size(), 2);
+    EXPECT_EQ(warnings[0].text, QStringLiteral("Паспорт с кодом ") + kA
+                                    + QStringLiteral(" существует!\rЗагрузка данных паспорта будет пропущена\rУдалите его "
+                                                     "если хотите загрузить паспорт из файла"));
+    EXPECT_EQ(warnings[0].caption, QStringLiteral("Внимание!"));
+    EXPECT_TRUE(warnings[1].text.startsWith(QStringLiteral("Паспорт с кодом ") + kB));
+    EXPECT_EQ(passports(), p0 + 2);
+    EXPECT_EQ(orgs(), o0 + 2);
+    EXPECT_EQ(addresses(), a0 + 2);
+    EXPECT_TRUE(logLines().contains(QStringLiteral("Паспорт с кодом ") + kA + QStringLiteral(" существует!")));
+    expectCleanWorkFolder();
+}
+
+// One file between two good ones: what becomes of it, and the others come in.
+TEST_F(ArchiveImportTest, EachFileGoesInWholeOrNotAtAll)
+{
+    const QString existing = QStringLiteral("C0000000000000000000000000000004");
+    importArchive(packFiles(QStringLiteral("existing"),
+                            {{existing + QStringLiteral("/Passport.xml"), exchangeFile(rootOf(existing), {})}}));
+    ASSERT_TRUE(imported(existing));
+
+    struct Case {
+        const char* name;
+        QString folder;
+        QByteArray file;
+        QString header;  // empty: absent
+        QString message; // in the warning at the end; empty: no warning
+    };
+    const QString lower = QStringLiteral("d0000000000000000000000000000005");
+    const QString zero = QStringLiteral("D0000000000000000000000000000005");
+    const QList<Case> cases = {
+        {"date with dashes", zero, exchangeFile(rootOf(zero, QStringLiteral("01-03-2013")), {}),
+         QStringLiteral("2013|-|<null>|<null>|1|<null>|-|-|-|-"), {}},
+        {"apostrophe and no address for an empty value", zero,
+         exchangeFile(rootOf(zero), {{7046, QStringLiteral("Школа д'Арк")}, {7054, QString()}, {7066, QString()}}),
+         QStringLiteral("2013|2013-03-01|<null>|Школа д'Арк|1|<null>|-|-|-|-"), {}},
+        {"lower-case code", lower, exchangeFile(rootOf(lower), {}), QStringLiteral("2013|2013-03-01|<null>|<null>|1|<null>|-|-|-|-"),
+         {}},
+        {"folder and code differ", zero, exchangeFile(rootOf(kC), {}), {}, QStringLiteral("не совпадает с именем папки")},
+        {"empty branch", zero, exchangeFile(rootOf(zero, QStringLiteral("01.03.2013"), QString()), {}), {},
+         QStringLiteral("D0000000000000000000000000000005: ")},
+        {"year abc", zero, exchangeFile(rootOf(zero, QStringLiteral("01.03.2013"), QStringLiteral("1"), QStringLiteral("abc")), {}),
+         {}, QStringLiteral("D0000000000000000000000000000005: ")},
+        {"non-integer ORD", zero,
+         exchangeFile(rootOf(zero), {},
+                      QStringLiteral("  <ADDIT_POK><POK><ID>1</ID><POK_VERSION>7720</POK_VERSION><POK_NAME>x</POK_NAME>"
+                                     "<ORD>1,5</ORD></POK></ADDIT_POK>\n")),
+         {}, QStringLiteral("ORD")},
+        {"not XML", zero, QByteArray("<PASSPORT"), {}, QStringLiteral("D0000000000000000000000000000005: ")},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++n;
+        // Fresh codes around it each time.
+        const QString before = QStringLiteral("E%1").arg(n, 31, 10, QLatin1Char('0'));
+        const QString after = QStringLiteral("F%1").arg(n, 31, 10, QLatin1Char('0'));
+        const int p0 = passports(), o0 = orgs(), a0 = addresses();
+        asked.clear();
+        importArchive(packFiles(QStringLiteral("case%1").arg(n),
+                                {{before + QStringLiteral("/Passport.xml"), exchangeFile(rootOf(before), {})},
+                                 {c.folder + QStringLiteral("/Passport.xml"), c.file},
+                                 {after + QStringLiteral("/Passport.xml"), exchangeFile(rootOf(after), {})}}));
+        EXPECT_TRUE(imported(before));
+        EXPECT_TRUE(imported(after));
+        const QString code = c.folder.toUpper() == kC ? kC : c.folder.toUpper();
+        if (c.header.isEmpty()) {
+            EXPECT_EQ(passports(), p0 + 2);
+            EXPECT_EQ(orgs(), o0 + 2);
+            EXPECT_EQ(addresses(), a0);
+            EXPECT_FALSE(imported(code));
+            EXPECT_FALSE(imported(kC));
+            const auto warnings = messagesWith(ui::MsgIcon::Warning);
+            ASSERT_EQ(warnings.size(), 1);
+            EXPECT_TRUE(warnings[0].text.contains(c.folder + QStringLiteral(": "))) << warnings[0].text.toStdString();
+            EXPECT_TRUE(warnings[0].text.contains(c.message)) << warnings[0].text.toStdString();
+        } else {
+            EXPECT_EQ(header(code), c.header);
+            EXPECT_TRUE(asked.isEmpty()) << asked.value(0).text.toStdString();
+            // The next case reuses the code.
+            const QString id =
+                rows(QStringLiteral("select PASSPORT_ID from PASSPORTS where PASSPORT_UUID = char_to_uuid('%1-%2-%3-%4-%5')")
+                         .arg(code.mid(0, 8), code.mid(8, 4), code.mid(12, 4), code.mid(16, 4), code.mid(20)))
+                    .value(0);
+            for (const QString& table : passportTables())
+                if (table != QLatin1String("PASSPORTS"))
+                    exec(QStringLiteral("delete from %1 where PASSPORT_ID = %2").arg(table, id));
+            exec(QStringLiteral("delete from PASSPORTS where PASSPORT_ID = %1").arg(id));
+        }
+        expectCleanWorkFolder();
+    }
+
+    // A lower-case code of a passport that is there: the warning, nothing added.
+    asked.clear();
+    const int p0 = passports();
+    const QString lowerExisting = existing.toLower();
+    importArchive(packFiles(QStringLiteral("lowerdup"),
+                            {{lowerExisting + QStringLiteral("/Passport.xml"), exchangeFile(rootOf(lowerExisting), {})}}));
+    ASSERT_EQ(messagesWith(ui::MsgIcon::Warning).size(), 1);
+    EXPECT_TRUE(messagesWith(ui::MsgIcon::Warning)[0].text.contains(QStringLiteral(" существует!")));
+    EXPECT_EQ(passports(), p0);
+}
+
+TEST_F(ArchiveImportTest, HostileArchivesAreRefusedWhole)
+{
+    const QString outside = dir.file(QStringLiteral("outside"));
+    QDir().mkpath(outside);
+    const QByteArray good = exchangeFile(rootOf(kA), {});
+    struct Case {
+        const char* name;
+        std::function<QString()> make;
+        QString message;
+    };
+    const QList<Case> cases = {
+        {"absolute name",
+         [&] {
+             testing_support::writeFile(outside + QStringLiteral("/abs/Passport.xml"), good);
+             const QString z = dir.file(QStringLiteral("abs.z"));
+             testing_support::sevenZip({QStringLiteral("a"), QStringLiteral("-t7z"), QStringLiteral("-p") + kPass,
+                                        QStringLiteral("-spf"), QStringLiteral("--"), z,
+                                        outside + QStringLiteral("/abs/Passport.xml")});
+             QDir(outside).removeRecursively();
+             QDir().mkpath(outside);
+             return z;
+         },
+         QStringLiteral("абсолютное имя")},
+        {"dot-dot name",
+         [&] {
+             testing_support::writeFile(outside + QStringLiteral("/Passport.xml"), good);
+             const QString z = dir.file(QStringLiteral("up.z"));
+             testing_support::sevenZip({QStringLiteral("a"), QStringLiteral("-t7z"), QStringLiteral("-p") + kPass,
+                                        QStringLiteral("-spf"), QStringLiteral("--"), z,
+                                        QStringLiteral("../outside/Passport.xml")},
+                                       work);
+             QFile::remove(outside + QStringLiteral("/Passport.xml"));
+             return z;
+         },
+         QStringLiteral("..")},
+        {"link as a passport folder",
+         [&] {
+             const QString src = dir.file(QStringLiteral("links"));
+             QDir().mkpath(src);
+             QFile::link(outside, src + QLatin1Char('/') + kA);
+             const QString z = dir.file(QStringLiteral("link.z"));
+             testing_support::sevenZip({QStringLiteral("a"), QStringLiteral("-t7z"), QStringLiteral("-p") + kPass,
+                                        QStringLiteral("-snl"), QStringLiteral("--"), z, kA},
+                                       src);
+             return z;
+         },
+         QStringLiteral("ссылка")},
+        {"wrong password",
+         [&] {
+             return packFiles(QStringLiteral("pass"), {{kA + QStringLiteral("/Passport.xml"), good}}, {},
+                              QStringLiteral("другой"));
+         },
+         QStringLiteral("Неверный пароль")},
+        {"text file",
+         [&] {
+             const QString z = dir.file(QStringLiteral("text.z"));
+             testing_support::writeFile(z, "just text\n");
+             return z;
+         },
+         QStringLiteral("не является архивом обмена")},
+        {"truncated",
+         [&] {
+             const QString z = packFiles(QStringLiteral("cut"), {{kA + QStringLiteral("/Passport.xml"), good}});
+             const QByteArray bytes = testing_support::readFile(z);
+             testing_support::writeFile(z, bytes.left(bytes.size() / 2));
+             return z;
+         },
+         QStringLiteral("не является архивом обмена")},
+    };
+    const int p0 = passports(), o0 = orgs();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        asked.clear();
+        const QString archive = c.make();
+        importArchive(archive);
+        const auto errors = messagesWith(ui::MsgIcon::Error);
+        ASSERT_EQ(errors.size(), 1);
+        EXPECT_TRUE(errors[0].text.contains(c.message)) << errors[0].text.toStdString();
+        EXPECT_TRUE(errors[0].text.contains(QFileInfo(archive).fileName())) << errors[0].text.toStdString();
+        EXPECT_EQ(passports(), p0);
+        EXPECT_EQ(orgs(), o0);
+        EXPECT_EQ(QDir(outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+        EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("Passport.xml"))));
+        expectCleanWorkFolder();
+    }
+
+    // Two folders of one UUID: the first comes in, the second is the duplicate.
+    asked.clear();
+    importArchive(packFiles(QStringLiteral("pair"), {{kB + QStringLiteral("/Passport.xml"), exchangeFile(rootOf(kB), {})},
+                                                     {kB.toLower() + QStringLiteral("/Passport.xml"),
+                                                      exchangeFile(rootOf(kB.toLower()), {})}}));
+    EXPECT_EQ(passports(), p0 + 1);
+    EXPECT_EQ(orgs(), o0 + 1);
+    ASSERT_EQ(messagesWith(ui::MsgIcon::Warning).size(), 1);
+    EXPECT_TRUE(messagesWith(ui::MsgIcon::Warning)[0].text.contains(QStringLiteral(" существует!")));
+    expectCleanWorkFolder();
+
+    // Encrypted names, the right password: imported.
+    asked.clear();
+    importArchive(packFiles(QStringLiteral("hidden"), {{kC + QStringLiteral("/Passport.xml"), exchangeFile(rootOf(kC), {})}},
+                            {QStringLiteral("-mhe=on")}));
+    EXPECT_TRUE(asked.isEmpty()) << asked.value(0).text.toStdString();
+    EXPECT_TRUE(imported(kC));
+    expectCleanWorkFolder();
+}
+
+} // namespace
