@@ -28,6 +28,10 @@ struct TotalColumn {
     QString Field;
     int Scale = 2;
     bool EmptyAsZero = false;
+    // A text column: each member's value that reads as a number (comma or point)
+    // counts rounded to a whole number, half away from zero; any other text is
+    // left out of the sum and logged.
+    bool TextNumbers = false;
 };
 
 struct SectionTotals {
