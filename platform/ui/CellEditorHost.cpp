@@ -166,8 +166,11 @@ QWidget* CellEditorHost::place(int row)
     const QRect target(topLeft, QSize(cell.width() + 2, chosen->height()));
     if (chosen->geometry() != target)
         chosen->setGeometry(target);
-    if (row_ != row || chosen->isHidden())
+    if (row_ != row || chosen->isHidden()) {
         applyReadOnly(chosen, row);
+        if (onPlace)
+            onPlace(chosen, row);
+    }
     row_ = row;
     if (chosen->isHidden()) {
         chosen->raise();
@@ -224,6 +227,9 @@ bool CellEditorHost::commit(QWidget* editor)
             edit->reset();
         return true;
     }
+    // A read-only editor has nothing to hand over.
+    if (editor->property("readOnly").toBool())
+        return true;
     if (auto* control = dynamic_cast<DataControl*>(editor))
         return control->commitPending();
     return onCommit ? onCommit(editor, row_) : true;
@@ -297,8 +303,8 @@ bool CellEditorHost::eventFilter(QObject* watched, QEvent* e)
             if (!commit(editor))
                 return true;
             QTableView* view = grid_->view();
-            view->setFocus(Qt::OtherFocusReason);
             hiding_ = true;
+            view->setFocus(Qt::OtherFocusReason);
             editor->hide();
             hiding_ = false;
             row_ = -1;

@@ -53,6 +53,9 @@ public:
     std::function<bool(int row)> rowReadOnly;
     // Hands a plain widget's text to the row it was opened for; false refuses.
     std::function<bool(QWidget* editor, int row)> onCommit;
+    // An editor is laid over a row it was not showing (a plain widget loads the
+    // row's text here).
+    std::function<void(QWidget* editor, int row)> onPlace;
 
     // Every editor read-only (the frame's read-only mode).
     void setReadOnly(bool value);

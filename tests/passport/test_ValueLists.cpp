@@ -20,6 +20,7 @@
 #include "platform/ui/DbLookupCombo.h"
 
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -288,6 +289,28 @@ TEST_F(ValueListTest, WhichEditorOpensOnWhichKeyAndRow)
                 EXPECT_EQ(f->CellEditors->visibleEditor(), nullptr) << column;
                 EXPECT_EQ(QApplication::focusWidget(), f->DataGrid->view()) << column;
             }
+        delete f;
+    }
+}
+
+TEST_F(ValueListTest, TheValueColumnIsCurrentAfterOpeningAndOnEnteringTheFrame)
+{
+    QLineEdit outside(window.get());
+    window->layout()->addWidget(&outside);
+    for (const QString& cls : ValueListClasses()) {
+        SCOPED_TRACE(cls.toStdString());
+        auto* f = open(cls);
+        f->OpenQuery();
+        f->Query->close();
+        f->OpenQuery();
+        EXPECT_EQ(f->DataGrid->selectedField(), QStringLiteral("POK_VAL_CALC"));
+        outside.setFocus();
+        f->DataGrid->setSelectedField(QStringLiteral("NUM_ROW"));
+        // Entering the frame gives its grid the focus with the value column (or the first) current.
+        f->DataGrid->view()->setFocus();
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget(), f->DataGrid->view());
+        EXPECT_EQ(f->DataGrid->selectedField(), f->Member().FirstColumnOnEnter ? QStringLiteral("POK_NAME") : QStringLiteral("POK_VAL_CALC"));
         delete f;
     }
 }
