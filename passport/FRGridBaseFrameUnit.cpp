@@ -761,14 +761,16 @@ void TFRGridBaseFrame::InsertCopies(const std::function<void()>& inserts)
 void TFRGridBaseFrame::CloneIndicatorRows(int newPassportId)
 {
     // The section's indicators by "ORDER", with their current names.
-    auto q = SectionMetadata(QStringLiteral("select p.NAME, p.STR_NUM, p.TITLE, p.\"ORDER\" from tbl_pok p"),
-                             QStringLiteral("p"), QStringLiteral(" order by p.\"ORDER\", p.\"VERSION\""));
-    q->open();
     QHash<qlonglong, QVariant> names;
-    for (q->first(); !q->eof(); q->next())
-        if (!names.contains(q->field(3).asInteger()))
-            names.insert(q->field(3).asInteger(), q->field(0).value());
-    q->close();
+    if (!layout_.CloneRowsUnchanged) {
+        auto q = SectionMetadata(QStringLiteral("select p.NAME, p.STR_NUM, p.TITLE, p.\"ORDER\" from tbl_pok p"),
+                                 QStringLiteral("p"), QStringLiteral(" order by p.\"ORDER\", p.\"VERSION\""));
+        q->open();
+        for (q->first(); !q->eof(); q->next())
+            if (!names.contains(q->field(3).asInteger()))
+                names.insert(q->field(3).asInteger(), q->field(0).value());
+        q->close();
+    }
 
     CopyTarget target(*Query, Query->sql(), newPassportId, UpdTran);
     target.update.insertSQL = UpdSQL->insertSQL;
@@ -784,7 +786,8 @@ void TFRGridBaseFrame::CloneIndicatorRows(int newPassportId)
     InsertCopies([&] {
         for (int row = 0; row < Query->recordCount(); ++row) {
             const QVariant order = Query->rowValue(row, ordr);
-            if (!order.isValid() || !names.contains(order.toLongLong()))
+            const bool known = order.isValid() && names.contains(order.toLongLong());
+            if (!known && !layout_.CloneRowsUnchanged)
                 continue; // a row added by the user
             // An added row whose order happens to be an indicator's is still no indicator row.
             if (const db::Field* pok = Query->findField(QStringLiteral("POK_VERSION"));
@@ -798,7 +801,7 @@ void TFRGridBaseFrame::CloneIndicatorRows(int newPassportId)
                 if (db::Field* t = target.rows.findField(f.name()))
                     t->setValue(Query->rowValue(row, i));
             }
-            if (hasName)
+            if (hasName && !layout_.CloneRowsUnchanged)
                 target.rows.field(QStringLiteral("POK_NAME")).setValue(names.value(order.toLongLong()));
             target.rows.field(QStringLiteral("PASSPORT_ID")).setValue(newPassportId);
             target.rows.post();
@@ -892,11 +895,14 @@ void TFRGridBaseFrame::ExportXml()
     }
     cells->close();
 
-    // A copy of the query: the grid keeps its position.
-    db::Dataset copy(Query->database(), Query->transaction());
-    copy.setSQL(Query->sql());
-    copy.setParam(QStringLiteral("ID"), Id);
-    copy.open();
+    // A copy of the query: the grid keeps its position (unless the section walks its own).
+    db::Dataset own(Query->database(), Query->transaction());
+    db::Dataset& copy = layout_.ExportWalksQuery ? *Query : own;
+    if (!layout_.ExportWalksQuery) {
+        copy.setSQL(Query->sql());
+        copy.setParam(QStringLiteral("ID"), Id);
+        copy.open();
+    }
     const db::Field* pok = copy.findField(QStringLiteral("POK_VERSION"));
     for (copy.first(); pok && !copy.eof(); copy.next()) {
         for (int position = FirstValueColumn; FirstValueColumn > 0 && position < DataGrid->columnCount(); ++position) {
@@ -912,7 +918,7 @@ void TFRGridBaseFrame::ExportXml()
             AddCellElement(PokValNode, c);
         }
     }
-    copy.close();
+    own.close();
 }
 
 void TFRGridBaseFrame::ImportXml(const QString& value, int tableVersion, int pokVersion, int columnOrder, int additOrd,

@@ -117,6 +117,12 @@ struct SectionLayout {
     // or on every column.
     QString ColumnNote;
     bool ColumnNoteOnValueColumnsOnly = false;
+    // The export reads the rows by moving the frame's own query (the grid is left
+    // on the last row) instead of a copy of it.
+    bool ExportWalksQuery = false;
+    // The copy to another passport takes every row as it is, without asking the
+    // metadata (rows whose indicator is gone and old names included).
+    bool CloneRowsUnchanged = false;
 };
 
 class TFRGridBaseFrame : public TBaseFrame {

@@ -28,6 +28,31 @@ QString memberCondition(const GroupRow& group)
     return QLatin1Char('(') + parts.join(QStringLiteral(" or ")) + QLatin1Char(')');
 }
 
+// A member's text that reads as a number: sign, up to twelve digits, then up to
+// six decimals after a comma or a point.
+const char* const kNumberText = "[-+]?[0-9]{1,12}([.,][0-9]{0,6})?";
+
+// The member's value as it is summed.
+QString summand(const TotalColumn& c)
+{
+    if (!c.TextNumbers)
+        return QStringLiteral("m.%1").arg(c.Field);
+    // Each text rounded to a whole number, half away from zero, as the engine
+    // converts text to an integer; any other text counts as empty.
+    return QStringLiteral("case when trim(m.%1) similar to '%2' then cast(round(cast(replace(trim(m.%1), ',', '.')"
+                          " as numeric(18, 6)), 0) as bigint) end")
+        .arg(c.Field, QLatin1String(kNumberText));
+}
+
+// Every member of every group.
+QString anyMemberCondition(const RowRoles& roles)
+{
+    QStringList parts;
+    for (const GroupRow& g : roles.Groups)
+        parts << memberCondition(g);
+    return parts.isEmpty() ? QStringLiteral("1 = 0") : QLatin1Char('(') + parts.join(QStringLiteral(" or ")) + QLatin1Char(')');
+}
+
 } // namespace
 
 QStringList TotalsStatements(const QString& table, const RowRoles& roles, const SectionTotals& totals)
@@ -54,9 +79,9 @@ QStringList TotalsStatements(const QString& table, const RowRoles& roles, const 
         for (int i = 0; i < totals.Columns.size(); ++i) {
             const TotalColumn& c = totals.Columns[i];
             if (c.Average) // six decimals before the rounding below, whatever the column's scale
-                sums << QStringLiteral("avg(cast(m.%1 as numeric(18, 6))) as S%2").arg(c.Field).arg(i);
+                sums << QStringLiteral("avg(cast(%1 as numeric(18, 6))) as S%2").arg(summand(c)).arg(i);
             else
-                sums << QStringLiteral("sum(m.%1) as S%2").arg(c.Field).arg(i);
+                sums << QStringLiteral("sum(%1) as S%2").arg(summand(c)).arg(i);
             QString value = QStringLiteral("x.S%1").arg(i);
             value = QStringLiteral("round(%1, %2)").arg(value).arg(c.Scale);
             if (c.EmptyAsZero)
@@ -80,6 +105,21 @@ void RunTotals(db::Connection* db, db::Transaction* tran, const QString& table, 
         return;
     if (!tran->active())
         tran->start();
+    // Texts of summed text columns that are no numbers are left out: the log says which.
+    for (const TotalColumn& c : totals.Columns) {
+        if (!c.TextNumbers)
+            continue;
+        db::Dataset q(db, tran);
+        q.setSQL(QStringLiteral("select m.NUM_ROW, m.%1 from %2 m where m.PASSPORT_ID = :ID and %3 and trim(m.%1) <> ''"
+                                " and not (trim(m.%1) similar to '%4') order by m.ORDR")
+                     .arg(c.Field, table, anyMemberCondition(roles), QLatin1String(kNumberText)));
+        q.setParam(QStringLiteral("ID"), passportId);
+        q.open();
+        for (q.first(); !q.eof(); q.next())
+            WriteLog(QStringLiteral("%1: строка %2: значение \"%3\" не является числом и не вошло в сумму")
+                         .arg(table, q.field(0).asString(), q.field(1).asString()));
+        q.close();
+    }
     for (const QString& sql : statements) {
         try {
             db::Dataset q(db, tran);

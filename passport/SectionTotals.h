@@ -31,6 +31,10 @@ struct TotalColumn {
     // The group row takes the average of the members' values (empty ones left
     // out) instead of their sum.
     bool Average = false;
+    // A text column: each member's value that reads as a number (comma or point)
+    // counts rounded to a whole number, half away from zero; any other text is
+    // left out of the sum and logged.
+    bool TextNumbers = false;
 };
 
 struct SectionTotals {

@@ -1,9 +1,7 @@
 #include "S11CULTFrameUnit.h"
 
 TS11_CULTFrame::TS11_CULTFrame(QWidget* parent)
-    : TFRGridBaseFrame(parent)
+    : TValueListFrame(parent)
 {
-    SectionLayout layout;
-    layout.Columns = StandardColumns({QStringLiteral("POK_VAL")}, 250);
-    SetUpSection(layout);
+    SetUpValueList(QStringLiteral("TS11_CULTFrame"));
 }

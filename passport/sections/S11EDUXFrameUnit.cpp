@@ -1,9 +1,7 @@
 #include "S11EDUXFrameUnit.h"
 
 TS11_EDUXFrame::TS11_EDUXFrame(QWidget* parent)
-    : TFRGridBaseFrame(parent)
+    : TValueListFrame(parent)
 {
-    SectionLayout layout;
-    layout.Columns = StandardColumns({QStringLiteral("POK_VAL")}, 250);
-    SetUpSection(layout);
+    SetUpValueList(QStringLiteral("TS11_EDUXFrame"));
 }

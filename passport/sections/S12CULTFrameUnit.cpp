@@ -1,9 +1,7 @@
 #include "S12CULTFrameUnit.h"
 
 TS12_CULTFrame::TS12_CULTFrame(QWidget* parent)
-    : TFRGridBaseFrame(parent)
+    : TValueListFrame(parent)
 {
-    SectionLayout layout;
-    layout.Columns = StandardColumns({QStringLiteral("POK_VAL")}, 250);
-    SetUpSection(layout);
+    SetUpValueList(QStringLiteral("TS12_CULTFrame"));
 }

@@ -1,8 +1,8 @@
 #pragma once
-// Section 12 of the culture branch: cultural and leisure institutions. One value per indicator.
-#include "passport/FRGridBaseFrameUnit.h"
+// Section 12 of the culture branch: cultural and leisure institutions. A value list: yes/no rows and typed values.
+#include "ValueList.h"
 
-class TS12_CULTFrame : public TFRGridBaseFrame {
+class TS12_CULTFrame : public TValueListFrame {
     Q_OBJECT
 public:
     explicit TS12_CULTFrame(QWidget* parent = nullptr);

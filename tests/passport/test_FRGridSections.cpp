@@ -6,6 +6,8 @@
 
 #include "passport/FRGridBaseFrameUnit.h"
 #include "passport/sections/SectionFactory.h"
+#include "passport/sections/ValueList.h"
+#include "platform/ui/DataControls.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DataGridModel.h"
 
@@ -93,6 +95,18 @@ TEST_F(SectionFramesTest, EveryTabOfEveryBranchFillsTakesSavesAndShowsItsValues)
                           rowCount);
                 // Type into the first editable text column of the first value row that takes typing.
                 ui::DataGrid* grid = f->DataGrid;
+                // A value list takes typing through the edit laid over its value column.
+                auto* list = qobject_cast<TValueListFrame*>(f);
+                for (int row = 0; list && row < rowCount && typedRow < 0; ++row) {
+                    f->Query->setRecNo(row);
+                    if (list->EditorForRow(row) != list->ValEdit || f->IsDictionaryRow())
+                        continue;
+                    field = QStringLiteral("POK_VAL");
+                    typed = f->RuleFor(field, RulePost, row) ? QStringLiteral("7") : sampleFor(f->Query->field(field));
+                    list->ValEdit->setText(typed);
+                    emit list->ValEdit->textEdited(typed);
+                    typedRow = row;
+                }
                 for (int row = 0; row < rowCount && typedRow < 0; ++row) {
                     f->Query->setRecNo(row);
                     if (f->IsTitleRow() || f->IsDictionaryRow())

@@ -1,0 +1,88 @@
+#include "DisplayResolver.h"
+
+#include "platform/db/Dataset.h"
+
+#include <QStringList>
+
+DisplayResolver::DisplayResolver(QObject* parent)
+    : QObject(parent)
+{
+}
+
+void DisplayResolver::addList(int code, db::Dataset* list, const QString& keyField, const QString& nameField)
+{
+    lists_.insert(code, List{list, keyField, nameField});
+    cache_.remove(code);
+    if (!list)
+        return;
+    // A reopened or changed list is read again at the next look-up.
+    const auto forget = [this, code] { cache_.remove(code); };
+    connect(list, &db::Dataset::layoutReset, this, forget);
+    connect(list, &db::Dataset::rowChanged, this, forget);
+}
+
+const QHash<qlonglong, QString>& DisplayResolver::names(int code) const
+{
+    const auto cached = cache_.constFind(code);
+    if (cached != cache_.constEnd())
+        return cached.value();
+    QHash<qlonglong, QString> map;
+    const List list = lists_.value(code);
+    db::Dataset* ds = list.dataset;
+    if (ds) {
+        if (!ds->active())
+            ds->open();
+        const db::Field* key = ds->findField(list.key);
+        const db::Field* name = ds->findField(list.name);
+        for (int row = 0; key && name && row < ds->recordCount(); ++row) {
+            const QVariant k = ds->rowValue(row, key->index());
+            bool ok = false;
+            const qlonglong id = k.toLongLong(&ok);
+            // The first row of an ID counts, as a locate finds it.
+            if (ok && !k.isNull() && !map.contains(id))
+                map.insert(id, ds->rowDisplayText(row, name->index()));
+        }
+    }
+    return cache_.insert(code, map).value();
+}
+
+QString DisplayResolver::text(const QVariant& code, const QVariant& value) const
+{
+    if (!code.isValid() || code.isNull())
+        return value.isValid() && !value.isNull() ? value.toString() : QString();
+    bool ok = false;
+    const qlonglong c = code.toLongLong(&ok);
+    if (!ok || !lists_.contains(int(c)) || c != int(c))
+        return {};
+    const QString stored = value.toString().trimmed();
+    const qlonglong id = stored.toLongLong(&ok);
+    if (stored.isEmpty() || !ok)
+        return {};
+    return names(int(c)).value(id);
+}
+
+void DisplayResolver::bind(db::Dataset* query, const QString& displayField, const QString& codeField,
+                           const QString& valueField)
+{
+    query->onCalcFields = [this, displayField, codeField, valueField](db::Dataset& ds) {
+        const db::Field* code = ds.findField(codeField);
+        const db::Field* value = ds.findField(valueField);
+        db::Field* display = ds.findField(displayField);
+        if (!display || !value)
+            return;
+        const QString shown = text(code ? code->value() : QVariant(), value->value());
+        if (!shown.isEmpty())
+            display->setValue(shown);
+    };
+}
+
+QString DisplayResolver::SectionQuerySql(const QString& table, const QStringList& columns)
+{
+    // Names come from the frames' own declarations, never from input.
+    QStringList selected;
+    for (const QString& c : columns)
+        selected << QStringLiteral("s.") + c;
+    return QStringLiteral("select %1, (select first 1 c.SPRAV_CODE from TBL_TABLE_CELLS c where c.POK_VERSION = s.POK_VERSION"
+                          " order by c.CELL_VERSION) as SPRAV_CODE from %2 s where s.PASSPORT_ID = :ID order by s.ORDR, s.%2_ID")
+        .arg(selected.join(QStringLiteral(", ")), table);
+}
