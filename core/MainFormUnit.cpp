@@ -701,9 +701,11 @@ void TMainForm::ClonePassportsNoSelActionExecute()
 
 void TMainForm::HelpActionExecute()
 {
+    // The manual that the run command lays out under docs/; the desktop opens it with
+    // its default application. A missing manual or a failure to open it shows nothing.
     const QString manual = QDir::current().absoluteFilePath(QStringLiteral("docs/Руководство_пользователя.doc"));
     if (QFileInfo::exists(manual))
-        QDesktopServices::openUrl(QUrl::fromLocalFile(manual));
+        ui::OpenUrl(QUrl::fromLocalFile(manual));
 }
 
 void TMainForm::AboutActionExecute()

@@ -9,6 +9,7 @@ packages=(
   libx11-dev
   libssl-dev
   7zip
+  libreoffice-writer
   libgtest-dev libgmock-dev
 )
 if [ "${1:-}" = "--tests" ]; then

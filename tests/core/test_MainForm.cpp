@@ -3,6 +3,7 @@
 // road and the delete question.
 #include "DataModuleFixture.h"
 #include "tests/support/QtApp.h"
+#include "tests/support/TempDir.h"
 
 #include "core/MainFormFactory.h"
 #include "core/MainFormUnit.h"
@@ -18,6 +19,9 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QSet>
 #include <QTableView>
@@ -29,6 +33,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QToolButton>
+#include <QUrl>
 
 namespace {
 
@@ -477,6 +482,41 @@ TEST_F(MainFormTest, TheUpdateResultsIcon)
         EXPECT_EQ(form->ImageErr->isHidden(), !c.error);
         EXPECT_EQ(form->Image->isHidden(), c.error);
     }
+}
+
+} // namespace
+
+namespace {
+
+// "Справка → Содержание" hands the manual laid out under the working folder's docs/ to
+// the desktop; without the manual nothing is opened and nothing is asked.
+TEST_F(MainFormTest, HelpOpensTheLaidOutManualThroughTheDesktop)
+{
+    testing_support::TempDir runtime;
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(runtime.path()));
+    openForm();
+    auto opened = [] {
+        QStringList urls;
+        for (const auto& r : ui::DialogSeam::history())
+            if (r.kind == ui::RequestKind::OpenUrl)
+                urls << r.text;
+        return urls;
+    };
+
+    form->HelpAction->trigger();
+    EXPECT_TRUE(opened().isEmpty());
+    EXPECT_TRUE(asked.isEmpty());
+
+    ASSERT_TRUE(QDir(runtime.path()).mkpath(QStringLiteral("docs")));
+    const QString manual = runtime.file(QStringLiteral("docs/Руководство_пользователя.doc"));
+    QFile file(manual);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    form->HelpAction->trigger();
+    EXPECT_EQ(opened(), QStringList{QUrl::fromLocalFile(QFileInfo(manual).canonicalFilePath()).toString()});
+    EXPECT_TRUE(asked.isEmpty());
+    QDir::setCurrent(previous);
 }
 
 } // namespace
