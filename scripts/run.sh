@@ -11,6 +11,7 @@ build=${TESSARO_BUILD_DIR:-$root/build}
 rt=${TESSARO_RUNTIME_DIR:-$root/runtime}
 mkdir -p "$rt/data" "$rt/docs" "$rt/log"
 cp -f "$build/app/Tessaro" "$rt/Tessaro"
+cp -f "$build/platform/office/helper/tessaro-office" "$rt/tessaro-office"
 [ -f "$rt/Tessaro.ini" ] || cp "$root/db/Tessaro.ini" "$rt/Tessaro.ini"
 cp -rf "$root/docs/." "$rt/docs/" 2>/dev/null || true
 [ -f "$rt/data/DictPack.xml" ] || cp "$root/db/DictPack.xml" "$rt/data/DictPack.xml"

@@ -10,6 +10,7 @@ packages=(
   libssl-dev
   7zip
   libgtest-dev libgmock-dev
+  libreoffice-calc libreoffice-dev
 )
 if [ "${1:-}" = "--tests" ]; then
   packages+=(firebird3.0-server libfreexl-dev openssl)
