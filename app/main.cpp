@@ -4,11 +4,14 @@
 #include "passport/PassportModule.h"
 #include "admin/AdminModule.h"
 #include "register/RegisterModule.h"
+#include "reports/ReportOutput.h"
 
 int main(int argc, char** argv)
 {
     RegisterPassportModule();
     RegisterPassportRegister();
+    // The report exports, given the producer of a passport's filled report workbook.
+    RegisterReportOutput({});
     RegisterOrganisationsModule();
     StartupModules modules = DefaultModules();
     RegisterAdminModule(modules);

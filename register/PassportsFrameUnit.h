@@ -6,7 +6,9 @@
 // next year of the marked passports (each through a hidden passport editor).
 #include "core/PassportsListFrameUnit.h"
 
+#include <QList>
 #include <QVariantMap>
+#include <functional>
 
 class QCheckBox;
 class QPlainTextEdit;
@@ -16,6 +18,19 @@ namespace ui {
 class BalloonHint;
 class DbLookupCombo;
 } // namespace ui
+
+// A marked passport handed to a report export.
+struct ReportPassport {
+    int passportId = 0;
+    QString orgName;
+};
+
+// The report exports of the marked passports (XLS, PDF), filled by the reports
+// library at start; while empty the commands say the function is not available.
+struct PassportReportHooks {
+    std::function<void(QWidget* parent, const QList<ReportPassport>& passports)> ExportXls, ExportPdf;
+};
+extern PassportReportHooks PassportReports;
 
 class TPassportsFrame : public TPassportsListFrame {
     Q_OBJECT
@@ -64,6 +79,10 @@ public:
     // one there already; a copy that fails in part is removed again and named in
     // one warning after the count.
     void CopyToNextYear();
+    // The marked passports in list order, each as a report to write (the hooks above).
+    QList<ReportPassport> MarkedForReport();
+    void ExportXls() override;
+    void ExportPdf() override;
     void DeletePassports() override { DeleteChecked(); }
     void ClonePassports() override { CopyToNextYear(); }
 
