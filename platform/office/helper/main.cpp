@@ -246,7 +246,8 @@ public:
             endRequest(false);
             throw;
         } catch (const css::lang::DisposedException& e) {
-            endRequest(true);
+            if (endRequest(true))
+                throw Failure{"the office did not answer in time"};
             throw Failure{"the office connection was lost: " + S(e.Message)};
         } catch (const css::uno::Exception& e) {
             if (endRequest(false))
@@ -530,18 +531,8 @@ public:
         } else if (cmd == "open") {
             need(3);
             const int flags = int(number(f[2])), mode = int(number(f[3]));
-            Reference<css::lang::XComponent> doc;
-            for (int attempt = 0;; ++attempt) {
-                office_.ensure();
-                try {
-                    doc = office_.run([&] { return office_.open(f[1], flags, mode); });
-                    break;
-                } catch (const Failure&) {
-                    // A broken bridge is found out by the first call: one more try on a new office.
-                    if (attempt > 0 || office_.pid() > 0)
-                        throw;
-                }
-            }
+            office_.ensure();
+            const Reference<css::lang::XComponent> doc = office_.run([&] { return office_.open(f[1], flags, mode); });
             const long id = ++lastDoc_;
             office_.documents[id] = doc;
             reply({"ok", std::to_string(id)});

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QThread>
+#include <QTimer>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -53,7 +54,8 @@ QCoreApplication& app()
     static int argc = 1;
     static char name[] = "test";
     static char* argv[] = {name, nullptr};
-    static QCoreApplication* a = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
+    if (!QCoreApplication::instance())
+        new QCoreApplication(argc, argv);
     return *QCoreApplication::instance();
 }
 
@@ -198,8 +200,11 @@ TEST(OfficeLifecycle, OwnOfficeOnOwnProfileReplacedWhenKilledStoppedAtTheEnd)
     EXPECT_FALSE(QFileInfo::exists(profile)); // the dead office's profile is gone too
     const QString secondProfile = helper.officeProfile();
 
-    // The end of the run: our office and its profile are gone, the user's office lives on.
-    helper.shutdown();
+    // The end of the run (the event loop quits): our office and its profile are
+    // gone, the user's office lives on.
+    QTimer::singleShot(0, &app(), &QCoreApplication::quit);
+    app().exec();
+    EXPECT_EQ(helper.officePid(), 0); // no helper running any more
     EXPECT_TRUE(waitDead(second));
     EXPECT_FALSE(QFileInfo::exists(secondProfile));
     EXPECT_TRUE(alive(userPid));
@@ -233,4 +238,33 @@ TEST(OfficeLifecycle, TheHelperStopsItsOfficeWhenItsInputCloses)
     ASSERT_TRUE(helper.waitForFinished(60000));
     EXPECT_TRUE(waitDead(pid));
     EXPECT_FALSE(QFileInfo::exists(profile));
+}
+
+TEST(OfficeLifecycle, AnOfficeThatDoesNotAnswerIsEndedAndReplaced)
+{
+    app();
+    office::Helper& helper = office::Helper::instance();
+    office::Helper::setRequestTimeout(15);
+    TOOCalc calc;
+    calc.Connect(true);
+    const qint64 hung = helper.officePid();
+    const QString profile = helper.officeProfile();
+    ASSERT_GT(hung, 0);
+    // Frozen: it holds its pipe open but answers nothing.
+    ::kill(pid_t(hung), SIGSTOP);
+    TempDir tmp;
+    const QString fods = tmp.file(QStringLiteral("book.fods"));
+    ASSERT_TRUE(writeSmallWorkbook(fods, QStringLiteral("Тест"), 1, 2));
+    try {
+        calc.Open(fods, TOpenOffice::Hidden, 0);
+        FAIL() << "a frozen office answered";
+    } catch (const office::Error& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("the office did not answer in time"));
+    }
+    EXPECT_TRUE(waitDead(hung));
+    EXPECT_FALSE(QFileInfo::exists(profile));
+    EXPECT_EQ(readBackCsv(fods, tmp.file(QStringLiteral("1.csv"))).value(0), QStringLiteral("\"Тест\",1,2,3"));
+    EXPECT_NE(helper.officePid(), hung);
+    helper.shutdown();
+    office::Helper::setRequestTimeout(120);
 }
