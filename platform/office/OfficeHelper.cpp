@@ -116,9 +116,10 @@ QStringList Helper::call(const QStringList& request)
     for (const QString& f : request)
         fields << escapeField(f);
     process_->write((fields.join(QLatin1Char('\t')) + QLatin1Char('\n')).toUtf8());
-    // The helper keeps its own limit per request (and twice that while the office
-    // starts); this one only guards against a helper that hangs itself.
-    QDeadlineTimer deadline(qint64(requestTimeout) * 2000 + 60000);
+    // The helper keeps its own limits (a request; the office's start, 180 s, and a
+    // first document retried once); this one only guards against a helper that
+    // hangs itself.
+    QDeadlineTimer deadline((qint64(requestTimeout) * 2 + 180 + 60) * 1000);
     while (!process_->canReadLine()) {
         if (process_->state() != QProcess::Running || !process_->waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())))) {
             if (process_->canReadLine())

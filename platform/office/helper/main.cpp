@@ -5,7 +5,7 @@
 // One request per line, one reply per line. Fields are separated by TAB; inside
 // a field "\" TAB LF CR are written as \\ \t \n \r. A reply is "ok" with its
 // fields, or "error" and a message.
-//   start                            ok PID PROFILE  (starts the office when needed)
+//   start                            ok PID PROFILE  (starts the office when needed, within 180 s)
 //   status                           ok PID PROFILE  (0 and empty without an office)
 //   open URL FLAGS MACROMODE         ok DOC          (FLAGS: 1 hidden, 2 as template, 4 read-only)
 //   sheets DOC                       ok COUNT
@@ -79,6 +79,7 @@ using css::uno::UNO_QUERY_THROW;
 namespace {
 
 using Clock = std::chrono::steady_clock;
+constexpr long kStartSeconds = 180;
 
 // ---- Text ---------------------------------------------------------------------
 
@@ -127,6 +128,7 @@ std::vector<std::string> splitRequest(const std::string& line)
 
 struct Failure {
     std::string message;
+    bool lost = false; // the office went away during the request (not for lack of time)
 };
 
 void reply(const std::vector<std::string>& fields)
@@ -248,7 +250,7 @@ public:
         } catch (const css::lang::DisposedException& e) {
             if (endRequest(true))
                 throw Failure{"the office did not answer in time"};
-            throw Failure{"the office connection was lost: " + S(e.Message)};
+            throw Failure{"the office connection was lost: " + S(e.Message), true};
         } catch (const css::uno::Exception& e) {
             if (endRequest(false))
                 throw Failure{"the office did not answer in time"};
@@ -343,7 +345,8 @@ private:
                                                "--nolockcheck",
                                                "-env:UserInstallation=" + fileUrl(profile_),
                                                "--accept=pipe,name=" + pipe_ + ";urp;StarOffice.ComponentContext"};
-        const auto deadline = Clock::now() + std::chrono::seconds(std::max<long>(60, long(limit_.count())));
+        // Starting is slow on a busy machine (a minute and more): its own, longer limit.
+        const auto deadline = Clock::now() + std::chrono::seconds(std::max<long>(kStartSeconds, long(limit_.count())));
         Reference<css::bridge::XUnoUrlResolver> resolver = css::bridge::UnoUrlResolver::create(local_);
         const OUString connect = U("uno:pipe,name=" + pipe_ + ";urp;StarOffice.ComponentContext");
         int restarts = 0;
@@ -531,8 +534,19 @@ public:
         } else if (cmd == "open") {
             need(3);
             const int flags = int(number(f[2])), mode = int(number(f[3]));
-            office_.ensure();
-            const Reference<css::lang::XComponent> doc = office_.run([&] { return office_.open(f[1], flags, mode); });
+            Reference<css::lang::XComponent> doc;
+            for (int attempt = 0;; ++attempt) {
+                office_.ensure();
+                try {
+                    doc = office_.run([&] { return office_.open(f[1], flags, mode); });
+                    break;
+                } catch (const Failure& failure) {
+                    // An office that went away under the request (not one that hung) is
+                    // replaced, and the document is asked of the new one once.
+                    if (!failure.lost || attempt > 0)
+                        throw;
+                }
+            }
             const long id = ++lastDoc_;
             office_.documents[id] = doc;
             reply({"ok", std::to_string(id)});
