@@ -5,11 +5,14 @@
 #include "admin/AdminModule.h"
 #include "register/RegisterModule.h"
 #include "reports/ReportDataModule.h"
+#include "reports/ReportOutput.h"
 
 int main(int argc, char** argv)
 {
     RegisterPassportModule();
     RegisterPassportRegister();
+    // The report exports, given the producer of a passport's filled report workbook.
+    RegisterReportOutput(ReportDataProducer());
     RegisterOrganisationsModule();
     StartupModules modules = DefaultModules();
     RegisterAdminModule(modules);

@@ -456,6 +456,48 @@ void TPassportsFrame::DeleteChecked()
                        kAttention, ui::MsgIcon::Warning, ui::MsgButtons::Ok);
 }
 
+PassportReportHooks PassportReports;
+
+QList<ReportPassport> TPassportsFrame::MarkedForReport()
+{
+    QList<ReportPassport> marked;
+    if (!PassportMemTable->active())
+        return marked;
+    PassportMemTable->checkBrowseMode();
+    const int check = PassportMemTable->field(QStringLiteral("IS_CHECK")).index();
+    const int idField = PassportMemTable->field(QStringLiteral("PASSPORT_ID")).index();
+    const int nameField = PassportMemTable->field(QStringLiteral("ORG_NAME")).index();
+    for (int row = 0; row < PassportMemTable->recordCount(); ++row)
+        if (PassportMemTable->rowValue(row, check).toInt() == 1)
+            marked.append({PassportMemTable->rowValue(row, idField).toInt(),
+                           PassportMemTable->rowValue(row, nameField).toString()});
+    return marked;
+}
+
+void TPassportsFrame::ExportXls()
+{
+    if (!PassportReports.ExportXls) {
+        NotAvailable();
+        return;
+    }
+    if (busy_)
+        return;
+    BusyScope busy(busy_);
+    PassportReports.ExportXls(this, MarkedForReport());
+}
+
+void TPassportsFrame::ExportPdf()
+{
+    if (!PassportReports.ExportPdf) {
+        NotAvailable();
+        return;
+    }
+    if (busy_)
+        return;
+    BusyScope busy(busy_);
+    PassportReports.ExportPdf(this, MarkedForReport());
+}
+
 void TPassportsFrame::CopyToNextYear()
 {
     if (busy_ || !PassportMemTable->active())

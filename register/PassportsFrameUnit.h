@@ -8,6 +8,7 @@
 #include "core/PassportsListFrameUnit.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QVariantMap>
 #include <functional>
 #include <memory>
@@ -21,6 +22,19 @@ namespace ui {
 class BalloonHint;
 class DbLookupCombo;
 } // namespace ui
+
+// A marked passport handed to a report export.
+struct ReportPassport {
+    int passportId = 0;
+    QString orgName;
+};
+
+// The report exports of the marked passports (XLS, PDF), filled by the reports
+// library at start; while empty the commands say the function is not available.
+struct PassportReportHooks {
+    std::function<void(QWidget* parent, const QList<ReportPassport>& passports)> ExportXls, ExportPdf;
+};
+extern PassportReportHooks PassportReports;
 
 class TPassportsFrame : public TPassportsListFrame {
     Q_OBJECT
@@ -69,6 +83,10 @@ public:
     // one there already; a copy that fails in part is removed again and named in
     // one warning after the count.
     void CopyToNextYear();
+    // The marked passports in list order, each as a report to write (the hooks above).
+    QList<ReportPassport> MarkedForReport();
+    void ExportXls() override;
+    void ExportPdf() override;
     void DeletePassports() override { DeleteChecked(); }
     void ClonePassports() override { CopyToNextYear(); }
 

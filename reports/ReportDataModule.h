@@ -5,3 +5,9 @@
 struct StartupModules;
 
 void RegisterReportDataModule(StartupModules& modules);
+
+#include "ReportOutput.h"
+
+// The report exports' producer: a passport's workbook built by ReportData, without
+// a wait window of its own (the exports show theirs around each report).
+ReportProducerFor ReportDataProducer();

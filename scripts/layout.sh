@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Lays out the program's runtime folder without starting it: the program,
 # Tessaro.ini, data/ (the demo database and the dictionary data file, put in place
-# on the first run), docs/ with the user manual as a Word 97 document, log/ and
-# TemplateReports/ with the report templates.
+# on the first run), docs/ with the user manual as a Word 97 document, log/,
+# TemplateReports/ with the report templates and the office helper tessaro-office.
 # scripts/run.sh calls it after the build; tests call it on a temporary folder.
 #   TESSARO_BUILD_DIR    where the program was built (default build/)
 #   TESSARO_RUNTIME_DIR  the runtime folder (default runtime/)
@@ -18,6 +18,8 @@ if [ -f "$build/app/Tessaro" ]; then
 else
   echo "layout: $build/app/Tessaro is not built; the runtime folder gets no program." >&2
 fi
+# The helper program that drives the private office for the reports.
+[ -f "$build/platform/office/helper/tessaro-office" ] && cp -f "$build/platform/office/helper/tessaro-office" "$rt/tessaro-office"
 [ -f "$rt/Tessaro.ini" ] || cp "$root/db/Tessaro.ini" "$rt/Tessaro.ini"
 # The help pages; the manual's source stays in the repository.
 for f in "$root/docs"/*; do

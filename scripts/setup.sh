@@ -11,6 +11,7 @@ packages=(
   7zip
   libreoffice-writer
   libgtest-dev libgmock-dev
+  libreoffice-calc libreoffice-dev
 )
 if [ "${1:-}" = "--tests" ]; then
   packages+=(firebird3.0-server libfreexl-dev openssl)

@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProcess>
 #include <QStringList>
 #include <QUrl>
 
@@ -208,6 +209,18 @@ bool OpenUrl(const QUrl& url)
     if (DialogSeam::active())
         return true;
     return QDesktopServices::openUrl(url);
+}
+
+bool StartProgram(const QString& program, const QStringList& arguments)
+{
+    DialogRequest r;
+    r.kind = RequestKind::StartProgram;
+    r.text = program;
+    r.arguments = arguments;
+    remember(r);
+    if (DialogSeam::active())
+        return true;
+    return QProcess::startDetached(program, arguments);
 }
 
 int ExecModal(QDialog* dialog)

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QPushButton>
 #include <QString>
+#include <QStringList>
 #include <exception>
 #include <functional>
 #include <type_traits>
@@ -23,7 +24,7 @@ enum ModalResult { mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4,
 enum class MsgIcon { None, Information, Warning, Error, Question };
 enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel };
 
-enum class RequestKind { Message, OpenFile, SaveFile, Folder, Modal, OpenUrl };
+enum class RequestKind { Message, OpenFile, SaveFile, Folder, Modal, OpenUrl, StartProgram };
 
 // What was asked: kept in order for tests to read (while the seam is active).
 struct DialogRequest {
@@ -34,6 +35,7 @@ struct DialogRequest {
     MsgIcon icon = MsgIcon::None;
     MsgButtons buttons = MsgButtons::Ok;
     QString windowClass; // Modal: the dialog's objectName
+    QStringList arguments; // StartProgram: the program is in text, its arguments here
 };
 
 // A message box: returns a ModalResult (mrOk, mrCancel, mrYes, mrNo).
@@ -91,6 +93,10 @@ QString GetExistingDirectory(QWidget* parent, const QString& caption, const QStr
 // Hands an address to the desktop's browser (or the program registered for it).
 // False when it could not be started. While the seam is active nothing is started.
 bool OpenUrl(const QUrl& url);
+
+// Starts an outside program on its own (it outlives this one). False when it
+// could not be started. While the seam is active nothing is started.
+bool StartProgram(const QString& program, const QStringList& arguments);
 
 // Shows a dialog modally and returns its result: the value given to QDialog::done();
 // a window closed by its close box or Esc without a result gives mrCancel. A test's

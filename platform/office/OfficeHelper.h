@@ -1,0 +1,56 @@
+#pragma once
+// The program's end of the office helper (tessaro-office): one helper process per
+// run, started on first use, which owns the private headless office. Requests are
+// lines of fields; a reply "error" becomes an office::Error. The helper stops its
+// office when the program ends (and when its input closes, should the program crash).
+#include <QString>
+#include <QStringList>
+#include <stdexcept>
+
+class QProcess;
+
+namespace office {
+
+// A failure of the office or of the helper; what() is the UTF-8 text of message().
+class Error : public std::runtime_error {
+public:
+    explicit Error(const QString& message);
+    QString message() const { return message_; }
+
+private:
+    QString message_;
+};
+
+class Helper {
+public:
+    // The one helper of the process.
+    static Helper& instance();
+
+    // Sends one request and returns the reply's fields after "ok". Starts the
+    // helper when it is not running. Throws Error on an "error" reply, when the
+    // helper cannot be started, or when it does not answer within the limit (the
+    // helper is then ended and the next request starts a new one).
+    QStringList call(const QStringList& request);
+
+    // Asks the helper to stop its office and end; ends it when it does not.
+    // The next request starts a new one.
+    void shutdown();
+
+    // The office's PID and profile folder (0 and empty while none runs).
+    qint64 officePid();
+    QString officeProfile();
+
+    // The helper program: beside the program when it is there, else the one of
+    // the build; a test may set another (empty: back to the default).
+    static void setProgram(const QString& path);
+    static QString program();
+    // The helper's own time limit for one request, in seconds (passed when it starts).
+    static void setRequestTimeout(int seconds);
+
+private:
+    Helper() = default;
+    void start();
+    QProcess* process_ = nullptr;
+};
+
+} // namespace office

@@ -1,0 +1,285 @@
+#include "ReportOutput.h"
+
+#include "core/WaitFormUnit.h"
+#include "core/WorkFolder.h"
+#include "core/appUtil.h"
+#include "platform/office/uOpenOffice.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <memory>
+
+namespace {
+
+const QString kAttention = QStringLiteral("Внимание!");
+
+// The hourglass, restored on every path out.
+class Hourglass {
+public:
+    Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~Hourglass() { restore(); }
+    void restore()
+    {
+        if (on_)
+            QApplication::restoreOverrideCursor();
+        on_ = false;
+    }
+
+private:
+    bool on_ = true;
+};
+
+// The wait window while one report is built, closed on every path out.
+class WaitWindow {
+public:
+    WaitWindow() : form_(std::make_unique<TWaitForm>())
+    {
+        form_->show();
+        form_->repaint();
+    }
+
+private:
+    std::unique_ptr<TWaitForm> form_;
+};
+
+// A document of the private office, closed on every path out.
+class OpenedDocument {
+public:
+    OpenedDocument(TOOCalc& calc, const QString& fileName, TOpenOffice::OpenOptions options) : calc_(calc)
+    {
+        calc_.Connect(true);
+        calc_.Open(fileName, options, 0);
+    }
+    ~OpenedDocument()
+    {
+        try {
+            if (calc_.HasDocument())
+                calc_.Close();
+        } catch (...) {
+        }
+    }
+
+private:
+    TOOCalc& calc_;
+};
+
+// A folder of its own in the program's temporary folder for one report; removed after.
+std::unique_ptr<QTemporaryDir> reportFolder()
+{
+    auto dir = std::make_unique<QTemporaryDir>(ExportWorkFolder() + QStringLiteral("/report-XXXXXX"));
+    if (!dir->isValid())
+        throw AppError(QStringLiteral("Не удалось создать временную папку отчета: ") + dir->errorString());
+    return dir;
+}
+
+// Puts a finished file in place of target (replacing it).
+void putInPlace(const QString& built, const QString& target)
+{
+    if (QFileInfo::exists(target) && !QFile::remove(target))
+        throw AppError(QStringLiteral("Не удалось заменить файл ") + target);
+    if (!QFile::rename(built, target) && !QFile::copy(built, target))
+        throw AppError(QStringLiteral("Не удалось записать файл ") + target);
+}
+
+void produceWorkbook(const ReportProducer& produce, const QString& fods)
+{
+    QString error;
+    if (!produce || !produce(fods, &error) || !QFileInfo::exists(fods))
+        throw AppError(error.isEmpty() ? QStringLiteral("Не удалось построить отчет") : error);
+}
+
+// The name the user chose, with the dialog's default extension when it has none.
+QString withDefaultSuffix(const QString& chosen, const QString& suffix)
+{
+    return QFileInfo(chosen).suffix().isEmpty() ? chosen + QLatin1Char('.') + suffix : chosen;
+}
+
+// The PDF document's name: the chosen name when it ends in ".pdf" (any case),
+// else ".pdf" appended, as the office layer stores it.
+QString pdfNameOf(const QString& chosen)
+{
+    return chosen.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive) ? chosen : chosen + QLatin1String(".pdf");
+}
+
+bool mayWrite(QWidget* parent, const QString& file)
+{
+    if (!QFileInfo::exists(file))
+        return true;
+    return ui::MessageBox(parent, QStringLiteral("Файл существует, перезаписать?"), kAttention, ui::MsgIcon::Question,
+                          ui::MsgButtons::OkCancel)
+        == ui::mrOk;
+}
+
+// The PDF conversion; the failure's text, or empty.
+QString convertToPdf(const QString& workbook, const QString& pdfName)
+{
+    try {
+        auto dir = reportFolder();
+        const QString built = dir->filePath(QStringLiteral("Report.pdf"));
+        {
+            TOOCalc calc;
+            OpenedDocument doc(calc, workbook, TOpenOffice::Hidden | TOpenOffice::AsTemplate);
+            calc.ExportToPdf(built);
+        }
+        putInPlace(built, pdfName);
+        QFile::remove(workbook);
+        return {};
+    } catch (const std::exception& e) {
+        const QString text = ui::ExceptionText(e);
+        return text.isEmpty() ? QStringLiteral("Ошибка офисного пакета") : text;
+    }
+}
+
+void reportPdfFailure(QWidget* parent, const QString& text)
+{
+    WriteLog(text);
+    ui::MessageBox(parent, QStringLiteral("Ошибка экспорта в PDF!\""), kAttention, ui::MsgIcon::Error,
+                   ui::MsgButtons::Ok);
+}
+
+void showCount(QWidget* parent, int count)
+{
+    ui::MessageBox(parent, QStringLiteral("Всего экспортировано паспортов: ") + QString::number(count),
+                   QStringLiteral("Экспорт паспортов завершен..."), ui::MsgIcon::Information, ui::MsgButtons::Ok);
+}
+
+QString startFolder()
+{
+    return QDir(ProgramDir()).filePath(QStringLiteral("export"));
+}
+
+} // namespace
+
+void BuildReport(const ReportProducer& produce, const QString& xlsName, const QString& pdfName)
+{
+    auto dir = reportFolder();
+    const QString fods = dir->filePath(QStringLiteral("Report.fods"));
+    produceWorkbook(produce, fods);
+    const QString xls = dir->filePath(QStringLiteral("Report.xls")), pdf = dir->filePath(QStringLiteral("Report.pdf"));
+    {
+        TOOCalc calc;
+        OpenedDocument doc(calc, fods, TOpenOffice::Hidden | TOpenOffice::AsTemplate);
+        if (!xlsName.isEmpty())
+            calc.SaveAs(xls, QStringLiteral("Excel97"));
+        if (!pdfName.isEmpty())
+            calc.ExportToPdf(pdf);
+    }
+    if (!xlsName.isEmpty())
+        putInPlace(xls, xlsName);
+    if (!pdfName.isEmpty())
+        putInPlace(pdf, pdfName);
+}
+
+bool ExportToPdf(const QString& workbook, const QString& pdfName)
+{
+    const QString failure = convertToPdf(workbook, pdfName);
+    if (failure.isEmpty())
+        return true;
+    reportPdfFailure(nullptr, failure);
+    return false;
+}
+
+void ShowReport(const QString& fileName)
+{
+    if (ReportViewerType == QLatin1String("MS Excel")) {
+        if (!ui::OpenUrl(QUrl::fromLocalFile(fileName)))
+            throw AppError(QStringLiteral("Не удалось открыть файл ") + fileName);
+    } else if (ReportViewerType == QLatin1String("OO Calc")) {
+        auto dir = reportFolder();
+        const QString built = dir->filePath(QStringLiteral("Report.xls"));
+        {
+            TOOCalc calc;
+            OpenedDocument doc(calc, fileName, TOpenOffice::Hidden | TOpenOffice::AsTemplate);
+            const QString style = calc.SheetPageStyle(0);
+            calc.SetPageScale(style, OOScale);
+            calc.SetSheetPageStyle(0, style); // so that the change takes effect
+            calc.SaveAs(built, QStringLiteral("Excel97"));
+        }
+        putInPlace(built, fileName);
+        OOScale = DefaultOOScale;
+        // The user's own office, on the user's profile, outside the program.
+        if (!ui::StartProgram(QStringLiteral("soffice"), {fileName}))
+            throw AppError(QStringLiteral("Не удалось запустить OpenOffice Calc"));
+    }
+}
+
+int ExportReportsXls(QWidget* parent, const QList<ReportPassport>& passports, const ReportProducerFor& producerFor)
+{
+    Hourglass hourglass;
+    int count = 0;
+    for (const ReportPassport& p : passports) {
+        const ReportProducer produce = producerFor(p.passportId);
+        QString chosen = ui::GetSaveFileName(
+            parent, QString(), QDir(startFolder()).filePath(CleanFileName(p.orgName) + QStringLiteral(".xls")),
+            QStringLiteral("Файлы Excel (*.xls)|*.xls|Все файлы (*.*)|*.*"));
+        if (chosen.isEmpty())
+            continue;
+        chosen = withDefaultSuffix(chosen, QStringLiteral("xls"));
+        if (mayWrite(parent, chosen)) {
+            WaitWindow wait;
+            BuildReport(produce, chosen, {});
+            ++count;
+        }
+        try {
+            ShowReport(chosen);
+        } catch (const std::exception& e) {
+            WriteLog(ui::ExceptionText(e));
+        }
+    }
+    hourglass.restore();
+    showCount(parent, count);
+    return count;
+}
+
+int ExportReportsPdf(QWidget* parent, const QList<ReportPassport>& passports, const ReportProducerFor& producerFor)
+{
+    Hourglass hourglass;
+    int count = 0;
+    for (const ReportPassport& p : passports) {
+        const ReportProducer produce = producerFor(p.passportId);
+        QString chosen = ui::GetSaveFileName(
+            parent, QString(), QDir(startFolder()).filePath(CleanFileName(p.orgName) + QStringLiteral(".pdf")),
+            QStringLiteral("Файлы PDF (*.pdf)|*.pdf|Все файлы (*.*)|*.*"));
+        if (chosen.isEmpty())
+            continue;
+        const QString pdf = pdfNameOf(withDefaultSuffix(chosen, QStringLiteral("pdf")));
+        if (mayWrite(parent, pdf)) {
+            QString failure;
+            {
+                WaitWindow wait;
+                auto dir = reportFolder();
+                const QString fods = dir->filePath(QStringLiteral("Report.fods"));
+                produceWorkbook(produce, fods);
+                failure = convertToPdf(fods, pdf);
+            }
+            if (failure.isEmpty())
+                ++count;
+            else
+                reportPdfFailure(parent, failure);
+        }
+        if (QFileInfo::exists(pdf))
+            ui::OpenUrl(QUrl::fromLocalFile(pdf));
+    }
+    hourglass.restore();
+    showCount(parent, count);
+    return count;
+}
+
+void RegisterReportOutput(ReportProducerFor producerFor)
+{
+    if (!producerFor) {
+        PassportReports = {};
+        return;
+    }
+    PassportReports.ExportXls = [producerFor](QWidget* parent, const QList<ReportPassport>& passports) {
+        ExportReportsXls(parent, passports, producerFor);
+    };
+    PassportReports.ExportPdf = [producerFor](QWidget* parent, const QList<ReportPassport>& passports) {
+        ExportReportsPdf(parent, passports, producerFor);
+    };
+}
