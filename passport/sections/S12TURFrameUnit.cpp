@@ -11,7 +11,9 @@ TS12_TURFrame::TS12_TURFrame(QWidget* parent)
     layout.Roles.Groups = {GroupRow{SummedRow, Orders({11, 12, 14, 15})}};
     layout.Roles.Locked = {SummedRow};
     // The values are text: what reads as a number counts, rounded to a whole number.
-    layout.Totals.Columns = {TotalColumn{QStringLiteral("POK_VAL"), 0, true, true}};
+    TotalColumn value{QStringLiteral("POK_VAL"), 0, true};
+    value.TextNumbers = true;
+    layout.Totals.Columns = {value};
     SetUpValueList(QStringLiteral("TS12_TURFrame"), layout);
     CalcAction->setEnabled(true);
     CalcAction->setVisible(true);
