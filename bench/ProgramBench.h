@@ -5,9 +5,11 @@
 #include "bench/BenchSupport.h"
 #include "core/DataUnit.h"
 #include "platform/db/Dataset.h"
+#include "platform/db/Transaction.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <memory>
@@ -18,6 +20,29 @@ namespace bench {
 inline QVariant value(const QString& sql)
 {
     return db::selectValue(Data->Db, Data->SelectTran, sql);
+}
+
+// Runs one statement in a write transaction of its own, committed.
+inline void exec(const QString& sql)
+{
+    db::ScopedTransaction t(Data->Db);
+    db::Dataset q(Data->Db, t.get());
+    q.setSQL(sql);
+    q.execSQL();
+    t.commit();
+}
+
+// The first column of a statement's rows as trimmed texts, in the read transaction.
+inline QStringList column(const QString& sql)
+{
+    QStringList out;
+    db::Dataset q(Data->Db, Data->SelectTran);
+    q.setSQL(sql);
+    q.open();
+    for (q.first(); !q.eof(); q.next())
+        out << q.field(0).asString().trimmed();
+    q.close();
+    return out;
 }
 
 inline double elapsedMs(const QElapsedTimer& t)

@@ -34,6 +34,9 @@
 
 namespace {
 
+using bench::exec;
+using bench::column;
+
 using bench::elapsedMs;
 using bench::Figures;
 using bench::summarize;
@@ -42,27 +45,6 @@ constexpr int kPassports = 100;
 constexpr int kRounds = 2;
 const QString kPass = QStringLiteral("Kw719Ve#3");
 const QStringList kWrite = {QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("nowait")};
-
-void exec(const QString& sql)
-{
-    db::ScopedTransaction t(Data->Db);
-    db::Dataset q(Data->Db, t.get());
-    q.setSQL(sql);
-    q.execSQL();
-    t.commit();
-}
-
-QStringList column(const QString& sql)
-{
-    QStringList out;
-    db::Dataset q(Data->Db, Data->SelectTran);
-    q.setSQL(sql);
-    q.open();
-    for (q.first(); !q.eof(); q.next())
-        out << q.field(0).asString().trimmed();
-    q.close();
-    return out;
-}
 
 // 7-Zip alone, the password on its standard input.
 void sevenZip(const QStringList& args, const QString& workDir)

@@ -35,32 +35,14 @@
 
 namespace {
 
+using bench::exec;
+using bench::column;
+
 using bench::Figures;
 using bench::summarize;
 using bench::value;
 
 constexpr int kRounds = 5;
-
-void exec(const QString& sql)
-{
-    db::ScopedTransaction t(Data->Db);
-    db::Dataset q(Data->Db, t.get());
-    q.setSQL(sql);
-    q.execSQL();
-    t.commit();
-}
-
-QStringList column(const QString& sql)
-{
-    QStringList out;
-    db::Dataset q(Data->Db, Data->SelectTran);
-    q.setSQL(sql);
-    q.open();
-    for (q.first(); !q.eof(); q.next())
-        out << q.field(0).asString().trimmed();
-    q.close();
-    return out;
-}
 
 // The section tables of the passport's frames and their numeric columns.
 struct Table {

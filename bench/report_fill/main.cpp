@@ -22,6 +22,8 @@
 
 namespace {
 
+using bench::exec;
+
 using bench::elapsedMs;
 using bench::Figures;
 using bench::summarize;
@@ -34,15 +36,6 @@ const QStringList kFrames = {"TS1Frame",       "TS2Frame",       "TS3Frame",    
                              "TS6Frame",       "TS7Frame",       "TS8Frame",       "TS9Frame",           "TS10_1Frame",
                              "TS10_2Frame",    "TS11_CULTFrame", "TS12_CULTFrame", "TS13_CULTFrame",     "TS14_CULTFrame",
                              "TS15_CULTFrame", "TS16_CULTFrame"};
-
-void exec(const QString& sql)
-{
-    db::ScopedTransaction t(Data->Db);
-    db::Dataset q(Data->Db, t.get());
-    q.setSQL(sql);
-    q.execSQL();
-    t.commit();
-}
 
 // A culture passport with an organisation card, both addresses, every section's
 // indicator rows (created by opening the section frames) and two plots and two
