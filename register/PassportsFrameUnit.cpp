@@ -428,15 +428,7 @@ void TPassportsFrame::DeleteChecked()
     if (busy_ || !PassportMemTable->active())
         return;
     BusyScope busy(busy_);
-    PassportMemTable->checkBrowseMode();
-    const int check = PassportMemTable->field(QStringLiteral("IS_CHECK")).index();
-    const int idField = PassportMemTable->field(QStringLiteral("PASSPORT_ID")).index();
-    const int nameField = PassportMemTable->field(QStringLiteral("ORG_NAME")).index();
-    QList<QPair<int, QString>> marked;
-    for (int row = 0; row < PassportMemTable->recordCount(); ++row)
-        if (PassportMemTable->rowValue(row, check).toInt() == 1)
-            marked << qMakePair(PassportMemTable->rowValue(row, idField).toInt(),
-                                PassportMemTable->rowValue(row, nameField).toString());
+    const QList<ReportPassport> marked = MarkedPassports();
 
     // A passport that cannot be deleted stays whole; the others still go.
     QStringList notDeleted;
@@ -458,7 +450,7 @@ void TPassportsFrame::DeleteChecked()
 
 PassportReportHooks PassportReports;
 
-QList<ReportPassport> TPassportsFrame::MarkedForReport()
+QList<ReportPassport> TPassportsFrame::MarkedPassports()
 {
     QList<ReportPassport> marked;
     if (!PassportMemTable->active())
@@ -483,7 +475,7 @@ void TPassportsFrame::ExportXls()
     if (busy_)
         return;
     BusyScope busy(busy_);
-    PassportReports.ExportXls(this, MarkedForReport());
+    PassportReports.ExportXls(this, MarkedPassports());
 }
 
 void TPassportsFrame::ExportPdf()
@@ -495,7 +487,7 @@ void TPassportsFrame::ExportPdf()
     if (busy_)
         return;
     BusyScope busy(busy_);
-    PassportReports.ExportPdf(this, MarkedForReport());
+    PassportReports.ExportPdf(this, MarkedPassports());
 }
 
 void TPassportsFrame::CopyToNextYear()
@@ -638,15 +630,7 @@ int TPassportsFrame::ExportMarked(bool stamp)
     if (busy_ || !PassportMemTable->active())
         return 0;
     BusyScope busy(busy_);
-    PassportMemTable->checkBrowseMode();
-    const int check = PassportMemTable->field(QStringLiteral("IS_CHECK")).index();
-    const int idField = PassportMemTable->field(QStringLiteral("PASSPORT_ID")).index();
-    const int nameField = PassportMemTable->field(QStringLiteral("ORG_NAME")).index();
-    QList<QPair<int, QString>> marked;
-    for (int row = 0; row < PassportMemTable->recordCount(); ++row)
-        if (PassportMemTable->rowValue(row, check).toInt() == 1)
-            marked << qMakePair(PassportMemTable->rowValue(row, idField).toInt(),
-                                PassportMemTable->rowValue(row, nameField).toString());
+    const QList<ReportPassport> marked = MarkedPassports();
 
     // The folder the editor writes into and that is emptied afterwards; one that
     // may not be emptied stops the export before anything is written.

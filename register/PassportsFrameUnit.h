@@ -83,8 +83,8 @@ public:
     // one there already; a copy that fails in part is removed again and named in
     // one warning after the count.
     void CopyToNextYear();
-    // The marked passports in list order, each as a report to write (the hooks above).
-    QList<ReportPassport> MarkedForReport();
+    // The marked passports in list order with their organisations (reports, export, delete).
+    QList<ReportPassport> MarkedPassports();
     void ExportXls() override;
     void ExportPdf() override;
     void DeletePassports() override { DeleteChecked(); }
