@@ -151,9 +151,12 @@ void TS0Frame::Open(int id)
             Query->insert();
         }
         OrgEditFrame->Open(OrgId);
-        Query->field(QStringLiteral("ORG_ID")).setValue(OrgEditFrame->GetId() != -1
-                                                            ? QVariant(OrgEditFrame->GetId())
-                                                            : OrgEditFrame->Query->field(QStringLiteral("ORG_ID")).value());
+        // Written only when it differs: an unchanged row is not posted, so that
+        // leaving the tab does not lock the passport's row.
+        const QVariant orgId = OrgEditFrame->Query->field(QStringLiteral("ORG_ID")).value();
+        db::Field& rowOrg = Query->field(QStringLiteral("ORG_ID"));
+        if (rowOrg.isNull() || rowOrg.value() != orgId)
+            rowOrg.setValue(orgId);
     } catch (...) {
         Id = oldId;
     }

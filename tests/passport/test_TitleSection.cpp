@@ -8,6 +8,8 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 namespace {
@@ -236,4 +238,46 @@ TEST_F(TitleSectionTest, UuidKeptAsItsOctets)
     const QStringList uuids = rows(QStringLiteral("select count(*) from PASSPORTS where ORG_ID = %1 and PASSPORT_UUID is not null")
                                        .arg(OrgId));
     EXPECT_EQ(uuids, QStringList{QStringLiteral("2")});
+}
+
+// Leaving the section saves it; a refused save is shown under "Внимание!", rolled
+// back, and the typed value stays for the next save.
+TEST_F(TitleSectionTest, LeavingTheSectionSavesAndShowsARefusal)
+{
+    exec(QStringLiteral("create exception E_NO_UPDATE 'Passport closed for changes'"));
+    exec(QStringLiteral("create trigger PASSPORTS_NO_UPDATE for PASSPORTS active before update position 10 as "
+                        "begin if (new.PRESENT_YEAR = 2020) then exception E_NO_UPDATE; end"));
+    const int passport = addPassportOf(2013);
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    title = std::make_unique<TS0Frame>(&window);
+    layout->addWidget(title.get());
+    auto* other = new QLineEdit(&window);
+    layout->addWidget(other);
+    title->Open(passport);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    title->PresentYearEdit->setFocus();
+    QApplication::processEvents();
+
+    row("PRESENT_YEAR").setValue(2015);
+    other->setFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_EQ(rows(QStringLiteral("select PRESENT_YEAR from PASSPORTS where PASSPORT_ID = %1").arg(passport)),
+              QStringList{QStringLiteral("2015")});
+
+    title->PresentYearEdit->setFocus();
+    QApplication::processEvents();
+    row("PRESENT_YEAR").setValue(2020);
+    other->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].caption, QStringLiteral("Внимание!"));
+    EXPECT_TRUE(asked[0].text.contains(QStringLiteral("Passport closed for changes"))) << asked[0].text.toStdString();
+    EXPECT_FALSE(title->UpdTran->active());
+    EXPECT_EQ(row("PRESENT_YEAR").asInteger(), 2020);
+    EXPECT_EQ(rows(QStringLiteral("select PRESENT_YEAR from PASSPORTS where PASSPORT_ID = %1").arg(passport)),
+              QStringList{QStringLiteral("2015")});
+    title.reset();
 }
