@@ -164,6 +164,7 @@ TEST_F(ExchangeTest, TheTitleAndTheCardWriteTheirAttributesByBranch)
                  .arg(c.branch ? QString::number(c.branch) : QStringLiteral("null"), QLatin1String(c.addresses)));
         const int passport = addPassport(org);
         TS0Frame title;
+        OrgId = org; // the editor's organisation, as the passport editor sets it
         title.Open(passport);
         xml::Document doc;
         PassportNode = doc.resetRoot(QStringLiteral("PASSPORT"));

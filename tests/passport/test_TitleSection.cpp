@@ -1,0 +1,283 @@
+// The title section: the year and holder checks with the embedded organisation
+// card, the 2012 city rule (check lines and the choice warnings), the post of a
+// row without a year, and the passport's UUID kept through a save.
+#include "EditorFixture.h"
+
+#include "organisations/OrgEditFrameUnit.h"
+#include "platform/ui/DbLookupCombo.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kLb = QStringLiteral("\n\r");
+const QString kJoined = QStringLiteral("городское поселение Приозерный Приозерного муниципального района");
+constexpr int kJoinedId = 46618151;
+
+} // namespace
+
+class TitleSectionTest : public EditorFixture {
+protected:
+    void TearDown() override
+    {
+        title.reset();
+        EditorFixture::TearDown();
+    }
+    // A complete organisation (form of ownership as given) and its passport.
+    int addPassportOf(int year, int owner = 46606000, int form = 5)
+    {
+        const int org = ++lastOrg;
+        exec(QStringLiteral("insert into ORG (ORG_ID, ORG_NAME, SCHEMA_ID, SOC_SYSTEM_ID, TYPE_ORG_ID, KIND_ORG_ID, "
+                            "OPF_ID, OKFS_ID, INN, OKATO_ID, OKTMO_ID) values (%1, 'Больница', 1, 1, 10100, 1001, 5, %2, "
+                            "7707083893, 46603151, %3)")
+                 .arg(org)
+                 .arg(form)
+                 .arg(owner));
+        OrgId = org;
+        return addPassport(org, year);
+    }
+    TS0Frame* openTitle(int passport, bool shown = false)
+    {
+        title = std::make_unique<TS0Frame>();
+        title->Open(passport);
+        if (shown) {
+            title->show();
+            QApplication::setActiveWindow(title.get());
+            QApplication::processEvents();
+        }
+        return title.get();
+    }
+    db::Field& row(const char* name) const { return title->Query->field(QString::fromLatin1(name)); }
+    db::Field& org(const char* name) const { return title->OrgEditFrame->Query->field(QString::fromLatin1(name)); }
+    QString checkText() const
+    {
+        QString text;
+        title->GetCheckMessages(text);
+        return text;
+    }
+    QStringList messages() const
+    {
+        QStringList out;
+        for (const ui::DialogRequest& r : asked)
+            out << r.text;
+        return out;
+    }
+    static void choose(ui::DbLookupCombo* box, const QVariant& key)
+    {
+        QComboBox* c = box->comboBox();
+        const int i = c->findData(key, Qt::UserRole);
+        ASSERT_GE(i, 0) << key.toString().toStdString();
+        emit c->activated(i);
+    }
+
+    std::unique_ptr<TS0Frame> title;
+};
+
+TEST_F(TitleSectionTest, ChecksAndTheirTextWithTheCard)
+{
+    const QString ownerLine =
+        QStringLiteral("Собственник: \"") + kJoined + QStringLiteral("\" с 2012г. вошел в состав г. Верхнеград") + kLb;
+    struct Case {
+        const char* name;
+        int year;        // 0: emptied in the row
+        bool holder;
+        int owner;
+        bool cardBroken; // the organisation's name emptied
+        bool valid;
+        QString text;    // without the card's own lines
+    };
+    const Case cases[] = {
+        {"complete", 2013, true, 46606000, false, true, {}},
+        {"year missing", 0, true, 46606000, false, false, QStringLiteral("Не заполнен отчетный год") + kLb},
+        {"holder missing", 2013, false, 46606000, false, false, QStringLiteral("Не заполнен держатель реестра") + kLb},
+        {"both missing", 0, false, 46606000, false, false,
+         QStringLiteral("Не заполнен отчетный год") + kLb + QStringLiteral("Не заполнен держатель реестра") + kLb},
+        {"2012, joined owner", 2012, true, kJoinedId, false, true, {}},
+        {"2013, joined owner", 2013, true, kJoinedId, false, false, ownerLine},
+        {"no year, joined owner", 0, true, kJoinedId, false, false, QStringLiteral("Не заполнен отчетный год") + kLb},
+        {"invalid card", 2013, true, 46606000, true, false, {}},
+        {"invalid card, no holder", 2013, false, 46606000, true, false,
+         QStringLiteral("Не заполнен держатель реестра") + kLb},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int passport = addPassportOf(c.year ? c.year : 2013, c.owner);
+        openTitle(passport);
+        if (!c.year)
+            row("PRESENT_YEAR").setValue(QVariant());
+        if (!c.holder)
+            row("REG_PASP_HOLDER_ID").setValue(QVariant());
+        if (c.cardBroken)
+            org("ORG_NAME").setValue(QVariant());
+        QString cardText;
+        title->OrgEditFrame->GetCheckMessages(cardText);
+        EXPECT_EQ(cardText.isEmpty(), !c.cardBroken) << cardText.toStdString();
+        EXPECT_EQ(title->IsValid(), c.valid);
+        EXPECT_EQ(checkText(), c.text + cardText);
+        EXPECT_TRUE(asked.isEmpty());
+    }
+}
+
+TEST_F(TitleSectionTest, JoinedTerritoryRefusedFrom2013)
+{
+    const QString warning = QStringLiteral("Ошибка выбора территории!") + kLb + QStringLiteral("Территория: \"") + kJoined
+                            + QStringLiteral("\" с 2012г. вошла в состав г. Верхнеграда") + kLb;
+    struct Case {
+        int year; // 0: emptied in the row
+        bool owner; // the owner's edit, else the place's
+        bool refused;
+    };
+    const Case cases[] = {{2014, false, true}, {2014, true, true}, {2013, true, true},
+                          {2012, false, false}, {2012, true, false}, {0, false, false}, {0, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(c.year).arg(c.owner ? "owner" : "place").toStdString());
+        asked.clear();
+        openTitle(addPassportOf(c.year ? c.year : 2013));
+        if (!c.year)
+            row("PRESENT_YEAR").setValue(QVariant());
+        TOrgEditFrame* card = title->OrgEditFrame;
+        choose(c.owner ? card->OKTMOEdit : card->OKATOEdit, kJoinedId);
+        const char* field = c.owner ? "OKTMO_ID" : "OKATO_ID";
+        if (c.refused) {
+            ASSERT_EQ(asked.size(), 1);
+            EXPECT_EQ(asked[0].text, warning);
+            EXPECT_EQ(asked[0].caption, QStringLiteral("Внимание!"));
+            EXPECT_EQ(asked[0].icon, ui::MsgIcon::Error);
+            EXPECT_TRUE(org(field).isNull());
+        } else {
+            EXPECT_TRUE(asked.isEmpty());
+            EXPECT_EQ(org(field).asInteger(), kJoinedId);
+        }
+    }
+}
+
+// The card's own update-data check runs once, before the city rule (a shown
+// card with a form of ownership of the subject warns about a municipal owner).
+TEST_F(TitleSectionTest, RebindsRunTheCardsHandlersOnce)
+{
+    openTitle(addPassportOf(2014, 46606000, 4), true);
+    choose(title->OrgEditFrame->OKTMOEdit, kJoinedId);
+    ASSERT_EQ(asked.size(), 2) << messages().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_NE(asked[0].text, asked[1].text);
+    EXPECT_TRUE(asked[1].text.startsWith(QStringLiteral("Ошибка выбора территории!")));
+    EXPECT_TRUE(org("OKTMO_ID").isNull());
+
+    // The change events: the card's name box follows the choice once re-bound.
+    asked.clear();
+    choose(title->OrgEditFrame->OKATOEdit, 46603151);
+    EXPECT_FALSE(title->OrgEditFrame->StaticText33->text().isEmpty());
+    EXPECT_EQ(org("OKATO_ID").asInteger(), 46603151);
+}
+
+TEST_F(TitleSectionTest, PostWithoutYearOrHolder)
+{
+    const int passport = addPassportOf(2013);
+    openTitle(passport, true);
+    row("PRESENT_YEAR").setValue(QVariant());
+    EXPECT_THROW(title->SaveData(), db::SilentAbort);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].text, QStringLiteral("Не заполнен отчетный год!"));
+    EXPECT_EQ(asked[0].caption, QStringLiteral("Внимание!"));
+    EXPECT_EQ(asked[0].icon, ui::MsgIcon::Error);
+    EXPECT_EQ(QApplication::focusWidget(), title->PresentYearEdit);
+    title->UpdTran->rollback();
+    EXPECT_EQ(rows(QStringLiteral("select PRESENT_YEAR from PASSPORTS where PASSPORT_ID = %1").arg(passport)),
+              QStringList{QStringLiteral("2013")});
+
+    // An empty holder is posted and painted required.
+    asked.clear();
+    openTitle(passport);
+    row("REG_PASP_HOLDER_ID").setValue(QVariant());
+    title->SaveData();
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_EQ(title->RegPaspHolderLookup->color(), RequiredColor);
+    EXPECT_EQ(rows(QStringLiteral("select REG_PASP_HOLDER_ID from PASSPORTS where PASSPORT_ID = %1").arg(passport)),
+              QStringList{QStringLiteral("<null>")});
+    EXPECT_FALSE(title->IsValid());
+}
+
+TEST_F(TitleSectionTest, LeavingTheTabWithoutYearKeepsItUnsaved)
+{
+    const int passport = addPassportOf(2013);
+    auto form = openEditor(passport);
+    auto* titleFrame = qobject_cast<TS0Frame*>(form->PassportEditFrame->TabFrames(0).value(0));
+    ASSERT_NE(titleFrame, nullptr);
+    titleFrame->Query->field(QStringLiteral("PRESENT_YEAR")).setValue(QVariant());
+    titleFrame->Query->field(QStringLiteral("REG_PASP_HOLDER_ID")).setValue(1);
+    form->PassportEditFrame->PassportSectionPageControl->setCurrentIndex(1);
+    QApplication::processEvents();
+    EXPECT_TRUE(messages().contains(QStringLiteral("Не заполнен отчетный год!")));
+    EXPECT_EQ(form->PassportEditFrame->PassportSectionPageControl->currentIndex(), 0);
+    form.reset();
+    EXPECT_EQ(rows(QStringLiteral("select PRESENT_YEAR, REG_PASP_HOLDER_ID from PASSPORTS where PASSPORT_ID = %1")
+                       .arg(passport)),
+              QStringList{QStringLiteral("2013|3")});
+}
+
+TEST_F(TitleSectionTest, UuidKeptAsItsOctets)
+{
+    const int passport = addPassportOf(2013);
+    exec(QStringLiteral("update PASSPORTS set PASSPORT_UUID = x'00983F7F80FF0198000102030405FE98' where PASSPORT_ID = %1")
+             .arg(passport));
+    openTitle(passport);
+    row("PRESENT_YEAR").setValue(2014);
+    title->SaveData();
+    EXPECT_EQ(rows(QStringLiteral("select PRESENT_YEAR, uuid_to_char(PASSPORT_UUID) from PASSPORTS where PASSPORT_ID = %1")
+                       .arg(passport)),
+              QStringList{QStringLiteral("2014|00983F7F-80FF-0198-0001-02030405FE98")});
+
+    // A new passport's UUID comes from the database.
+    openTitle(-1);
+    row("PRESENT_YEAR").setValue(2013);
+    row("SCHEMA_ID").setValue(1);
+    title->SaveData();
+    const QStringList uuids = rows(QStringLiteral("select count(*) from PASSPORTS where ORG_ID = %1 and PASSPORT_UUID is not null")
+                                       .arg(OrgId));
+    EXPECT_EQ(uuids, QStringList{QStringLiteral("2")});
+}
+
+// Leaving the section saves it; a refused save is shown under "Внимание!", rolled
+// back, and the typed value stays for the next save.
+TEST_F(TitleSectionTest, LeavingTheSectionSavesAndShowsARefusal)
+{
+    exec(QStringLiteral("create exception E_NO_UPDATE 'Passport closed for changes'"));
+    exec(QStringLiteral("create trigger PASSPORTS_NO_UPDATE for PASSPORTS active before update position 10 as "
+                        "begin if (new.PRESENT_YEAR = 2020) then exception E_NO_UPDATE; end"));
+    const int passport = addPassportOf(2013);
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    title = std::make_unique<TS0Frame>(&window);
+    layout->addWidget(title.get());
+    auto* other = new QLineEdit(&window);
+    layout->addWidget(other);
+    title->Open(passport);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    title->PresentYearEdit->setFocus();
+    QApplication::processEvents();
+
+    row("PRESENT_YEAR").setValue(2015);
+    other->setFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_EQ(rows(QStringLiteral("select PRESENT_YEAR from PASSPORTS where PASSPORT_ID = %1").arg(passport)),
+              QStringList{QStringLiteral("2015")});
+
+    title->PresentYearEdit->setFocus();
+    QApplication::processEvents();
+    row("PRESENT_YEAR").setValue(2020);
+    other->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].caption, QStringLiteral("Внимание!"));
+    EXPECT_TRUE(asked[0].text.contains(QStringLiteral("Passport closed for changes"))) << asked[0].text.toStdString();
+    EXPECT_FALSE(title->UpdTran->active());
+    EXPECT_EQ(row("PRESENT_YEAR").asInteger(), 2020);
+    EXPECT_EQ(rows(QStringLiteral("select PRESENT_YEAR from PASSPORTS where PASSPORT_ID = %1").arg(passport)),
+              QStringList{QStringLiteral("2015")});
+    title.reset();
+}
