@@ -4,9 +4,14 @@
 //  1. the report workbook: the 42 queries of the report data module, the fill of
 //     the branch's template and the written file, against the same 42
 //     statements run by a minimal client (prepare, execute, fetch every row);
-//  2. the 42 queries alone (opening the module on the passport), against the same floor.
-// The office's conversion to XLS or PDF is not part of this.
+//  2. the 42 queries alone (opening the module on the passport), against the same floor;
+//  3. the whole report into XLS and PDF through the private office, against the
+//     same statements plus one bare conversion of the filled workbook by the same
+//     office (the office's start printed apart).
 #include "bench/ProgramBench.h"
+#include "platform/office/OfficeHelper.h"
+#include "platform/office/uOpenOffice.h"
+#include "reports/ReportOutput.h"
 #include "bench/RawClient.h"
 #include "passport/FRGridBaseFrameUnit.h"
 #include "passport/sections/SectionFactory.h"
@@ -14,6 +19,7 @@
 #include "platform/db/Transaction.h"
 #include "reports/ReportDataUnit.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -145,5 +151,59 @@ int main(int argc, char** argv)
     }
     print("report workbook (42 queries, fill, file)", summarize(build), summarize(floor));
     print("the 42 queries alone (OpenAll)", summarize(open), summarize(floor));
+
+    // The whole report as the list's XLS and PDF commands make it (the workbook,
+    // both files through the private office, put in place), against the 42 queries
+    // by the minimal client plus one bare conversion of the same filled workbook
+    // by the same office; the office's start apart.
+    TmpDir = program.tmp.filePath(QStringLiteral("work"));
+    QDir().mkpath(TmpDir);
+    office::Helper& helper = office::Helper::instance();
+    QElapsedTimer t;
+    t.start();
+    helper.call({QStringLiteral("start")});
+    const double startMs = elapsedMs(t);
+    const QString filled = program.tmp.filePath(QStringLiteral("filled.fods"));
+    rd.Build(passport, filled);
+    auto bare = [&] {
+        const QString doc =
+            helper.call({QStringLiteral("open"), FileNameToURL(filled), QStringLiteral("3"), QStringLiteral("0")}).value(0);
+        helper.call({QStringLiteral("store"), doc, FileNameToURL(program.tmp.filePath(QStringLiteral("bare.xls"))),
+                     QStringLiteral("MS Excel 97")});
+        helper.call({QStringLiteral("store"), doc, FileNameToURL(program.tmp.filePath(QStringLiteral("bare.pdf"))),
+                     QStringLiteral("calc_pdf_Export")});
+        helper.call({QStringLiteral("close"), doc});
+    };
+    const ReportProducer produce = [&](const QString& path, QString* error) {
+        try {
+            rd.Build(passport, path);
+            return true;
+        } catch (const std::exception& e) {
+            *error = QString::fromLocal8Bit(e.what());
+            return false;
+        }
+    };
+    const QString xls = program.tmp.filePath(QStringLiteral("Отчет.xls"));
+    const QString pdf = program.tmp.filePath(QStringLiteral("Отчет.pdf"));
+    std::vector<double> report, reportFloor;
+    for (int round = -1; round < kRounds; ++round) {
+        t.start();
+        BuildReport(produce, xls, pdf);
+        const double reportMs = elapsedMs(t);
+        Data->SelectTran->commit();
+        t.start();
+        Firebird::ITransaction* tra = raw.start(true);
+        for (const QString& sql : statements)
+            raw.fetchAll(tra, sql);
+        tra->commit(&raw.status());
+        bare();
+        if (round >= 0) {
+            report.push_back(reportMs);
+            reportFloor.push_back(elapsedMs(t));
+        }
+    }
+    helper.shutdown();
+    std::printf("office start (once a run, apart): %.1f ms\n", startMs);
+    print("report to XLS and PDF (queries, fill, office)", summarize(report), summarize(reportFloor));
     return 0;
 }
