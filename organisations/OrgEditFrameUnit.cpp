@@ -199,8 +199,9 @@ TOrgEditFrame::TOrgEditFrame(QWidget* parent)
     // --- layout -------------------------------------------------------------------
     auto* top = new QGridLayout;
     int row = 0;
+    // Row captions stay on one line: a wrapped caption in the grid is cut in half.
     auto addRow = [&](const QString& caption, QWidget* w) {
-        top->addWidget(label(caption, this), row, 0);
+        top->addWidget(new QLabel(caption, this), row, 0);
         top->addWidget(w, row, 1);
         ++row;
     };
