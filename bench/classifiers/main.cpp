@@ -32,11 +32,7 @@ constexpr int kRounds = 9;
 constexpr int kDistricts = 200;
 constexpr int kPerDistrict = 99; // 200 districts with 99 settlements each: 20,000 rows
 
-void print(const char* what, const Figures& ours, const Figures& floor)
-{
-    std::printf("%-52s %9.1f ms (median %9.1f)   floor %9.1f ms (median %9.1f)   ratio %.2f\n", what, ours.min,
-                ours.median, floor.min, floor.median, floor.min > 0 ? ours.min / floor.min : 0.0);
-}
+using bench::printBeside;
 
 // The statement alone: a dataset of its own in a read transaction, every row fetched.
 double statementAlone(const QString& sql, int& rows)
@@ -125,8 +121,8 @@ int main(int argc, char** argv)
         std::printf("Municipal territories: %d rows in the viewer (%d by the bare dataset), %d tree nodes; "
                     "place picker %d rows; %d rounds\n",
                     rows, rowsFloor, nodes, fpRows, kRounds);
-        print("OKTMO viewer: statement, grid and tree", summarize(viewer), summarize(viewerFloor));
-        print("place picker: statement, tree, expand and collapse", summarize(picker), summarize(pickerFloor));
+        printBeside("OKTMO viewer: statement, grid and tree", summarize(viewer), summarize(viewerFloor));
+        printBeside("place picker: statement, tree, expand and collapse", summarize(picker), summarize(pickerFloor));
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "Error: %s\n", e.what());

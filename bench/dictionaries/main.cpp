@@ -76,11 +76,7 @@ QByteArray okpoPack(const QString& version, const std::vector<QStringList>& rows
     return QByteArray("\xEF\xBB\xBF") + xml.toUtf8();
 }
 
-void print(const char* what, const Figures& ours, const Figures& floor)
-{
-    std::printf("%-52s %9.1f ms (median %9.1f)   floor %9.1f ms (median %9.1f)   ratio %.2f\n", what, ours.min,
-                ours.median, floor.min, floor.median, floor.min > 0 ? ours.min / floor.min : 0.0);
-}
+using bench::printBeside;
 
 } // namespace
 
@@ -143,7 +139,7 @@ int run()
     }
     std::printf("Dictionaries: %lld statements, %d rows (raw client: %d rows), %d rounds\n",
                 static_cast<long long>(statements.size()), rowsOurs, rowsFloor, kRounds);
-    print("open every dictionary query (TData)", summarize(ours), summarize(floor));
+    printBeside("open every dictionary query (TData)", summarize(ours), summarize(floor));
 
     // 2. Loading a dictionary data file.
     const std::vector<QStringList> rows = okpoRows();
@@ -199,7 +195,7 @@ int run()
                         .toInt()
                     ? "on"
                     : "off");
-    print("load, one transaction per table", summarize(perTable), summarize(rawLoad));
+    printBeside("load, one transaction per table", summarize(perTable), summarize(rawLoad));
     {
         // Parts of the load that the floor does not do.
         std::vector<double> parse, reopen;
@@ -217,6 +213,6 @@ int run()
         std::printf("  of which reading the file %.1f ms, reopening the dictionaries (20,000 more rows) %.1f ms\n",
                     summarize(parse).min, summarize(reopen).min);
     }
-    print("load, every row committed on its own (1 run)", summarize(perRow), summarize(rawLoad));
+    printBeside("load, every row committed on its own (1 run)", summarize(perRow), summarize(rawLoad));
     return 0;
 }

@@ -23,11 +23,7 @@ constexpr int kPerDistrict = 99; // 200 districts with 99 settlements each: 20,0
 constexpr int kAddresses = 40000;
 constexpr int kOrg = 900001;
 
-void print(const char* what, const Figures& ours, const Figures& floor)
-{
-    std::printf("%-44s %9.1f ms (median %9.1f)   floor %9.1f ms (median %9.1f)   ratio %.2f\n", what, ours.min,
-                ours.median, floor.min, floor.median, floor.min > 0 ? ours.min / floor.min : 0.0);
-}
+using bench::printBeside;
 
 void fill(const QString& dbPath)
 {
@@ -150,7 +146,7 @@ int main(int argc, char** argv)
         std::printf("Organisation card: %d territory and address rows in its lists (%d rows by the bare datasets); "
                     "legal address \"%s\"; %d rounds\n",
                     listRows, floorRows, qPrintable(shown), kRounds);
-        print("opening the card", summarize(card), summarize(floor));
+        printBeside("opening the card", summarize(card), summarize(floor));
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "Error: %s\n", e.what());

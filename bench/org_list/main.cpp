@@ -18,11 +18,7 @@ using bench::summarize;
 constexpr int kRounds = 9;
 constexpr int kOrgs = 20000;
 
-void print(const char* what, const Figures& ours, const Figures& floor)
-{
-    std::printf("%-44s %9.1f ms (median %9.1f)   floor %9.1f ms (median %9.1f)   ratio %.2f\n", what, ours.min,
-                ours.median, floor.min, floor.median, floor.min > 0 ? ours.min / floor.min : 0.0);
-}
+using bench::printBeside;
 
 void fill(const QString& dbPath)
 {
@@ -103,7 +99,7 @@ int main(int argc, char** argv)
         }
         std::printf("Organisation list: %d rows (%d by the bare dataset), back on the same organisation: %s; %d rounds\n",
                     rows, floorRows, back ? "yes" : "NO", kRounds);
-        print("reopening the list and returning to the row", summarize(ours), summarize(floor));
+        printBeside("reopening the list and returning to the row", summarize(ours), summarize(floor));
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "Error: %s\n", e.what());

@@ -80,11 +80,7 @@ int demoPassport()
     return id;
 }
 
-void print(const char* what, const Figures& ours, const Figures& floor)
-{
-    std::printf("%-52s %9.1f ms (median %9.1f)   floor %9.1f ms (median %9.1f)   ratio %.2f\n", what, ours.min,
-                ours.median, floor.min, floor.median, floor.min > 0 ? ours.min / floor.min : 0.0);
-}
+using bench::printBeside;
 
 } // namespace
 
@@ -149,8 +145,8 @@ int main(int argc, char** argv)
             std::printf("passport %d: %d records in 42 datasets, workbook %lld bytes\n", passport, records,
                         QFileInfo(out).size());
     }
-    print("report workbook (42 queries, fill, file)", summarize(build), summarize(floor));
-    print("the 42 queries alone (OpenAll)", summarize(open), summarize(floor));
+    printBeside("report workbook (42 queries, fill, file)", summarize(build), summarize(floor));
+    printBeside("the 42 queries alone (OpenAll)", summarize(open), summarize(floor));
 
     // The whole report as the list's XLS and PDF commands make it (the workbook,
     // both files through the private office, put in place), against the 42 queries
@@ -204,6 +200,6 @@ int main(int argc, char** argv)
     }
     helper.shutdown();
     std::printf("office start (once a run, apart): %.1f ms\n", startMs);
-    print("report to XLS and PDF (queries, fill, office)", summarize(report), summarize(reportFloor));
+    printBeside("report to XLS and PDF (queries, fill, office)", summarize(report), summarize(reportFloor));
     return 0;
 }
