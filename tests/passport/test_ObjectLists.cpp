@@ -17,7 +17,9 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/xml/XmlDocument.h"
 
+#include <QKeyEvent>
 #include <QSet>
+#include <QTableView>
 #include <QVBoxLayout>
 
 namespace {
@@ -42,6 +44,11 @@ const SectionCase kSections[] = {
     {"TS7Frame", "LANDS", "LAND_ID", "LAND_NAME", "Новый участок", "Осутствует название участка", 11212, 11420, 3, 11230,
      "12,3456", "Значение не соотвествует формату\n\rбеззнаковое число с 3 знаками после запятой"},
 };
+
+void PrintTo(const SectionCase& c, std::ostream* os)
+{
+    *os << c.cls;
+}
 
 QString sectionOf(const SectionCase& c)
 {
@@ -259,6 +266,60 @@ TEST_P(ObjectListTest, SwitchingObjectsPostsThePendingValueOrStaysOnARefusedOne)
     EXPECT_EQ(requests[0].text, QString::fromUtf8(c.refusedMessage));
     EXPECT_EQ(f->Query->field(QStringLiteral("POK_VAL")).asString(), QLatin1String(c.refusedValue));
     EXPECT_EQ(stored(-1, first), QStringLiteral("<null>"));
+}
+
+TEST_P(ObjectListTest, TheKeyboardLeadsFromTheListIntoTheGridAndTheEditors)
+{
+    const SectionCase& c = GetParam();
+    const int p = newPassport(4);
+    TObjectListFrame* f = open(c, p);
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    f->AddActionExecute();
+    f->AddActionExecute();
+    const auto key = [](QWidget* w, int k, Qt::KeyboardModifiers mods, const QString& text) {
+        QKeyEvent press(QEvent::KeyPress, k, mods, text);
+        QApplication::sendEvent(w, &press);
+        QApplication::processEvents();
+    };
+
+    // Tab and Enter leave the list for the value column; a renamed object is posted on the way.
+    for (int k : {int(Qt::Key_Tab), int(Qt::Key_Return)}) {
+        f->MasterGrid->view()->setFocus();
+        QApplication::processEvents();
+        f->MasterQuery->edit();
+        f->MasterQuery->field(QLatin1String(c.ownerName)).setValue(QStringLiteral("Имя %1").arg(k));
+        key(f->MasterGrid->view(), k, Qt::NoModifier, {});
+        EXPECT_EQ(QApplication::focusWidget(), f->DataGrid->view()) << k;
+        EXPECT_EQ(f->DataGrid->selectedField(), QStringLiteral("POK_VAL_CALC"));
+        EXPECT_EQ(f->MasterQuery->state(), db::DataState::Browse);
+        EXPECT_EQ(count(QStringLiteral("select count(*) from %1 where %2 = 'Имя %3'").arg(QLatin1String(c.ownerTable), QLatin1String(c.ownerName)).arg(k)), 1);
+    }
+
+    // Another object selected in the list shows its rows and the grid takes the focus.
+    f->MasterGrid->view()->setFocus();
+    QApplication::processEvents();
+    f->MasterQuery->first();
+    EXPECT_EQ(f->Query->field(QLatin1String(c.ownerKey)).asInteger(), f->SelectedObjectId());
+    EXPECT_EQ(QApplication::focusWidget(), f->DataGrid->view());
+
+    // F2 opens the row's editor; Enter hands the text over and moves on.
+    ASSERT_TRUE(atOrdr(f, c.freeOrdr));
+    f->DataGrid->setSelectedField(QStringLiteral("POK_VAL_CALC"));
+    f->DataGrid->view()->setFocus();
+    key(f->DataGrid->view(), Qt::Key_F2, Qt::NoModifier, {});
+    ASSERT_EQ(QApplication::focusWidget(), f->ValEdit);
+    key(f->ValEdit, Qt::Key_4, Qt::NoModifier, QStringLiteral("4"));
+    key(f->ValEdit, Qt::Key_2, Qt::NoModifier, QStringLiteral("2"));
+    key(f->ValEdit, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    EXPECT_EQ(QApplication::focusWidget(), f->DataGrid->view());
+    EXPECT_EQ(f->CellEditors->visibleEditor(), nullptr);
+    f->SaveData();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from %1 where %2 = %3 and ORDR = %4 and POK_VAL = '42'")
+                        .arg(sectionOf(c), QLatin1String(c.ownerKey))
+                        .arg(f->SelectedObjectId())
+                        .arg(c.freeOrdr)),
+              1);
 }
 
 // ---------------------------------------------------------------- exchange file and copy
@@ -485,6 +546,23 @@ TEST_F(ObjectCellTest, TypingFollowsTheRow)
         f->ValEdit->setText(QString::fromUtf8(t.before));
         EXPECT_EQ(f->ValEditAccepts(QString::fromUtf8(t.typed)), t.accepted);
     }
+}
+
+TEST_F(ObjectCellTest, TheAreaEditorDropsWhatWouldBreakTheNumber)
+{
+    TObjectListFrame* f = withObject("TS7Frame");
+    QWidget* w = f->window();
+    w->show();
+    ASSERT_TRUE(f->Query->locate(QStringLiteral("NUM_ROW"), {QStringLiteral("03")}));
+    f->DataGrid->setSelectedField(QStringLiteral("POK_VAL_CALC"));
+    ASSERT_TRUE(f->CellEditors->openEditor());
+    ASSERT_EQ(f->CellEditors->visibleEditor(), f->ValEdit);
+    for (const QString& ch : {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("a"), QStringLiteral(","), QStringLiteral("3"),
+                              QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6"), QStringLiteral(".")}) {
+        QKeyEvent press(QEvent::KeyPress, ch.at(0).unicode(), Qt::NoModifier, ch);
+        QApplication::sendEvent(f->ValEdit, &press);
+    }
+    EXPECT_EQ(f->ValEdit->text(), QStringLiteral("12,345"));
 }
 
 TEST_F(ObjectCellTest, ValuesAreCheckedByIndicatorBeforePostingAndColoured)
