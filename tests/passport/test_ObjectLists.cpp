@@ -432,6 +432,41 @@ TEST_P(ObjectListTest, ImportRecreatesTheObjectsAndValuesAndSkipsForeignOrBroken
     EXPECT_EQ(rows(values.arg(QLatin1String(c.ownerName), sectionOf(c), QLatin1String(c.ownerTable), QLatin1String(c.ownerKey)).arg(target)).size(), 2);
 }
 
+TEST_P(ObjectListTest, AnImportedValueIsStoredInItsObjectAndARefusedOneIsSkippedQuietly)
+{
+    const SectionCase& c = GetParam();
+    const int p = newPassport(4);
+    TObjectListFrame* f = open(c, p);
+    f->AddActionExecute();
+    f->AddActionExecute();
+    exec(QStringLiteral("update %1 set %2 = case ORDR when 0 then 'Первый' else 'Второй' end where PASSPORT_ID = %3")
+             .arg(QLatin1String(c.ownerTable), QLatin1String(c.ownerName))
+             .arg(p));
+    f->RefreshActionExecute();
+    f->MasterQuery->first();
+    const qint64 second = rows(QStringLiteral("select %1 from %2 where PASSPORT_ID = %3 and ORDR = 1")
+                                   .arg(QLatin1String(c.ownerKey), QLatin1String(c.ownerTable))
+                                   .arg(p))
+                              .value(0)
+                              .toLongLong();
+    const int freePok = rows(QStringLiteral("select \"VERSION\" from TBL_POK where TABLE_VER = %1 and \"ORDER\" = %2").arg(c.tableVersion).arg(c.freeOrdr))
+                            .value(0)
+                            .toInt();
+    requests.clear();
+    // The name is found ignoring case; the refused value is neither shown nor stored, the next cell still comes.
+    f->ImportXml(QLatin1String(c.refusedValue), c.tableVersion, c.checkedPok, 0, 0, QString(), QStringLiteral("ВТОРОЙ"), 1);
+    f->ImportXml(QStringLiteral("ввезено"), c.tableVersion, freePok, 0, 0, QString(), QStringLiteral("второй"), 1);
+    // A cell of an object that does not exist is skipped.
+    f->ImportXml(QStringLiteral("потеряно"), c.tableVersion, freePok, 0, 0, QString(), QStringLiteral("Второй"), 5);
+    EXPECT_TRUE(requests.isEmpty());
+    EXPECT_FALSE(f->XmlInProgress());
+    EXPECT_EQ(f->SelectedObjectId(), second);
+    EXPECT_EQ(rows(QStringLiteral("select %1 || ':' || POK_VERSION || ':' || POK_VAL from %2 where PASSPORT_ID = %3 and POK_VAL is not null")
+                       .arg(QLatin1String(c.ownerKey), sectionOf(c))
+                       .arg(p)),
+              QStringList{QStringLiteral("%1:%2:ввезено").arg(second).arg(freePok)});
+}
+
 TEST_P(ObjectListTest, CopyTakesEveryObjectWithItsRowsAndLeavesTheSourceEditable)
 {
     const SectionCase& c = GetParam();
