@@ -124,7 +124,7 @@ void TObjectListFrame::SetUpObjectList(const ObjectListPolicy& policy, SectionLa
     // a refused value keeps the object selected.
     MasterQuery->beforeScroll = [this](db::Dataset&) {
         if (!listReopening_)
-            PostPending();
+            PostPendingValue();
     };
     MasterQuery->afterScroll = [this](db::Dataset&) { MasterAfterScroll(); };
     MasterQuery->beforePost = [this](db::Dataset&) { MasterBeforePost(); };
@@ -256,6 +256,13 @@ void TObjectListFrame::FocusGrid()
     DataGrid->setSelectedField(kDisplay);
 }
 
+void TObjectListFrame::PostPendingValue()
+{
+    // The open editor's text goes to its row first (a refused text stops here with the silent abort).
+    HideCellEditors();
+    PostPending();
+}
+
 void TObjectListFrame::OpenRows()
 {
     Query->setParam(policy_.OwnerParam, SelectedObjectId());
@@ -375,7 +382,7 @@ void TObjectListFrame::AddActionExecute()
 {
     if (Id <= -1)
         return;
-    PostPending();
+    PostPendingValue();
     try {
         FillMissingRows();
     } catch (const TSaveError& e) {
@@ -430,7 +437,7 @@ void TObjectListFrame::RefreshActionExecute()
         TFRGridBaseFrame::RefreshActionExecute();
         return;
     }
-    PostPending();
+    PostPendingValue();
     PostPendingName();
     const int row = Query->active() ? Query->recNo() : -1;
     ReopenList(SelectedObjectId());
@@ -452,7 +459,7 @@ void TObjectListFrame::SaveData()
 
 void TObjectListFrame::CloneData(int newPassportId)
 {
-    PostPending();
+    PostPendingValue();
     PostPendingName();
     const auto batch = holdFlag(batch_);
     try {
@@ -525,7 +532,7 @@ void TObjectListFrame::ExportXml()
     if (!PokValNode || !TableExNode)
         throw AppError(QStringLiteral("The exchange document is not being written"));
     const auto busy = holdFlag(xmlInProgress_);
-    PostPending();
+    PostPendingValue();
     PostPendingName();
 
     // The value columns by "ORDER" and the section's cells by indicator and column.

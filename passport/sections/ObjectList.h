@@ -170,6 +170,8 @@ private:
     void MasterAfterScroll();
     void MasterBeforePost();
     void PostPendingName();
+    // HideCellEditors (the open editor's text to its row), then the pending row posted.
+    void PostPendingValue();
     void ExecInUpd(const QString& sql, const QVariantMap& params);
     QStringList TableColumns() const;
 

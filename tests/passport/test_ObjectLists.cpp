@@ -320,6 +320,24 @@ TEST_P(ObjectListTest, TheKeyboardLeadsFromTheListIntoTheGridAndTheEditors)
                         .arg(f->SelectedObjectId())
                         .arg(c.freeOrdr)),
               1);
+
+    // Text still in an open editor goes to its own object when another one is selected.
+    const qint64 typedOn = f->SelectedObjectId();
+    ASSERT_TRUE(atOrdr(f, c.freeOrdr));
+    f->DataGrid->setSelectedField(QStringLiteral("POK_VAL_CALC"));
+    f->DataGrid->view()->setFocus();
+    key(f->DataGrid->view(), Qt::Key_F2, Qt::NoModifier, {});
+    ASSERT_EQ(QApplication::focusWidget(), f->ValEdit);
+    f->ValEdit->selectAll();
+    key(f->ValEdit, Qt::Key_5, Qt::NoModifier, QStringLiteral("5"));
+    f->MasterQuery->next();
+    EXPECT_NE(f->SelectedObjectId(), typedOn);
+    EXPECT_EQ(f->CellEditors->visibleEditor(), nullptr);
+    EXPECT_EQ(rows(QStringLiteral("select POK_VAL from %1 where %2 = %3 and ORDR = %4")
+                       .arg(sectionOf(c), QLatin1String(c.ownerKey))
+                       .arg(typedOn)
+                       .arg(c.freeOrdr)),
+              QStringList{QStringLiteral("5")});
 }
 
 // ---------------------------------------------------------------- exchange file and copy
