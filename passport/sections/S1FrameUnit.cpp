@@ -366,6 +366,12 @@ bool TS1Frame::CommitEditor(QWidget* editor)
     return true;
 }
 
+void TS1Frame::SaveData()
+{
+    HideCellEditors();
+    TFRGridBaseFrame::SaveData();
+}
+
 void TS1Frame::HideCellEditors()
 {
     // Typed text goes to its own row before the cursor leaves it; a refused text stops the move.

@@ -59,6 +59,8 @@ public:
     // organisation's values (committed; a database error rolls back quietly).
     void Open(int passportId) override;
     void ExportXml() override;
+    // An open editor's text goes to its row first (the date and the phone too).
+    void SaveData() override;
     void Init() override;
     void HideCellEditors() override;
     void SetReadOnly(bool value) override;

@@ -345,8 +345,7 @@ TEST_F(Section1Test, TheDateAndNumberEditorsStoreOnLeaving)
     f->LicDateEdit->selectAll();
     for (const QChar c : QStringLiteral("17062011"))
         key(f->LicDateEdit, Qt::Key_0 + c.digitValue(), Qt::NoModifier, QString(c));
-    key(f->LicDateEdit, Qt::Key_Return, Qt::NoModifier, "\r");
-    f->SaveData();
+    f->SaveData(); // the editor still open: its date goes first
     EXPECT_EQ(stored(3), QStringLiteral("17.06.2011"));
     // No date: refused with a message, the editor keeps the focus.
     ASSERT_EQ(openEditorOn(3), f->LicDateEdit);
