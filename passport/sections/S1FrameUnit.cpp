@@ -132,7 +132,9 @@ TS1Frame::TS1Frame(QWidget* parent)
 
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
         const auto inside = [this](QWidget* w) { return w && (w == this || isAncestorOf(w)); };
-        if (!inside(now) || inside(old) || !CellEditors)
+        // Entered from another control of the window (another tab, the footer); the
+        // focus coming back from a message box or another window is no entering.
+        if (!inside(now) || inside(old) || !old || old->window() != window() || !CellEditors)
             return;
         for (QWidget* e : CellEditors->editors())
             if (e == now || e->isAncestorOf(now))

@@ -376,4 +376,21 @@ TEST_F(Section1Test, TheDateAndNumberEditorsStoreOnLeaving)
     EXPECT_EQ(stored(8), QStringLiteral("<null>")); // only its own row
 }
 
+TEST_F(Section1Test, SelectionAfterOpeningAndOnEnteringTheFrame)
+{
+    auto* f = open();
+    f->DataGrid->setSelectedField(QStringLiteral("NUM_ROW"));
+    f->OpenQuery();
+    EXPECT_EQ(f->DataGrid->selectedField(), QStringLiteral("POK_VAL_CALC"));
+    auto* outside = new QLineEdit(window.get());
+    window->layout()->addWidget(outside);
+    outside->setFocus();
+    QApplication::processEvents();
+    f->DataGrid->setSelectedField(QStringLiteral("NUM_ROW"));
+    f->DataGrid->view()->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), f->DataGrid->view());
+    EXPECT_EQ(f->DataGrid->selectedField(), QStringLiteral("POK_NAME"));
+}
+
 } // namespace
