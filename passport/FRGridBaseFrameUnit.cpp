@@ -915,6 +915,7 @@ void TFRGridBaseFrame::ExportXml()
             ExchangeCell c = cell.value();
             if (const db::Field* f = copy.findField(StoredFieldOf(position)))
                 c.Val = ExchangeValueText(*f);
+            ExportCellValue(copy, c);
             AddCellElement(PokValNode, c);
         }
     }
@@ -949,6 +950,8 @@ void TFRGridBaseFrame::ImportXml(const QString& value, int tableVersion, int pok
         WriteLog(SectionName + QLatin1Char(' ') + ui::ExceptionText(e));
     }
 }
+
+void TFRGridBaseFrame::ExportCellValue(const db::Dataset&, ExchangeCell&) {}
 
 bool TFRGridBaseFrame::LocateImportedRow(int pokVersion, int, int, const QString&)
 {

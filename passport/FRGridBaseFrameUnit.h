@@ -31,6 +31,7 @@
 #include <functional>
 #include <memory>
 
+struct ExchangeCell;
 class QAction;
 class QFrame;
 class QKeyEvent;
@@ -214,6 +215,9 @@ public:
     // The table whose help texts F1 shows for every row of a section with one of
     // its own, shown for 5000 ms; 0 (the base): the row's TABLE_VERSION.
     virtual int HelpTableVersion() const { return 0; }
+    // The exchange file's cell of a row as the export writes it (its VAL from the
+    // stored field); a section may write a row's value differently. Base: unchanged.
+    virtual void ExportCellValue(const db::Dataset& row, ExchangeCell& cell);
 
     // Handlers that are not virtual. The save (Ctrl+S) reopens the grid only
     // after a save that worked; a failure is shown and the grid keeps its values.

@@ -12,7 +12,6 @@
 
 #include <QApplication>
 #include <QGridLayout>
-#include <QIntValidator>
 #include <QLabel>
 #include <QPair>
 #include <QVBoxLayout>
@@ -66,10 +65,10 @@ TS0Frame::TS0Frame(QWidget* parent)
     OrgPanel = new QWidget(this);
     OrgPanel->setObjectName(QStringLiteral("OrgPanel"));
 
-    PresentYearEdit = new ui::DbEdit(PassportPanel);
+    PresentYearEdit = new ui::DbSpinEdit(PassportPanel);
     PresentYearEdit->setObjectName(QStringLiteral("PresentYearEdit"));
+    PresentYearEdit->setRange(2000, 3000);
     PresentYearEdit->setField(Query, QStringLiteral("PRESENT_YEAR"));
-    PresentYearEdit->setValidator(new QIntValidator(2000, 3000, PresentYearEdit));
     RegPaspHolderLookup = new ui::DbLookupCombo(PassportPanel);
     RegPaspHolderLookup->setObjectName(QStringLiteral("RegPaspHolderLookup"));
     PresentDateEdit = new ui::DbEdit(PassportPanel);
@@ -190,6 +189,8 @@ void TS0Frame::PaintByField(QWidget* control, const QString& field)
     const QColor color = Query->field(field).isNull() ? RequiredColor : QApplication::palette().color(QPalette::Base);
     if (auto* e = qobject_cast<ui::DbEdit*>(control))
         e->setColor(color);
+    else if (auto* s = qobject_cast<ui::DbSpinEdit*>(control))
+        s->setColor(color);
     else if (auto* c = qobject_cast<ui::DbLookupCombo*>(control))
         c->setColor(color);
 }

@@ -15,6 +15,7 @@ class TOrgEditFrame;
 namespace ui {
 class DbEdit;
 class DbLookupCombo;
+class DbSpinEdit;
 }
 
 class TS0Frame : public TBaseFrame {
@@ -24,7 +25,7 @@ public:
 
     QWidget* PassportPanel;
     QWidget* OrgPanel;
-    ui::DbEdit* PresentYearEdit;
+    ui::DbSpinEdit* PresentYearEdit; // 2000 to 3000, with up-down buttons
     ui::DbLookupCombo* RegPaspHolderLookup;
     ui::DbEdit* PresentDateEdit;   // hidden
     QLabel* PresentDateLabel;      // hidden

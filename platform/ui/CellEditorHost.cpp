@@ -77,6 +77,8 @@ void CellEditorHost::addEditor(QWidget* editor)
     }
     else if (auto* combo = qobject_cast<DbLookupCombo*>(editor))
         connect(combo, &DbLookupCombo::exited, this, [this, combo] { editorLeft(combo); });
+    else if (auto* spin = qobject_cast<DbSpinEdit*>(editor))
+        connect(spin, &DbSpinEdit::exited, this, [this, spin] { editorLeft(spin); });
 }
 
 QList<QWidget*> CellEditorHost::editors() const
@@ -225,6 +227,8 @@ bool CellEditorHost::commit(QWidget* editor)
     if (ds && row_ >= 0 && ds->active() && ds->recNo() != row_) {
         if (auto* edit = qobject_cast<DbEdit*>(editor))
             edit->reset();
+        else if (auto* spin = qobject_cast<DbSpinEdit*>(editor))
+            spin->reset();
         return true;
     }
     // A read-only editor has nothing to hand over.
@@ -282,6 +286,8 @@ void CellEditorHost::rowMoved()
     // The row changed under the editor without a hand-over: its text is dropped.
     if (auto* edit = qobject_cast<DbEdit*>(editor))
         edit->reset();
+    else if (auto* spin = qobject_cast<DbSpinEdit*>(editor))
+        spin->reset();
     const bool hadFocus = editor->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == editor;
     hiding_ = true;
     editor->hide();

@@ -7,6 +7,7 @@
 
 #include <QAbstractItemView>
 #include <QAction>
+#include <QCalendarWidget>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -437,6 +438,281 @@ void DbComboBox::focusOutEvent(QFocusEvent* e)
         return;
     if (commitPending())
         emit exited();
+}
+
+// ---------------------------------------------------------------- spin edit
+
+DbSpinEdit::DbSpinEdit(QWidget* parent)
+    : QAbstractSpinBox(parent)
+{
+    setButtonSymbols(QAbstractSpinBox::UpDownArrows);
+    setCorrectionMode(QAbstractSpinBox::CorrectToPreviousValue);
+    connect(lineEdit(), &QLineEdit::textEdited, this, [this] { textWasEdited(); });
+}
+
+void DbSpinEdit::setField(db::Dataset* dataset, const QString& fieldName)
+{
+    if (link_.ds_)
+        disconnect(link_.ds_, nullptr, this, nullptr);
+    link_.ds_ = dataset;
+    link_.field_ = fieldName;
+    if (dataset)
+        detail::watchDataset(this, dataset, [this] { display(); });
+    modified_ = false;
+    display();
+}
+
+void DbSpinEdit::setRange(qlonglong minimum, qlonglong maximum)
+{
+    min_ = minimum;
+    max_ = qMax(minimum, maximum);
+}
+
+QString DbSpinEdit::text() const
+{
+    return lineEdit()->text().trimmed();
+}
+
+QVariant DbSpinEdit::value() const
+{
+    bool ok = false;
+    const qlonglong v = text().toLongLong(&ok);
+    return ok ? QVariant(v) : QVariant();
+}
+
+void DbSpinEdit::showText(const QString& text)
+{
+    displaying_ = true;
+    lineEdit()->setText(text);
+    displaying_ = false;
+}
+
+void DbSpinEdit::setValue(const QVariant& value)
+{
+    modified_ = false;
+    const QString t = value.isValid() && !value.isNull() ? QString::number(value.toLongLong()) : QString();
+    shown_ = t;
+    const bool differs = t != text();
+    showText(t);
+    if (differs)
+        emit changed();
+}
+
+void DbSpinEdit::display()
+{
+    if (displaying_ || !link_.ds_)
+        return;
+    db::Field* f = link_.field();
+    const QString value = f ? f->asString() : QString();
+    // Typed text survives a change of another field of the same row.
+    if (modified_ && value == shown_)
+        return;
+    modified_ = false;
+    const bool differs = value != shown_ || text() != value;
+    shown_ = value;
+    showText(value);
+    if (differs || !f)
+        emit changed();
+}
+
+void DbSpinEdit::reset()
+{
+    if (!link_.ds_) {
+        setValue(QVariant());
+        return;
+    }
+    modified_ = false;
+    shown_.clear();
+    display();
+}
+
+void DbSpinEdit::textWasEdited()
+{
+    if (displaying_)
+        return;
+    if (!link_.ds_) {
+        modified_ = true;
+        emit changed();
+        return;
+    }
+    if (startTyping(this))
+        emit changed();
+}
+
+bool DbSpinEdit::commitPending()
+{
+    if (!modified_)
+        return true;
+    const QVariant v = value();
+    if (!v.isNull() && (v.toLongLong() < min_ || v.toLongLong() > max_)) {
+        MessageBox(nullptr, QStringLiteral("Значение должно быть в диапазоне от %1 до %2").arg(min_).arg(max_),
+                   QStringLiteral("Внимание!"), MsgIcon::Error, MsgButtons::Ok);
+        detail::keepFocus(this);
+        return false;
+    }
+    if (!link_.ds_) {
+        QString t = text();
+        try {
+            if (updateData && !updateData(t)) {
+                detail::keepFocus(this);
+                return false;
+            }
+        } catch (const db::SilentAbort&) {
+            detail::keepFocus(this);
+            return false;
+        } catch (const std::exception& e) {
+            MessageBox(nullptr, ExceptionText(e), QStringLiteral("Внимание!"), MsgIcon::Error, MsgButtons::Ok);
+            detail::keepFocus(this);
+            return false;
+        }
+        modified_ = false;
+        shown_ = t;
+        return true;
+    }
+    return storeTyped(this, updateData, text());
+}
+
+void DbSpinEdit::stepBy(int steps)
+{
+    if (isReadOnly() || steps == 0)
+        return;
+    const QVariant v = value();
+    const qlonglong next = v.isNull() ? qBound(min_, qlonglong(0), max_) : qBound(min_, v.toLongLong() + steps, max_);
+    if (!v.isNull() && next == v.toLongLong())
+        return;
+    if (link_.ds_) {
+        if (!link_.canModify())
+            return;
+        modified_ = true;
+        showText(QString::number(next));
+        // A step is a choice: it goes to the field at once.
+        commitPending();
+    } else {
+        showText(QString::number(next));
+        modified_ = true;
+    }
+    lineEdit()->selectAll();
+    emit changed();
+}
+
+QAbstractSpinBox::StepEnabled DbSpinEdit::stepEnabled() const
+{
+    if (isReadOnly())
+        return StepNone;
+    const QVariant v = value();
+    if (v.isNull())
+        return StepUpEnabled | StepDownEnabled;
+    StepEnabled e = StepNone;
+    if (v.toLongLong() > min_)
+        e |= StepDownEnabled;
+    if (v.toLongLong() < max_)
+        e |= StepUpEnabled;
+    return e;
+}
+
+QValidator::State DbSpinEdit::validate(QString& input, int&) const
+{
+    const QString t = input.trimmed();
+    if (t.isEmpty())
+        return QValidator::Acceptable;
+    if (t == QLatin1String("-"))
+        return min_ < 0 ? QValidator::Intermediate : QValidator::Invalid;
+    bool ok = false;
+    const qlonglong v = t.toLongLong(&ok);
+    if (!ok || t.startsWith(QLatin1Char('+')) || (t.startsWith(QLatin1Char('-')) && min_ >= 0))
+        return QValidator::Invalid;
+    for (qsizetype i = t.startsWith(QLatin1Char('-')) ? 1 : 0; i < t.size(); ++i)
+        if (!t.at(i).isDigit() || t.at(i).unicode() > 127)
+            return QValidator::Invalid;
+    // More typing only makes a number longer: above the range it never comes back.
+    if ((v > max_ && v >= 0) || (v < min_ && v < 0))
+        return QValidator::Invalid;
+    return v < min_ || v > max_ ? QValidator::Intermediate : QValidator::Acceptable;
+}
+
+void DbSpinEdit::setColor(const QColor& color)
+{
+    detail::paintBackground(this, color);
+    detail::paintBackground(lineEdit(), color);
+}
+
+QColor DbSpinEdit::color() const
+{
+    return lineEdit()->palette().color(QPalette::Base);
+}
+
+void DbSpinEdit::focusInEvent(QFocusEvent* e)
+{
+    QAbstractSpinBox::focusInEvent(e);
+    if (e->reason() != Qt::PopupFocusReason)
+        emit entered();
+}
+
+void DbSpinEdit::focusOutEvent(QFocusEvent* e)
+{
+    QAbstractSpinBox::focusOutEvent(e);
+    if (e->reason() == Qt::PopupFocusReason)
+        return;
+    if (commitPending())
+        emit exited();
+}
+
+// ---------------------------------------------------------------- date edit
+
+DateEdit::DateEdit(QWidget* parent)
+    : QLineEdit(parent)
+{
+    setInputMask(QtInputMask(QStringLiteral("!99.99.9999;1; ")));
+    button_ = addAction(style()->standardIcon(QStyle::SP_FileDialogDetailedView), QLineEdit::TrailingPosition);
+    button_->setObjectName(QStringLiteral("CalendarButton"));
+    connect(button_, &QAction::triggered, this, [this] { showCalendar(); });
+}
+
+QDate DateEdit::date() const
+{
+    return QDate::fromString(displayText(), QStringLiteral("dd.MM.yyyy"));
+}
+
+void DateEdit::setDate(const QDate& date)
+{
+    setText(date.isValid() ? date.toString(QStringLiteral("dd.MM.yyyy")) : QString());
+    setModified(false);
+}
+
+bool DateEdit::isBlank() const
+{
+    for (const QChar c : displayText())
+        if (c.isDigit())
+            return false;
+    return true;
+}
+
+void DateEdit::showCalendar()
+{
+    if (isReadOnly())
+        return;
+    auto* calendar = new QCalendarWidget(this);
+    calendar->setObjectName(QStringLiteral("Calendar"));
+    calendar->setWindowFlags(Qt::Popup);
+    calendar->setAttribute(Qt::WA_DeleteOnClose);
+    calendar->setSelectedDate(date().isValid() ? date() : QDate::currentDate());
+    connect(calendar, &QCalendarWidget::activated, this, [this, calendar](const QDate& d) {
+        setText(d.toString(QStringLiteral("dd.MM.yyyy")));
+        setModified(true);
+        calendar->close();
+        setFocus(Qt::PopupFocusReason);
+    });
+    calendar->move(mapToGlobal(QPoint(0, height())));
+    calendar->show();
+}
+
+void DateEdit::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Down && (e->modifiers() & Qt::AltModifier)) {
+        showCalendar();
+        return;
+    }
+    QLineEdit::keyPressEvent(e);
 }
 
 } // namespace ui

@@ -13,7 +13,9 @@
 // Every control declares itself data-aware with a readOnly property, so that a
 // frame's SetReadOnly switches it, and its colour (setColor) is the background
 // of its input area, also for a drop-down that is not editable.
+#include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QDate>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QPointer>
@@ -177,6 +179,96 @@ private:
     void textWasEdited();
 
     bool readOnly_ = false;
+};
+
+// A whole-number edit with up-down buttons; an empty text is null. Typing takes
+// digits (a minus only when the range goes below zero) and no number above the
+// range; a number below it may be typed on the way to a valid one and is refused
+// when it is handed over (a message, the focus stays). A step (the buttons, Up and
+// Down, the wheel) from null shows the range's value nearest to zero, else adds
+// the step within the range.
+//
+// Bound to a field it is data-aware as DbEdit: it shows the field, typed text goes
+// to the field on leaving or by commitPending, a step goes at once. Unbound, a
+// step or typed text waits until commitPending (or leaving), which hands the text
+// to updateData: the owner takes it there.
+class DbSpinEdit : public QAbstractSpinBox, public BoundText {
+    Q_OBJECT
+    Q_CLASSINFO("DataAware", "true")
+public:
+    explicit DbSpinEdit(QWidget* parent = nullptr);
+
+    void setField(db::Dataset* dataset, const QString& fieldName);
+    db::Dataset* dataset() const { return link_.ds_; }
+
+    void setRange(qlonglong minimum, qlonglong maximum);
+    qlonglong minimum() const { return min_; }
+    qlonglong maximum() const { return max_; }
+
+    // The number shown; null when the text is empty.
+    QVariant value() const;
+    // Shows a number (null: empty) and drops typed text; bound, the field keeps its value.
+    void setValue(const QVariant& value);
+    // The text of the edit (digits, or empty).
+    QString text() const;
+
+    bool isModified() const { return modified_; }
+    bool commitPending() override;
+    // Shows the field's value again (unbound: empty), dropping typed text.
+    void reset();
+
+    void setColor(const QColor& color);
+    QColor color() const;
+
+    void stepBy(int steps) override;
+    StepEnabled stepEnabled() const override;
+    using QAbstractSpinBox::lineEdit;
+
+    // Runs before the text is stored (unbound: the owner takes it here); false (or
+    // db::SilentAbort) refuses it.
+    std::function<bool(QString& text)> updateData;
+
+signals:
+    void changed();
+    void entered();
+    void exited();
+
+protected:
+    QValidator::State validate(QString& input, int& pos) const override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+
+private:
+    void display() override;
+    void textWasEdited();
+    void showText(const QString& text);
+
+    qlonglong min_ = 0;
+    qlonglong max_ = 99;
+};
+
+// A date typed as dd.mm.yyyy into a mask, or chosen in a calendar that its button
+// (or Alt+Down) opens. Unbound: the owner reads the text or the date.
+class DateEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit DateEdit(QWidget* parent = nullptr);
+
+    // The date typed; invalid when blank, incomplete or no date.
+    QDate date() const;
+    // Shows the date (invalid: blank); the edit is then unmodified.
+    void setDate(const QDate& date);
+    // Nothing typed into any position.
+    bool isBlank() const;
+    // Opens the calendar on the date typed (today when none).
+    void showCalendar();
+    QAction* calendarButton() const { return button_; }
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    QAction* button_;
 };
 
 namespace detail {

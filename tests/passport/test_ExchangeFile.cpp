@@ -15,6 +15,7 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QSet>
 
 namespace {
@@ -392,6 +393,77 @@ TEST_F(ExchangeTest, CellsTakeTheirRoutesWithTheirArguments)
     EXPECT_EQ(title->OrgQuery->field(QStringLiteral("TYPE_ORG_ID")).asString(), QStringLiteral("12"));
     title->OrgUpdTran->commit();
     EXPECT_EQ(values(QStringLiteral("select TYPE_ORG_ID from ORG where ORG_ID = %1").arg(org)), QStringLiteral("12"));
+}
+
+// Section 1's cells: the licence date as dd.mm.yyyy from any one-character
+// separator (no date: empty), and the type and kind as the organisation has them,
+// whatever the section's rows hold.
+TEST_F(ExchangeTest, SectionOneWritesTheLicenceDateAndTheOrganisationsTypeAndKind)
+{
+    const int org = addOrg(1);
+    exec(QStringLiteral("update ORG set TYPE_ORG_ID = 10100, KIND_ORG_ID = 1002 where ORG_ID = %1").arg(org));
+    const int passport = addPassport(org);
+    const auto cellVal = [](const QByteArray& file, int cell) {
+        const QRegularExpression re(QStringLiteral("<VAL(?:/>|>([^<]*)</VAL>)\\s*<CELL_VERSION>%1</CELL_VERSION>").arg(cell));
+        const QRegularExpressionMatch m = re.match(QString::fromUtf8(file));
+        return m.hasMatch() ? m.captured(1) : QStringLiteral("<none>");
+    };
+    const struct {
+        const char* stored;
+        const char* exported;
+    } cases[] = {
+        {"'05/03/2012'", "05.03.2012"},
+        {"'05.03.2012'", "05.03.2012"},
+        {"null", ""},
+        {"'2012-03-05'", ""}, // no date in those characters
+        {"'31/02/2012'", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        QDir(work).removeRecursively();
+        QDir().mkpath(work);
+        TPassportEditFrame editor;
+        editor.CreateFrame = only({QStringLiteral("TS0Frame"), QStringLiteral("TS1Frame")});
+        editor.Open(passport);
+        exec(QStringLiteral("update S1 set POK_VAL = %1 where PASSPORT_ID = %2 and POK_VERSION = 7590").arg(QLatin1String(c.stored)).arg(passport));
+        // Rows that differ from the organisation (changed behind the frame's back).
+        exec(QStringLiteral("update S1 set POK_VAL = '10200' where PASSPORT_ID = %1 and POK_VERSION = 7392").arg(passport));
+        exec(QStringLiteral("update S1 set POK_VAL = null where PASSPORT_ID = %1 and POK_VERSION = 7396").arg(passport));
+        editor.ExportXml();
+        const QByteArray file = testing_support::readBytes(fileOf(passport));
+        EXPECT_EQ(cellVal(file, 7592), QString::fromUtf8(c.exported));
+        EXPECT_EQ(cellVal(file, 7394), QStringLiteral("10100"));
+        EXPECT_EQ(cellVal(file, 7398), QStringLiteral("1002"));
+    }
+}
+
+// The type and kind cells of an imported file reach both the section's rows and the card.
+TEST_F(ExchangeTest, ImportedTypeAndKindReachTheSectionAndTheCard)
+{
+    const int org = addOrg(2);
+    const int passport = addPassport(org);
+    {
+        TPassportEditFrame editor;
+        editor.CreateFrame = only({QStringLiteral("TS0Frame"), QStringLiteral("TS1Frame")});
+        editor.Open(passport);
+        const QString body = QStringLiteral(
+            "<PASSPORT><ATTR_VAL/><POK_VAL>"
+            "<CELL><VAL>12</VAL><CELL_VERSION>7394</CELL_VERSION><TYPE>5</TYPE><SPRAV_CODE>17</SPRAV_CODE><ADDIT_POK>0</ADDIT_POK><TABLE_EX>0</TABLE_EX></CELL>"
+            "<CELL><VAL>34</VAL><CELL_VERSION>7398</CELL_VERSION><TYPE>5</TYPE><SPRAV_CODE>18</SPRAV_CODE><ADDIT_POK>0</ADDIT_POK><TABLE_EX>0</TABLE_EX></CELL>"
+            "</POK_VAL><ADDIT_POK/><TABLE_EX/></PASSPORT>");
+        xml::Document doc;
+        LoadPassportXml(doc, body.toUtf8());
+        editor.ImportPassportCells(doc.root());
+        auto* title = qobject_cast<TS0Frame*>(editor.TabFrames(0).value(0));
+        ASSERT_TRUE(title);
+        EXPECT_EQ(title->OrgQuery->field(QStringLiteral("TYPE_ORG_ID")).asString(), QStringLiteral("12"));
+        EXPECT_EQ(title->OrgQuery->field(QStringLiteral("KIND_ORG_ID")).asString(), QStringLiteral("34"));
+    } // the frames' transactions commit
+    EXPECT_EQ(values(QStringLiteral("select TYPE_ORG_ID || '|' || KIND_ORG_ID from ORG where ORG_ID = %1").arg(org)),
+              QStringLiteral("12|34"));
+    EXPECT_EQ(values(QStringLiteral("select POK_VAL from S1 where PASSPORT_ID = %1 and POK_VERSION in (7392, 7396) order by ORDR")
+                         .arg(passport)),
+              QStringLiteral("12;34"));
 }
 
 // A document that does not pass the check as a whole changes nothing.

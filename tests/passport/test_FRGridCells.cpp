@@ -8,7 +8,6 @@
 #include "passport/sections/S11HEALFrameUnit.h"
 #include "passport/sections/S11WELFFrameUnit.h"
 #include "passport/sections/S12HEALFrameUnit.h"
-#include "passport/sections/S1FrameUnit.h"
 #include "passport/sections/S4_UNIVERSALFrameUnit.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/DataGrid.h"
@@ -121,31 +120,37 @@ TEST_F(GridCellsTest, ATitleRowMakesTheGridReadOnlyUntilTheCursorLeavesIt)
 
 TEST_F(GridCellsTest, ADictionaryOnlyRowSwallowsTypingAndAsksForItsEditor)
 {
-    auto* f = show<TS1Frame>();
+    auto* f = show<TS4_UNIVERSALFrame>();
+    // An open member row made a dictionary-only row (cell type 5).
+    ASSERT_TRUE(f->Query->locate(QStringLiteral("ORDR"), {4}));
+    const int pok = int(f->Query->field(QStringLiteral("POK_VERSION")).asInteger());
+    exec(QStringLiteral("update tbl_table_cells set \"TYPE\" = 5, sprav_code = 3 where pok_version = %1").arg(pok));
+    Data->POKTYPEQuery->close();
+    Data->POKTYPEQuery->open();
     QWidget* view = f->DataGrid->view();
     AltCounter counter;
     view->installEventFilter(&counter);
 
-    // Row 0 takes a yes/no value: cell type 5.
-    ASSERT_TRUE(f->Query->locate(QStringLiteral("ORDR"), {0}));
+    ASSERT_TRUE(f->Query->locate(QStringLiteral("ORDR"), {4}));
     ASSERT_TRUE(f->IsDictionaryRow());
-    f->DataGrid->setSelectedColumn(3);
-    key(view, Qt::Key_A, QStringLiteral("a"));
+    const int column = f->GetFirstValueColumn();
+    f->DataGrid->setSelectedColumn(column);
+    key(view, Qt::Key_5, QStringLiteral("5"));
     EXPECT_FALSE(f->DataGrid->editing());
-    EXPECT_TRUE(f->Query->field(QStringLiteral("POK_VAL")).isNull());
     EXPECT_EQ(counter.alts, 1);
-    key(view, Qt::Key_Left); // swallowed like a letter
-    EXPECT_EQ(f->DataGrid->selectedColumn(), 3);
+    key(view, Qt::Key_Left); // swallowed like a character
+    EXPECT_EQ(f->DataGrid->selectedColumn(), column);
     EXPECT_EQ(counter.alts, 2);
     key(view, Qt::Key_Down); // moves
-    EXPECT_EQ(f->Query->field(QStringLiteral("ORDR")).asInteger(), 1);
+    EXPECT_NE(f->Query->field(QStringLiteral("ORDR")).asInteger(), 4);
     EXPECT_EQ(counter.alts, 2);
 
-    // Row 2 takes a number: typing opens the cell's editor.
-    ASSERT_TRUE(f->Query->locate(QStringLiteral("ORDR"), {2}));
+    // A row that takes a number: typing opens the cell's editor.
+    ASSERT_TRUE(f->Query->locate(QStringLiteral("ORDR"), {7}));
     ASSERT_FALSE(f->IsDictionaryRow());
-    f->DataGrid->setSelectedColumn(3);
-    key(view, Qt::Key_A, QStringLiteral("a"));
+    ASSERT_TRUE(f->CellEditable(f->Query->recNo(), column));
+    f->DataGrid->setSelectedColumn(column);
+    key(view, Qt::Key_5, QStringLiteral("5"));
     EXPECT_TRUE(f->DataGrid->editing());
     view->removeEventFilter(&counter);
 }

@@ -5,6 +5,7 @@
 #include "PassportFixture.h"
 
 #include "passport/FRGridBaseFrameUnit.h"
+#include "passport/sections/S1FrameUnit.h"
 #include "passport/sections/SectionFactory.h"
 #include "passport/sections/ValueList.h"
 #include "platform/ui/DataControls.h"
@@ -95,16 +96,18 @@ TEST_F(SectionFramesTest, EveryTabOfEveryBranchFillsTakesSavesAndShowsItsValues)
                           rowCount);
                 // Type into the first editable text column of the first value row that takes typing.
                 ui::DataGrid* grid = f->DataGrid;
-                // A value list takes typing through the edit laid over its value column.
+                // A value list and section 1 take typing through the edit laid over their value column.
                 auto* list = qobject_cast<TValueListFrame*>(f);
-                for (int row = 0; list && row < rowCount && typedRow < 0; ++row) {
+                auto* s1 = qobject_cast<TS1Frame*>(f);
+                ui::DbEdit* valEdit = list ? list->ValEdit : s1 ? s1->ValEdit : nullptr;
+                for (int row = 0; valEdit && row < rowCount && typedRow < 0; ++row) {
                     f->Query->setRecNo(row);
-                    if (list->EditorForRow(row) != list->ValEdit || f->IsDictionaryRow())
+                    if ((list ? list->EditorForRow(row) : s1->EditorForRow(row)) != valEdit || f->IsDictionaryRow())
                         continue;
                     field = QStringLiteral("POK_VAL");
                     typed = f->RuleFor(field, RulePost, row) ? QStringLiteral("7") : sampleFor(f->Query->field(field));
-                    list->ValEdit->setText(typed);
-                    emit list->ValEdit->textEdited(typed);
+                    valEdit->setText(typed);
+                    emit valEdit->textEdited(typed);
                     typedRow = row;
                 }
                 for (int row = 0; row < rowCount && typedRow < 0; ++row) {

@@ -2,9 +2,11 @@
 // passport and its removal, saving the active tab only, the copy to the next
 // year, deleting whole or not at all, and the completeness checks.
 #include "EditorFixture.h"
+#include "passport/sections/S1FrameUnit.h"
 
 #include "passport/FRGridBaseFrameUnit.h"
 #include "passport/PassportModule.h"
+#include "platform/ui/DataControls.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/db/DbError.h"
 
@@ -170,6 +172,41 @@ TEST_F(EditorOnFramesTest, EveryBranchGetsItsTabsInOrder)
             }
         }
         EXPECT_EQ(PassportId, passport);
+    }
+}
+
+// A passport of each branch opens on its title tab with the card, and its section 1
+// shows a row per indicator with the organisation's type and kind.
+TEST_F(EditorOnFramesTest, EveryBranchOpensOnItsTitleAndSectionOne)
+{
+    for (int branch = 1; branch <= 7; ++branch) {
+        SCOPED_TRACE(branch);
+        const int org = addOrg(branch);
+        const QString type = rows(QStringLiteral("select first 1 ID from TBL_TYPE_ORG where BRANCH_ID = %1 order by ID").arg(branch)).value(0);
+        exec(QStringLiteral("update ORG set TYPE_ORG_ID = %1 where ORG_ID = %2").arg(type).arg(org));
+        const int passport = addPassport(org);
+        OrgId = org;
+        auto editor = openEditor(passport);
+        editor->show();
+        QApplication::processEvents();
+        TPassportEditFrame* frame = editor->PassportEditFrame;
+        EXPECT_EQ(frame->PassportSectionPageControl->currentIndex(), 0);
+        auto* title = qobject_cast<TS0Frame*>(frame->TabFrames(0).value(0));
+        ASSERT_TRUE(title);
+        EXPECT_EQ(title->Query->field(QStringLiteral("PRESENT_YEAR")).asInteger(), 2013);
+        EXPECT_EQ(title->OrgQuery->field(QStringLiteral("ORG_ID")).asInteger(), org);
+        EXPECT_EQ(title->PresentYearEdit->text(), QStringLiteral("2013"));
+
+        frame->PassportSectionPageControl->setCurrentIndex(1);
+        QApplication::processEvents();
+        EXPECT_EQ(frame->PassportSectionPageControl->currentIndex(), 1);
+        auto* s1 = qobject_cast<TS1Frame*>(frame->TabFrames(1).value(0));
+        ASSERT_TRUE(s1);
+        EXPECT_EQ(s1->Query->recordCount(), 19);
+        ASSERT_TRUE(s1->Query->locate(QStringLiteral("ORDR"), {5}));
+        EXPECT_EQ(s1->Query->field(QStringLiteral("POK_VAL")).asString(), type);
+        EXPECT_FALSE(s1->Query->field(QStringLiteral("POK_VAL_CALC")).asString().isEmpty());
+        EXPECT_TRUE(asked.isEmpty()) << asked.value(0).text.toStdString();
     }
 }
 

@@ -458,4 +458,93 @@ TEST_F(DataControlsTest, TheRequiredColourIsPaintedOnEveryKind)
     EXPECT_TRUE(near(paintedBackground(lookup), Qt::white));
 }
 
+// The whole-number spin edit bound to a field: the row's number or empty, typing
+// held to the range, a step written at once, handing over on leaving.
+TEST_F(DataControlsTest, ASpinEditKeepsToItsRangeAndWritesItsField)
+{
+    auto ds = memoryTable({{QStringLiteral("ID"), db::FieldType::Integer}, {QStringLiteral("YEAR"), db::FieldType::Integer}},
+                          {{1, 2013}, {2, QVariant()}});
+    auto* spin = add(new ui::DbSpinEdit);
+    spin->setRange(2000, 3000);
+    spin->setField(ds.get(), QStringLiteral("YEAR"));
+    showWindow();
+    EXPECT_EQ(spin->value(), QVariant(qlonglong(2013)));
+    ds->next();
+    EXPECT_TRUE(spin->value().isNull());
+    EXPECT_EQ(spin->text(), QString());
+
+    // A step from null shows the range's start and goes to the field at once; the
+    // range stops the buttons and the keys.
+    spin->stepBy(1);
+    EXPECT_EQ(ds->field("YEAR").asInteger(), 2000);
+    focus(spin);
+    keyClick(spin, Qt::Key_Down);
+    EXPECT_EQ(ds->field("YEAR").asInteger(), 2000);
+    keyClick(spin, Qt::Key_Up);
+    EXPECT_EQ(ds->field("YEAR").asInteger(), 2001);
+    ds->field("YEAR").setValue(3000);
+    EXPECT_FALSE(spin->stepEnabled() & QAbstractSpinBox::StepUpEnabled);
+    spin->stepBy(5);
+    EXPECT_EQ(ds->field("YEAR").asInteger(), 3000);
+
+    // Typing: digits only, never above the range; the field takes it on leaving.
+    spin->lineEdit()->selectAll();
+    keyClicks(spin, QStringLiteral("2a015"));
+    EXPECT_EQ(spin->text(), QStringLiteral("2015"));
+    EXPECT_EQ(ds->field("YEAR").asInteger(), 3000); // not yet
+    leave();
+    EXPECT_EQ(ds->field("YEAR").asInteger(), 2015);
+    focus(spin);
+    spin->lineEdit()->selectAll();
+    keyClicks(spin, QStringLiteral("3500"));
+    EXPECT_EQ(spin->text(), QStringLiteral("350"));
+    // Below the range: refused on leaving, with a message; the focus stays.
+    ui::DialogSeam::reset();
+    QStringList messages;
+    ui::DialogSeam::setMessageAnswerer([&](const ui::DialogRequest& r) {
+        messages << r.text;
+        return int(ui::mrOk);
+    });
+    EXPECT_FALSE(spin->commitPending());
+    EXPECT_EQ(messages, QStringList{QStringLiteral("Значение должно быть в диапазоне от 2000 до 3000")});
+    EXPECT_EQ(ds->field("YEAR").asInteger(), 2015);
+    // An emptied edit stores null.
+    spin->lineEdit()->clear();
+    emit spin->lineEdit()->textEdited(QString());
+    ASSERT_TRUE(spin->commitPending());
+    EXPECT_TRUE(ds->field("YEAR").isNull());
+
+    // Read-only: no step, no typing.
+    ds->field("YEAR").setValue(2010);
+    spin->setReadOnly(true);
+    spin->stepBy(1);
+    keyClicks(spin, QStringLiteral("7"));
+    EXPECT_EQ(ds->field("YEAR").asInteger(), 2010);
+    EXPECT_EQ(spin->text(), QStringLiteral("2010"));
+}
+
+// Unbound, the owner takes the text in updateData when it is handed over.
+TEST_F(DataControlsTest, AnUnboundSpinEditHandsItsTextToItsOwner)
+{
+    auto* spin = add(new ui::DbSpinEdit);
+    spin->setRange(0, 5000);
+    QStringList taken;
+    spin->updateData = [&](QString& text) {
+        taken << text;
+        return true;
+    };
+    showWindow();
+    spin->setValue(12);
+    EXPECT_EQ(spin->text(), QStringLiteral("12"));
+    EXPECT_TRUE(spin->commitPending()); // nothing typed: nothing handed over
+    EXPECT_TRUE(taken.isEmpty());
+    focus(spin);
+    keyClick(spin, Qt::Key_Up);
+    leave();
+    spin->setValue(QVariant());
+    spin->stepBy(-1); // from null: the start of the range
+    EXPECT_TRUE(spin->commitPending());
+    EXPECT_EQ(taken, (QStringList{QStringLiteral("13"), QStringLiteral("0")}));
+}
+
 } // namespace
