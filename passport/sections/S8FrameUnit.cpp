@@ -24,7 +24,6 @@ namespace {
 
 const QString kValue = QStringLiteral("POK_VAL");
 const QString kDisplay = QStringLiteral("POK_VAL_CALC");
-const QString kOwner = QStringLiteral("BUILDING_ID");
 
 const int kYearRows[] = {11442, 11446};
 
@@ -42,13 +41,6 @@ const QList<ValueRule>& checks()
         check(Decimal1Regex, TS8Frame::Decimal1Message, {"11474", "11478", "11482", "11486", "11490"}),
     };
     return list;
-}
-
-QStringList tableColumns()
-{
-    return {QStringLiteral("S8_ID"),      kOwner,          QStringLiteral("POK_NAME"), QStringLiteral("NUM_ROW"),
-            QStringLiteral("PASSPORT_ID"), kValue,          QStringLiteral("ORDR"),     QStringLiteral("FIXED"),
-            QStringLiteral("POK_VERSION"), QStringLiteral("TABLE_VERSION")};
 }
 
 bool isNull(const QVariant& v)
@@ -116,6 +108,29 @@ const ValueRule* TS8Frame::CheckOf(int pokVersion)
     });
 }
 
+ObjectListPolicy TS8Frame::BuildingPolicy()
+{
+    ObjectListPolicy p;
+    p.OwnerTable = QStringLiteral("BUILDINGS");
+    p.OwnerKey = QStringLiteral("BUILDING_ID");
+    p.OwnerName = QStringLiteral("BUILDING_NAME");
+    p.OwnerGenerator = QStringLiteral("GEN_BULDINGS_ID");
+    p.OwnerParam = QStringLiteral("BuildingId");
+    p.TableVersion = TableVersion;
+    p.NewName = QStringLiteral("Новое строение");
+    p.EmptyNameMessage = QStringLiteral("Осутствует название строения");
+    p.ListWidth = 193;
+    p.NameTitle = QStringLiteral("Наименование здания");
+    p.NameWidth = 174;
+    p.ListEnterAsTab = false;
+    p.RefreshReloadsList = false;
+    p.ValueWidth = 255;
+    p.DeleteRowsSql = QStringLiteral("delete from s8 where Passport_id=:ID and Building_id=:BuildingId");
+    // The checks run in CheckRowBeforePost: the year rows are normalised first, and a
+    // refusal leaves the row-number column selected.
+    return p;
+}
+
 QString TS8Frame::ExportedValue(int pokVersion, const QVariant& stored)
 {
     if (IsYearRow(pokVersion))
@@ -124,62 +139,42 @@ QString TS8Frame::ExportedValue(int pokVersion, const QVariant& stored)
 }
 
 TS8Frame::TS8Frame(QWidget* parent)
-    : TFRGridBaseFrame(parent)
+    : TObjectListFrame(parent)
 {
-    SectionLayout layout;
-    ui::GridColumn value = ValueColumn(kDisplay, 255);
-    value.readOnly = true; // a calculated text: the editors write the value
-    layout.Columns = {FixedColumn(), NameColumn(), NumRowColumn(), value};
-    layout.TableColumns = tableColumns();
-    layout.OwnerTable = QStringLiteral("BUILDINGS");
-    layout.OwnerKey = kOwner;
-    layout.OwnerGenerator = QStringLiteral("GEN_BULDINGS_ID");
-    SetUpSection(layout);
-    Query->setSQL(QStringLiteral("select s.S8_ID, s.BUILDING_ID, s.POK_NAME, s.NUM_ROW, s.PASSPORT_ID, s.POK_VAL, s.ORDR, "
-                                 "s.FIXED, s.POK_VERSION, s.TABLE_VERSION, (select first 1 c.SPRAV_CODE from TBL_TABLE_CELLS c "
-                                 "where c.POK_VERSION = s.POK_VERSION order by c.CELL_VERSION) as SPRAV_CODE from S8 s "
-                                 "where s.PASSPORT_ID = :ID and s.BUILDING_ID = :BuildingId order by s.ORDR, s.S8_ID"));
-    Query->addCalculatedField(kDisplay, db::FieldType::String, 255);
+    SetUpObjectList(BuildingPolicy());
+    MasterUpdSQL->setObjectName(QStringLiteral("MasterUpdateSQL"));
 
     YesNoQuery = new db::Dataset(Query->database(), Data ? Data->SelectTran : nullptr, this);
     YesNoQuery->setObjectName(QStringLiteral("YesNoQuery"));
     YesNoQuery->setSQL(QStringLiteral("select ID, case when id=0 then 'Нет' else 'Да' end  as Name from TBL_YES_NO"));
 
-    Display = new DisplayResolver(this);
+    db::Dataset* types = Data ? Data->BUILDINGTYPEQuery : nullptr;
+    db::Dataset* okof = Data ? Data->OKOFQuery : nullptr;
+    db::Dataset* deeds = Data ? Data->TITLEDEEDQuery : nullptr;
+    db::Dataset* kinds = Data ? Data->TITLEKINDQuery : nullptr;
+    db::Dataset* resources = Data ? Data->RESOURCEKINDQuery : nullptr;
     Display->addList(3, YesNoQuery);
-    if (Data) {
-        Display->addList(5, Data->TITLEDEEDQuery);
-        Display->addList(6, Data->TITLEKINDQuery);
-        Display->addList(7, Data->BUILDINGTYPEQuery);
-        Display->addList(8, Data->RESOURCEKINDQuery);
-        Display->addList(20, Data->OKOFQuery);
-    }
-    Display->bind(Query, kDisplay);
+    Display->addList(5, deeds);
+    Display->addList(6, kinds);
+    Display->addList(7, types);
+    Display->addList(8, resources);
+    Display->addList(20, okof);
 
-    const auto lookup = [this](const char* name, db::Dataset* list, int rows) {
-        auto* box = new ui::DbLookupCombo(this);
-        box->setObjectName(QLatin1String(name));
-        box->setListSource(list, QStringLiteral("ID"), QStringLiteral("NAME"));
-        if (rows > 0)
-            box->setDropDownRows(rows);
-        box->setDropDownOnTyping(true);
-        box->setField(Query, kValue);
-        box->resize(255, qMax(21, box->sizeHint().height()));
-        return box;
-    };
-    YesNoLookup = lookup("YesNoLookup", YesNoQuery, 2);
-    BuildingTypeLookup = lookup("BuildingTypeLookup", Data ? Data->BUILDINGTYPESource : nullptr, 4);
-    OKOFLookup = lookup("OKOFLookup", Data ? Data->OKOFSource : nullptr, 15);
+    YesNoLookup = AddLookup(QStringLiteral("YesNoLookup"), YesNoQuery, 2);
+    BuildingTypeLookup = AddLookup(QStringLiteral("BuildingTypeLookup"), types, 4);
+    OKOFLookup = AddLookup(QStringLiteral("OKOFLookup"), okof, 15);
     OKOFLookup->setColumns({{.field = QStringLiteral("ID"), .title = QStringLiteral("Код"), .width = 70, .minWidth = 70, .maxWidth = 75},
                             {.field = QStringLiteral("NAME"), .title = QStringLiteral("Наименование"), .width = 250, .minWidth = 100}});
     OKOFLookup->setColumnsSortable(true);
-    TitleKindLookup = lookup("TitleKindLookup", Data ? Data->TITLEKINDSource : nullptr, 0); // the box's default rows
-    TitleDeedLookup = lookup("TitleDeedLookup", Data ? Data->TITLEDEEDSource : nullptr, 10);
-    ResourceKindLookup = lookup("ResourceKindLookup", Data ? Data->RESOURCEKINDSource : nullptr, 11);
+    TitleKindLookup = AddLookup(QStringLiteral("TitleKindLookup"), kinds, 0); // the box's default rows
+    TitleDeedLookup = AddLookup(QStringLiteral("TitleDeedLookup"), deeds, 10);
+    ResourceKindLookup = AddLookup(QStringLiteral("ResourceKindLookup"), resources, 11);
+    for (ui::DbLookupCombo* box : {YesNoLookup, BuildingTypeLookup, OKOFLookup, TitleKindLookup, TitleDeedLookup, ResourceKindLookup})
+        box->setDropDownOnTyping(true);
 
     YearEdit = new ui::OptionalSpinEdit(this);
     YearEdit->setObjectName(QStringLiteral("YearEdit"));
-    YearEdit->resize(255, qMax(21, YearEdit->sizeHint().height()));
+    YearEdit->resize(Policy().ValueWidth, qMax(21, YearEdit->sizeHint().height()));
     YearEdit->startValue = [] { return qlonglong(QDate::currentDate().year()); };
     // A typed or stepped year goes to its row at once, as the other editors' values do,
     // so that the row carries it whenever the cursor leaves.
@@ -194,33 +189,12 @@ TS8Frame::TS8Frame(QWidget* parent)
         Query->edit();
         field.setValue(stored);
     }));
-
-    ValEdit = new ui::DbEdit(this);
-    ValEdit->setObjectName(QStringLiteral("ValEdit"));
-    ValEdit->setField(Query, kValue);
-    ValEdit->resize(255, qMax(21, ValEdit->sizeHint().height()));
-    ValEdit->installEventFilter(this);
-
-    CellEditors = new ui::CellEditorHost(DataGrid, kDisplay, this);
-    CellEditors->setObjectName(QStringLiteral("CellEditors"));
-    for (QWidget* e : {static_cast<QWidget*>(YesNoLookup), static_cast<QWidget*>(BuildingTypeLookup),
-                       static_cast<QWidget*>(OKOFLookup), static_cast<QWidget*>(TitleKindLookup),
-                       static_cast<QWidget*>(TitleDeedLookup), static_cast<QWidget*>(ResourceKindLookup),
-                       static_cast<QWidget*>(YearEdit), static_cast<QWidget*>(ValEdit)})
-        CellEditors->addEditor(e);
-    CellEditors->editorFor = [this](int row) { return EditorForRow(row); };
+    AddCellEditor(YearEdit);
     CellEditors->onPlace = [this](QWidget* editor, int row) {
         if (editor == YearEdit)
             PlaceYear(row);
     };
     CellEditors->onCommit = [this](QWidget* editor, int row) { return editor == YearEdit ? CommitYear(row) : true; };
-}
-
-TS8Frame::~TS8Frame()
-{
-    // The editors stop following the grid before the frame's parts go.
-    delete CellEditors;
-    CellEditors = nullptr;
 }
 
 QWidget* TS8Frame::EditorWidget(Editor editor) const
@@ -246,6 +220,11 @@ QWidget* TS8Frame::EditorWidget(Editor editor) const
     return ValEdit;
 }
 
+QWidget* TS8Frame::EditorForOrdr(int ordr) const
+{
+    return EditorWidget(EditorOfOrdr(ordr));
+}
+
 QVariant TS8Frame::RowValue(int row, const QString& field) const
 {
     const db::Field* f = Query->findField(field);
@@ -254,38 +233,10 @@ QVariant TS8Frame::RowValue(int row, const QString& field) const
     return row == Query->recNo() ? f->value() : Query->rowValue(row, f->index());
 }
 
-int TS8Frame::OrdrOf(int row) const
-{
-    const QVariant v = RowValue(row, QStringLiteral("ORDR"));
-    return isNull(v) ? -1 : v.toInt();
-}
-
-QWidget* TS8Frame::EditorForRow(int row) const
-{
-    if (!Query->active() || row < 0 || row >= Query->recordCount())
-        return nullptr;
-    // A title row takes no value.
-    const QVariant fixed = RowValue(row, QStringLiteral("FIXED"));
-    if (!isNull(fixed) && fixed.toInt() == 1)
-        return nullptr;
-    return EditorWidget(EditorOfOrdr(OrdrOf(row)));
-}
-
 bool TS8Frame::ValEditAccepts(const QString& typed) const
 {
     const QVariant numRow = Query->active() && !Query->isEmpty() ? Query->field(QStringLiteral("NUM_ROW")).value() : QVariant();
     return ValEditTakes(numRow, ValEdit->text(), typed);
-}
-
-bool TS8Frame::eventFilter(QObject* watched, QEvent* e)
-{
-    if (watched == ValEdit && e->type() == QEvent::KeyPress) {
-        auto* ke = static_cast<QKeyEvent*>(e);
-        if (!(ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && !ke->text().isEmpty()
-            && ke->text().at(0).category() != QChar::Other_Control && !ValEditAccepts(ke->text()))
-            return true;
-    }
-    return TFRGridBaseFrame::eventFilter(watched, e);
 }
 
 void TS8Frame::PlaceYear(int row)
@@ -319,61 +270,9 @@ bool TS8Frame::CommitYear(int row)
     }
 }
 
-qlonglong TS8Frame::CurrentBuildingId() const
-{
-    const QVariant v = Query->active() && !Query->isEmpty() ? Query->field(kOwner).value() : QVariant();
-    return isNull(v) ? 0 : v.toLongLong();
-}
-
-void TS8Frame::OpenQuery()
-{
-    // The passport's first building until the building list chooses another.
-    qlonglong building = 0;
-    if (Id > -1) {
-        db::Dataset first(Query->database(), Query->transaction());
-        first.setSQL(QStringLiteral("select first 1 BUILDING_ID from BUILDINGS where PASSPORT_ID = :ID order by ORDR, BUILDING_ID"));
-        first.setParam(QStringLiteral("ID"), Id);
-        first.open();
-        if (!first.isEmpty())
-            building = first.field(0).asInteger();
-        first.close();
-    }
-    Query->setParam(QStringLiteral("BuildingId"), building);
-    TFRGridBaseFrame::OpenQuery();
-    if (Query->active() && !Query->isEmpty())
-        Query->first();
-}
-
-void TS8Frame::QueryAfterOpen()
-{
-    TFRGridBaseFrame::QueryAfterOpen();
-    DataGrid->setSelectedField(kDisplay);
-}
-
-void TS8Frame::HideCellEditors()
-{
-    // A typed value goes to its own row before the cursor leaves it; a refused one stops the move.
-    if (CellEditors && !CellEditors->hideEditors())
-        throw db::SilentAbort();
-}
-
-void TS8Frame::DataGridDrawColumnCell(ui::DrawCellArgs& args)
-{
-    TFRGridBaseFrame::DataGridDrawColumnCell(args);
-    if (CellEditors)
-        CellEditors->cellPainted(args);
-}
-
-void TS8Frame::DataGridKeyDown(QKeyEvent* event, bool& swallow)
-{
-    TFRGridBaseFrame::DataGridKeyDown(event, swallow);
-    if (CellEditors)
-        CellEditors->keyDown(event);
-}
-
 void TS8Frame::DataGridGetCellParams(ui::CellParams& params)
 {
-    TFRGridBaseFrame::DataGridGetCellParams(params);
+    TObjectListFrame::DataGridGetCellParams(params);
     if (params.column < 0 || params.column >= DataGrid->columnCount() || DataGrid->column(params.column).field != kDisplay)
         return;
     const QVariant pok = params.value(QStringLiteral("POK_VERSION"));
@@ -390,13 +289,9 @@ void TS8Frame::DataGridGetCellParams(ui::CellParams& params)
     }
 }
 
-void TS8Frame::QueryBeforePost()
+void TS8Frame::CheckRowBeforePost()
 {
-    TFRGridBaseFrame::QueryBeforePost();
-    const db::Field* pok = Query->findField(QStringLiteral("POK_VERSION"));
-    if (!pok || pok->isNull())
-        return;
-    const int version = int(pok->asInteger());
+    const int version = CurrentInt(QStringLiteral("POK_VERSION"));
     db::Field& value = Query->field(kValue);
     if (IsYearRow(version)) {
         // Cleared or completed without a message.
@@ -406,14 +301,17 @@ void TS8Frame::QueryBeforePost()
         return;
     }
     if (const ValueRule* rule = CheckOf(version); rule && !MatchesPattern(*rule->Pattern, value.asString()))
-        RefusePost(rule->Message, IsImporting() ? kValue : QStringLiteral("NUM_ROW"));
+        RefuseRow(rule->Message, {QStringLiteral("POK_NAME"), QStringLiteral("NUM_ROW")});
 }
 
-void TS8Frame::SetReadOnly(bool value)
+QString TS8Frame::ExportedValue(const db::Dataset& rows, int row, const QString& field) const
 {
-    TFRGridBaseFrame::SetReadOnly(value);
-    if (CellEditors)
-        CellEditors->setReadOnly(value);
+    const db::Field* pok = rows.findField(QStringLiteral("POK_VERSION"));
+    const db::Field* f = rows.findField(field);
+    if (!f)
+        return {};
+    const QVariant version = pok ? rows.rowValue(row, pok->index()) : QVariant();
+    if (field.compare(kValue, Qt::CaseInsensitive) != 0 || isNull(version))
+        return TObjectListFrame::ExportedValue(rows, row, field);
+    return ExportedValue(version.toInt(), rows.rowValue(row, f->index()));
 }
-
-void TS8Frame::ImportTables(const xml::Node*) {}

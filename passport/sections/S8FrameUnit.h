@@ -5,29 +5,21 @@
 // laid over the focused value cell, chosen by the row's ORDR, writes the value:
 // six dictionary lookups, a year editor for the two year rows and a plain edit.
 // The number rows are typed and checked by their row number and indicator.
-#include "passport/FRGridBaseFrameUnit.h"
+#include "passport/sections/ObjectList.h"
 
 #include <QVariant>
 
-class DisplayResolver;
-class QKeyEvent;
-
-namespace xml {
-class Node;
-}
-
 namespace ui {
-class CellEditorHost;
-class DbEdit;
-class DbLookupCombo;
 class OptionalSpinEdit;
 }
 
-class TS8Frame : public TFRGridBaseFrame {
+class TS8Frame : public TObjectListFrame {
     Q_OBJECT
 public:
     explicit TS8Frame(QWidget* parent = nullptr);
-    ~TS8Frame() override;
+
+    // The policy of the section (owner table, names, messages, list).
+    static ObjectListPolicy BuildingPolicy();
 
     // The editors, in the order the value rows use them.
     enum class Editor { Val, BuildingType, OKOF, Year, TitleDeed, TitleKind, YesNo, ResourceKind };
@@ -50,42 +42,24 @@ public:
     static const QString Decimal1Message;
     static constexpr int TableVersion = 11420;
 
-    // Components (objectName = the name).
+    // Components (objectName = the name), besides the list's and ValEdit.
     db::Dataset* YesNoQuery = nullptr;
     ui::DbLookupCombo *YesNoLookup = nullptr, *BuildingTypeLookup = nullptr, *OKOFLookup = nullptr,
                       *TitleKindLookup = nullptr, *TitleDeedLookup = nullptr, *ResourceKindLookup = nullptr;
     ui::OptionalSpinEdit* YearEdit = nullptr;
-    ui::DbEdit* ValEdit = nullptr;
-    ui::CellEditorHost* CellEditors = nullptr;
-    DisplayResolver* Display = nullptr;
 
     QWidget* EditorWidget(Editor editor) const;
-    // The editor of a dataset row: none on title rows.
-    QWidget* EditorForRow(int row) const;
-    // Whether ValEdit takes a typed character on the current row.
-    bool ValEditAccepts(const QString& typed) const;
 
-    // The building whose rows the grid shows (0: none).
-    qlonglong CurrentBuildingId() const;
-
-    void OpenQuery() override;
-    void HideCellEditors() override;
-    void DataGridDrawColumnCell(ui::DrawCellArgs& args) override;
-    void DataGridKeyDown(QKeyEvent* event, bool& swallow) override;
+    QWidget* EditorForOrdr(int ordr) const override;
+    bool ValEditAccepts(const QString& typed) const override;
+    // The year rows normalised without a message; the number rows checked, a
+    // refusal leaving the row-number column selected.
+    void CheckRowBeforePost() override;
+    QString ExportedValue(const db::Dataset& rows, int row, const QString& field) const override;
+    // The year rows' value cells: bold red unless the stored value is a date.
     void DataGridGetCellParams(ui::CellParams& params) override;
-    void SetReadOnly(bool value) override;
-
-    // Re-creates the passport's buildings from the TABLE elements of an imported
-    // exchange file, before its cells arrive. Not built yet: nothing is created.
-    void ImportTables(const xml::Node* tableEx);
-
-protected:
-    void QueryAfterOpen() override;
-    void QueryBeforePost() override;
-    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
-    int OrdrOf(int row) const;
     QVariant RowValue(int row, const QString& field) const;
     // The year editor: loads the row's year, or hands a typed or stepped year to it.
     void PlaceYear(int row);

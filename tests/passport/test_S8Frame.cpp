@@ -4,6 +4,8 @@
 // value of the year rows.
 #include "PassportFixture.h"
 
+#include "passport/PassportXml.h"
+#include "passport/PassportXmlReader.h"
 #include "passport/sections/S8FrameUnit.h"
 #include "passport/sections/SectionFactory.h"
 
@@ -13,6 +15,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DbLookupCombo.h"
 #include "platform/ui/OptionalSpinEdit.h"
+#include "platform/xml/XmlDocument.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -483,6 +486,56 @@ TEST_F(S8FrameTest, LookupStoresTheChosenKey)
     f->SaveData();
     EXPECT_EQ(stored(16), QStringLiteral("1"));
     EXPECT_EQ(shown(f, 16), QStringLiteral("Да"));
+}
+
+TEST_F(S8FrameTest, TheYearTravelsAloneThroughTheExchangeFile)
+{
+    TS8Frame* f = open();
+    EXPECT_EQ(f->MasterGrid->column(1).title, QStringLiteral("Наименование здания"));
+    EXPECT_EQ(f->SelectedObjectId(), building);
+    set(3, "'15.06.1990'");
+    set(4, "'1985'"); // a stored bare year
+    set(5, "'12,5'");
+    f->RefreshActionExecute();
+
+    xml::Document doc;
+    PassportXml = &doc;
+    PassportNode = doc.resetRoot(QStringLiteral("PASSPORT"));
+    AttrValNode = PassportNode->addElement(QStringLiteral("ATTR_VAL"));
+    PokValNode = PassportNode->addElement(QStringLiteral("POK_VAL"));
+    AdditPokNode = PassportNode->addElement(QStringLiteral("ADDIT_POK"));
+    TableExNode = PassportNode->addElement(QStringLiteral("TABLE_EX"));
+    f->ExportXml();
+    QMap<QString, QString> valOf; // by CELL_VERSION
+    for (const xml::Node* cell : PokValNode->elements())
+        valOf.insert(cell->firstElement(QStringLiteral("CELL_VERSION"))->text(), cell->firstElement(QStringLiteral("VAL"))->text());
+    EXPECT_EQ(valOf.value(QStringLiteral("11444")), QStringLiteral("01.01.1990"));
+    EXPECT_EQ(valOf.value(QStringLiteral("11448")), QStringLiteral("01.01.1985"));
+    EXPECT_EQ(valOf.value(QStringLiteral("11452")), QStringLiteral("12,5"));
+
+    // Read back into another passport: the years arrive as "01.01." and the year.
+    xml::Document read;
+    LoadPassportXml(read, doc.toBytes());
+    const QList<ImportedCell> cells = ReadPassportCells(read.root());
+    const int source = passport;
+    passport = newPassport(1);
+    auto* g = qobject_cast<TS8Frame*>(CreateSectionFrame(QStringLiteral("TS8Frame"), window.get()));
+    ASSERT_TRUE(g);
+    g->Open(passport);
+    g->ImportTables(read.root()->firstElement(QStringLiteral("TABLE_EX")));
+    for (const ImportedCell& cell : cells) {
+        const int pok = rows(QStringLiteral("select POK_VERSION from TBL_TABLE_CELLS where CELL_VERSION = %1").arg(cell.CellVersion)).value(0).toInt();
+        g->ImportXml(cell.Value, TS8Frame::TableVersion, pok, 0, 0, QString(), cell.TableName, cell.TableOrd);
+    }
+    g->SaveData();
+    building = rows(QStringLiteral("select BUILDING_ID from BUILDINGS where PASSPORT_ID = %1").arg(passport)).value(0).toLongLong();
+    EXPECT_EQ(stored(3), QStringLiteral("01.01.1990"));
+    EXPECT_EQ(stored(4), QStringLiteral("01.01.1985"));
+    EXPECT_EQ(stored(5), QStringLiteral("12,5"));
+    EXPECT_NE(passport, source);
+    EXPECT_TRUE(messages.isEmpty());
+    PokValNode = TableExNode = AttrValNode = AdditPokNode = PassportNode = nullptr;
+    PassportXml = nullptr;
 }
 
 } // namespace
