@@ -78,17 +78,18 @@ double script(int passport, qsizetype& shown)
         "select s.POK_NAME, s.NUM_ROW, coalesce(case c.SPRAV_CODE when 3 then (case when s.POK_VAL = '0' then 'Нет' else 'Да' end) "
         "when 5 then d.NAME when 6 then k.NAME when 7 then b.NAME when 8 then r.NAME when 20 then o.NAME end, s.POK_VAL) "
         "from S8 s join BUILDINGS bl on bl.BUILDING_ID = s.BUILDING_ID "
-        "left join TBL_TABLE_CELLS c on c.POK_VERSION = s.POK_VERSION "
-        "left join TBL_TITLE_DEED d on c.SPRAV_CODE = 5 and d.ID = s.POK_VAL "
-        "left join TBL_TITLE_KIND k on c.SPRAV_CODE = 6 and k.ID = s.POK_VAL "
-        "left join TBL_BUILDING_TYPE b on c.SPRAV_CODE = 7 and b.ID = s.POK_VAL "
-        "left join TBL_RESOURCE_KIND r on c.SPRAV_CODE = 8 and r.ID = s.POK_VAL "
-        "left join TBL_OKOF o on c.SPRAV_CODE = 20 and o.ID = s.POK_VAL "
+        "left join TBL_TABLE_CELLS c on c.CELL_VERSION = (select min(x.CELL_VERSION) from TBL_TABLE_CELLS x "
+        "where x.POK_VERSION = s.POK_VERSION) "
+        "left join TBL_TITLE_DEED d on d.ID = case when c.SPRAV_CODE = 5 then s.POK_VAL end "
+        "left join TBL_TITLE_KIND k on k.ID = case when c.SPRAV_CODE = 6 then s.POK_VAL end "
+        "left join TBL_BUILDING_TYPE b on b.ID = case when c.SPRAV_CODE = 7 then s.POK_VAL end "
+        "left join TBL_RESOURCE_KIND r on r.ID = case when c.SPRAV_CODE = 8 then s.POK_VAL end "
+        "left join TBL_OKOF o on o.ID = case when c.SPRAV_CODE = 20 then s.POK_VAL end "
         "where s.PASSPORT_ID = :ID and bl.ORDR = (select min(ORDR) from BUILDINGS where PASSPORT_ID = :ID) order by s.ORDR"));
     q.setParam(QStringLiteral("ID"), passport);
     q.open();
     for (q.first(); !q.eof(); q.next())
-        shown += q.field(2).asString().size();
+        shown += q.field(2).asString().trimmed().size(); // CHAR results come padded
     q.close();
     tran.commit();
     return elapsedMs(t);

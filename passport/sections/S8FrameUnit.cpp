@@ -162,7 +162,9 @@ TS8Frame::TS8Frame(QWidget* parent)
 
     YesNoLookup = AddLookup(QStringLiteral("YesNoLookup"), YesNoQuery, 2);
     BuildingTypeLookup = AddLookup(QStringLiteral("BuildingTypeLookup"), types, 4);
-    OKOFLookup = AddLookup(QStringLiteral("OKOFLookup"), okof, 15);
+    // The classifier's list (tens of thousands of rows) fills the drop-down when the
+    // editor is first placed, not whenever a building is shown.
+    OKOFLookup = AddLookup(QStringLiteral("OKOFLookup"), nullptr, 15);
     OKOFLookup->setColumns({{.field = QStringLiteral("ID"), .title = QStringLiteral("Код"), .width = 70, .minWidth = 70, .maxWidth = 75},
                             {.field = QStringLiteral("NAME"), .title = QStringLiteral("Наименование"), .width = 250, .minWidth = 100}});
     OKOFLookup->setColumnsSortable(true);
@@ -190,9 +192,13 @@ TS8Frame::TS8Frame(QWidget* parent)
         field.setValue(stored);
     }));
     AddCellEditor(YearEdit);
-    CellEditors->onPlace = [this](QWidget* editor, int row) {
+    CellEditors->onPlace = [this, okof](QWidget* editor, int row) {
         if (editor == YearEdit)
             PlaceYear(row);
+        if (editor == OKOFLookup && !okofListLoaded_) {
+            okofListLoaded_ = true;
+            OKOFLookup->setListSource(okof, QStringLiteral("ID"), QStringLiteral("NAME"));
+        }
     };
     CellEditors->onCommit = [this](QWidget* editor, int row) { return editor == YearEdit ? CommitYear(row) : true; };
 }

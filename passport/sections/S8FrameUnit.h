@@ -64,4 +64,6 @@ private:
     // The year editor: loads the row's year, or hands a typed or stepped year to it.
     void PlaceYear(int row);
     bool CommitYear(int row);
+
+    bool okofListLoaded_ = false;
 };
