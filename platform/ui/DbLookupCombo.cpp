@@ -161,9 +161,41 @@ void DbLookupCombo::reload()
     }
     if (auto* tree = qobject_cast<QTreeView*>(combo_->view())) {
         tree->setColumnHidden(0, true);
-        tree->header()->resizeSections(QHeaderView::ResizeToContents);
+        // Only the columns without a width of their own are fitted (fitting reads every row).
+        bool fixed = !columns_.isEmpty();
+        for (const Column& c : columns_)
+            fixed = fixed && c.width > 0;
+        if (!fixed)
+            tree->header()->resizeSections(QHeaderView::ResizeToContents);
+        applyColumnWidths();
     }
     display();
+}
+
+void DbLookupCombo::applyColumnWidths()
+{
+    auto* tree = qobject_cast<QTreeView*>(combo_->view());
+    if (!tree)
+        return;
+    int total = 0;
+    for (int i = 0; i < columns_.size(); ++i) {
+        if (columns_[i].width > 0)
+            tree->header()->resizeSection(i + 1, columns_[i].width);
+        total += tree->header()->sectionSize(i + 1);
+    }
+    // The drop-down shows every column, however narrow the box.
+    tree->setMinimumWidth(total + tree->frameWidth() * 2 + tree->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+}
+
+void DbLookupCombo::setColumnsSortable(bool value)
+{
+    sortable_ = value;
+    if (auto* tree = qobject_cast<QTreeView*>(combo_->view())) {
+        tree->setSortingEnabled(value);
+        tree->header()->setSectionsClickable(value);
+        if (value)
+            tree->header()->setSortIndicator(-1, Qt::AscendingOrder);
+    }
 }
 
 QString DbLookupCombo::textOf(const QVariant& key) const
@@ -282,6 +314,16 @@ void DbLookupCombo::setColumns(const QList<Column>& columns)
         tree->setSelectionBehavior(QAbstractItemView::SelectRows);
         tree->header()->setStretchLastSection(true);
         combo_->setView(tree);
+        // A column resized by the user stays within its limits.
+        connect(tree->header(), &QHeaderView::sectionResized, this, [this, tree](int section, int, int size) {
+            if (section < 1 || section > columns_.size())
+                return;
+            const Column& c = columns_[section - 1];
+            const int bounded = qMax(c.minWidth, c.maxWidth > 0 ? qMin(size, c.maxWidth) : size);
+            if (bounded != size)
+                tree->header()->resizeSection(section, bounded);
+        });
+        setColumnsSortable(sortable_);
     }
     reload();
 }
@@ -340,6 +382,14 @@ bool DbLookupCombo::eventFilter(QObject* watched, QEvent* e)
             if (const int i = buttonFor(static_cast<QKeyEvent*>(e)); i >= 0) {
                 buttons_[i]->click();
                 return true;
+            }
+            if (dropDownOnTyping_ && !readOnly_) {
+                const QString typed = static_cast<QKeyEvent*>(e)->text();
+                if (!typed.isEmpty() && typed.at(0).isPrint() && !combo_->view()->isVisible()) {
+                    combo_->showPopup();
+                    combo_->view()->keyboardSearch(typed);
+                    return true;
+                }
             }
             break;
         case QEvent::FocusIn:

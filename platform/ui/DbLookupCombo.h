@@ -43,8 +43,18 @@ public:
     struct Column {
         QString field;
         QString title;
+        // Pixels; 0: fitted to the contents. A user's resize stays within min and
+        // max (0: no limit).
+        int width = 0;
+        int minWidth = 0;
+        int maxWidth = 0;
     };
     void setColumns(const QList<Column>& columns);
+    // Clicking a column's title sorts the drop-down by it.
+    void setColumnsSortable(bool value);
+    // A typed character opens the drop-down and finds the first row whose shown
+    // text starts with what was typed.
+    void setDropDownOnTyping(bool value) { dropDownOnTyping_ = value; }
 
     // Binds the box to a field of a dataset's current row.
     void setField(db::Dataset* dataset, const QString& fieldName);
@@ -102,6 +112,7 @@ protected:
 
 private:
     void reload();
+    void applyColumnWidths();
     void display();
     void showField();
     void choose(const QVariant& key);
@@ -118,6 +129,8 @@ private:
     QVariant value_;
     FieldLink link_;
     bool readOnly_ = false;
+    bool sortable_ = false;
+    bool dropDownOnTyping_ = false;
 };
 
 } // namespace ui

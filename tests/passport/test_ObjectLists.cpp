@@ -43,6 +43,8 @@ struct SectionCase {
 const SectionCase kSections[] = {
     {"TS7Frame", "LANDS", "LAND_ID", "LAND_NAME", "Новый участок", "Осутствует название участка", 11212, 11420, 3, 11230,
      "12,3456", "Значение не соотвествует формату\n\rбеззнаковое число с 3 знаками после запятой"},
+    {"TS8Frame", "BUILDINGS", "BUILDING_ID", "BUILDING_NAME", "Новое строение", "Осутствует название строения", 11420, 11212, 0,
+     11474, "12,34", "Значение не соотвествует формату\n\rбеззнаковое число с одним знаком после запятой"},
 };
 
 void PrintTo(const SectionCase& c, std::ostream* os)
@@ -103,6 +105,15 @@ protected:
 };
 
 class ObjectListTest : public ObjectListFixture, public testing::WithParamInterface<SectionCase> {};
+
+// Names changed behind the frame's back: the list read again (the buildings' F5
+// keeps the list as it is), the object select selected when it is there.
+void reloadList(TObjectListFrame* f, const SectionCase& c, qint64 select)
+{
+    f->MasterQuery->close();
+    f->OpenQuery();
+    f->MasterQuery->locate(QLatin1String(c.ownerKey), {select});
+}
 
 std::string caseName(const testing::TestParamInfo<SectionCase>& info)
 {
@@ -175,7 +186,7 @@ TEST_P(ObjectListTest, DeleteAsksWithTheNameAndRemovesTheObjectWithItsRows)
     exec(QStringLiteral("update %1 set %2 = 'Участок \"Южный\"' where %3 = %4")
              .arg(QLatin1String(c.ownerTable), QLatin1String(c.ownerName), QLatin1String(c.ownerKey))
              .arg(second));
-    f->RefreshActionExecute();
+    reloadList(f, c, second);
     ASSERT_EQ(f->SelectedObjectId(), second);
 
     answer = ui::mrCancel;
@@ -460,7 +471,7 @@ TEST_P(ObjectListTest, AnImportedValueIsStoredInItsObjectAndARefusedOneIsSkipped
     exec(QStringLiteral("update %1 set %2 = case ORDR when 0 then 'Первый' else 'Второй' end where PASSPORT_ID = %3")
              .arg(QLatin1String(c.ownerTable), QLatin1String(c.ownerName))
              .arg(p));
-    f->RefreshActionExecute();
+    reloadList(f, c, 0);
     f->MasterQuery->first();
     const qint64 second = rows(QStringLiteral("select %1 from %2 where PASSPORT_ID = %3 and ORDR = 1")
                                    .arg(QLatin1String(c.ownerKey), QLatin1String(c.ownerTable))
