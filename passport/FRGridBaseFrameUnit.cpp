@@ -598,23 +598,32 @@ void TFRGridBaseFrame::SetColumnTitles()
 {
     if (SectionName.isEmpty() || !Data)
         return;
-    auto q = SectionMetadata(QStringLiteral("select col.TABLE_VER, col.COLUMN_VER, col.NAME, col.\"ORDER\" from tbl_table_columns col"),
-                             QStringLiteral("col"), QStringLiteral(" order by col.\"ORDER\", col.COLUMN_VER"));
-    q->open();
-    for (q->first(); !q->eof(); q->next()) {
-        const int position = int(q->field(3).asInteger()) + FirstValueColumn;
+    // The program never changes the metadata: the frame reads its column names
+    // at its first opening, not at every reopening (save, refresh, tab change).
+    if (!columnNamesRead_) {
+        auto q = SectionMetadata(QStringLiteral("select col.TABLE_VER, col.COLUMN_VER, col.NAME, col.\"ORDER\" from tbl_table_columns col"),
+                                 QStringLiteral("col"), QStringLiteral(" order by col.\"ORDER\", col.COLUMN_VER"));
+        q->open();
+        for (q->first(); !q->eof(); q->next())
+            columnNames_.append({int(q->field(3).asInteger()), q->field(2).asString()});
+        q->close();
+        columnNamesRead_ = true;
+    }
+    QMap<int, QString> changed;
+    for (const auto& [order, name] : std::as_const(columnNames_)) {
+        const int position = order + FirstValueColumn;
         if (position < 0 || position >= DataGrid->columnCount())
             continue;
-        QString title = q->field(2).asString();
+        QString title = name;
         const qsizetype colon = title.indexOf(u':');
         if (colon >= 0)
             title.replace(colon, 1, QStringLiteral("| "));
         title += QStringLiteral("| ") + QString::number(position);
         // Reopening gives the same titles: the header is laid out again only for a change.
         if (DataGrid->column(position).title != title)
-            DataGrid->setColumnTitle(position, title);
+            DataGrid->column(position).title = changed[position] = title;
     }
-    q->close();
+    DataGrid->setColumnTitles(changed);
 }
 
 void TFRGridBaseFrame::RefreshActionExecute()

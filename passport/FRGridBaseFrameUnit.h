@@ -343,4 +343,7 @@ private:
 
     SectionLayout layout_;
     bool importing_ = false;
+    // The section's column names by "ORDER", read at the first opening.
+    QList<QPair<int, QString>> columnNames_;
+    bool columnNamesRead_ = false;
 };

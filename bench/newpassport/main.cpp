@@ -1,8 +1,9 @@
 // Prints, in one run on a copy of the demo database:
 //  1. opening a new passport of the culture branch (the branch with the most
 //     sections) as the passport editor does: every section frame of its tabs
-//     created, opened on the passport (each indicator row inserted, posted and
-//     committed on its own) and refreshed;
+//     created, opened on the passport (each indicator row inserted and posted,
+//     each section's rows committed) and refreshed; building the frames and
+//     freeing them afterwards (closing the passport) are printed apart;
 //  2. inserting the same rows with one SQL script in one transaction.
 #include "bench/ProgramBench.h"
 #include "core/DataUnit.h"
@@ -54,13 +55,12 @@ int newPassport()
     return id;
 }
 
-// The passport opened as the editor opens it; the frames are freed afterwards.
+// The passport opened as the editor opens it, into frames the caller frees
+// afterwards (closing the passport, timed apart).
 // widgetsMs: the part spent building the frames (their widgets, before any
 // statement runs), which the script does not do.
-int openPassport(int passport, double* widgetsMs)
+int openPassport(int passport, QWidget& host, std::vector<std::unique_ptr<TBaseFrame>>& frames, double* widgetsMs)
 {
-    QWidget host;
-    std::vector<std::unique_ptr<TBaseFrame>> frames;
     int rows = 0;
     QElapsedTimer building;
     *widgetsMs = 0;
@@ -87,11 +87,13 @@ QString literal(const QVariant& v)
     return v.toString();
 }
 
-// One insert statement per row of the passport in every section table.
-QString scriptOf(int source, int target, int* rows)
+// One insert statement per row of the passport in every section table; the
+// script of each section apart in sections.
+QString scriptOf(int source, int target, int* rows, QStringList* sections)
 {
     QString script;
     *rows = 0;
+    sections->clear();
     QWidget host;
     for (const QString& cls : kFrames) {
         std::unique_ptr<TBaseFrame> f(CreateSectionFrame(cls, &host));
@@ -100,6 +102,7 @@ QString scriptOf(int source, int target, int* rows)
         q.setSQL(QStringLiteral("select * from %1 where PASSPORT_ID = :ID").arg(table));
         q.setParam(QStringLiteral("ID"), source);
         q.open();
+        sections->append(QString());
         for (q.first(); !q.eof(); q.next()) {
             QStringList columns, values;
             for (int i = 0; i < q.fieldCount(); ++i) {
@@ -109,12 +112,31 @@ QString scriptOf(int source, int target, int* rows)
                 columns << name;
                 values << (name == QLatin1String("PASSPORT_ID") ? QString::number(target) : literal(q.field(i).value()));
             }
-            script += QStringLiteral("insert into %1 (%2) values (%3);\n").arg(table, columns.join(u','), values.join(u','));
+            sections->last() += QStringLiteral("insert into %1 (%2) values (%3);\n").arg(table, columns.join(u','), values.join(u','));
             ++*rows;
         }
         q.close();
+        script += sections->last();
     }
     return script;
+}
+
+// Runs each script in a transaction of its own (committed); the time taken.
+double runScripts(const QStringList& scripts)
+{
+    QElapsedTimer timer;
+    timer.start();
+    for (const QString& script : scripts) {
+        if (script.isEmpty())
+            continue;
+        db::Transaction tran(Data->Db, {QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("nowait")});
+        db::Script runner(Data->Db, &tran);
+        runner.setScript(script);
+        tran.start();
+        runner.execute();
+        tran.commit();
+    }
+    return timer.nsecsElapsed() / 1e6;
 }
 
 } // namespace
@@ -125,38 +147,53 @@ int main(int argc, char** argv)
     if (!program.start())
         return 1;
 
-    std::vector<double> opening, scripted, widgets, withoutWidgets;
+    std::vector<double> opening, scripted, perSection, widgets, withoutWidgets, freeing;
+    int commits = 0;
     int rows = 0, scriptRows = 0;
     for (int round = 0; round < kRounds; ++round) {
         const int passport = newPassport();
         QElapsedTimer timer;
         timer.start();
         double widgetsMs = 0;
-        rows = openPassport(passport, &widgetsMs);
-        opening.push_back(timer.nsecsElapsed() / 1e6);
-        widgets.push_back(widgetsMs);
-        withoutWidgets.push_back(opening.back() - widgetsMs);
+        {
+            QWidget host;
+            std::vector<std::unique_ptr<TBaseFrame>> frames;
+            rows = openPassport(passport, host, frames, &widgetsMs);
+            opening.push_back(timer.nsecsElapsed() / 1e6);
+            widgets.push_back(widgetsMs);
+            withoutWidgets.push_back(opening.back() - widgetsMs);
+            timer.restart();
+            frames.clear();
+        }
+        freeing.push_back(timer.nsecsElapsed() / 1e6);
 
-        const int target = newPassport();
-        const QString script = scriptOf(passport, target, &scriptRows);
-        db::Transaction tran(Data->Db, {QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("nowait")});
-        db::Script runner(Data->Db, &tran);
-        runner.setScript(script);
-        timer.restart();
-        tran.start();
-        runner.execute();
-        tran.commit();
-        scripted.push_back(timer.nsecsElapsed() / 1e6);
+        QStringList sections;
+        const QString script = scriptOf(passport, newPassport(), &scriptRows, &sections);
+        scripted.push_back(runScripts({script}));
+        // The same inserts committed section by section, as the frames commit
+        // them: the difference is the cost of the commits.
+        scriptOf(passport, newPassport(), &scriptRows, &sections);
+        perSection.push_back(runScripts(sections));
+        commits = int(sections.size() - sections.count(QString()));
     }
-    const Figures a = summarize(opening), b = summarize(scripted), w = summarize(widgets), o = summarize(withoutWidgets);
+    const Figures a = summarize(opening), b = summarize(scripted), w = summarize(widgets), o = summarize(withoutWidgets),
+                  f = summarize(freeing), c = summarize(perSection);
+    const double commitsMs = std::max(0.0, c.median - b.median);
     std::printf("New culture passport: %d section frames, %d rows created (%d rows in the script), %d rounds\n",
                 int(kFrames.size()), rows, scriptRows, kRounds);
     std::printf("  opening with the section frames : min %8.1f ms  median %8.1f ms\n", a.min, a.median);
     std::printf("    of which building the frames  : min %8.1f ms  median %8.1f ms  (widgets, no statement)\n", w.min,
                 w.median);
     std::printf("    the rest (queries, rows, grid): min %8.1f ms  median %8.1f ms\n", o.min, o.median);
+    std::printf("  closing: freeing the frames     : min %8.1f ms  median %8.1f ms  (apart, after the opening)\n", f.min,
+                f.median);
     std::printf("  one script in one transaction   : min %8.1f ms  median %8.1f ms\n", b.min, b.median);
     std::printf("  ratio (median)                  : %.1f x\n", b.median > 0 ? a.median / b.median : 0.0);
     std::printf("  ratio without building frames   : %.1f x\n", b.median > 0 ? o.median / b.median : 0.0);
+    std::printf("  the script in %2d transactions   : min %8.1f ms  median %8.1f ms  (one per section, as the frames commit)\n",
+                commits, c.min, c.median);
+    std::printf("    so committing each section    : %8.1f ms  (median difference, apart)\n", commitsMs);
+    std::printf("  ratio without frames or commits : %.1f x\n",
+                b.median > 0 ? std::max(0.0, o.median - commitsMs) / b.median : 0.0);
     return 0;
 }

@@ -228,6 +228,19 @@ void DataGrid::setColumnTitle(int position, const QString& title)
     view_->updateFrozen();
 }
 
+void DataGrid::setColumnTitles(const QMap<int, QString>& titles)
+{
+    if (titles.isEmpty())
+        return;
+    for (auto it = titles.cbegin(); it != titles.cend(); ++it)
+        column(it.key()).title = it.value();
+    emit model_->headerDataChanged(Qt::Horizontal, titles.firstKey(), titles.lastKey());
+    view_->horizontalHeader()->updateGeometry();
+    view_->updateGeometries();
+    view_->horizontalHeader()->viewport()->update();
+    view_->updateFrozen();
+}
+
 void DataGrid::setColumnVisible(int position, bool visible)
 {
     column(position).visible = visible;

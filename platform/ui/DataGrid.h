@@ -13,6 +13,7 @@
 #include "GridExport.h"
 
 #include <QList>
+#include <QMap>
 #include <QPair>
 #include <QWidget>
 #include <functional>
@@ -70,6 +71,8 @@ public:
     // After changing columns through column(): titles, widths, visibility, lookups.
     void columnsChanged();
     void setColumnTitle(int position, const QString& title);
+    // Several titles (position -> title) with the header laid out once.
+    void setColumnTitles(const QMap<int, QString>& titles);
     void setColumnVisible(int position, bool visible);
 
     void setOptions(const GridOptions& options);

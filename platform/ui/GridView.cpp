@@ -84,9 +84,31 @@ void GridHeader::setMinimumTitleHeight(int h)
     viewport()->update();
 }
 
+GridHeader::Inputs GridHeader::inputs() const
+{
+    Inputs in;
+    in.model = model();
+    in.style = style();
+    in.font = font();
+    in.minHeight = minHeight_;
+    in.sortShown = isSortIndicatorShown();
+    for (int v = 0; v < count(); ++v) {
+        const int logical = logicalIndex(v);
+        in.sections << logical << int(isSectionHidden(logical)) << sectionSize(logical);
+        in.titles << (model() ? model()->headerData(logical, Qt::Horizontal).toString() : QString());
+    }
+    return in;
+}
+
 GridHeader::Geometry GridHeader::geometry() const
 {
-    Geometry g;
+    Inputs in = inputs();
+    if (cached_ && in == cachedFor_)
+        return cachedGeometry_;
+    cachedFor_ = std::move(in);
+    cached_ = true;
+    Geometry& g = cachedGeometry_;
+    g = Geometry();
     QStringList titles;
     for (int v = 0; v < count(); ++v) {
         const int logical = logicalIndex(v);
@@ -142,9 +164,9 @@ GridHeader::Geometry GridHeader::geometry() const
 
 QSize GridHeader::sizeHint() const
 {
-    QSize s = QHeaderView::sizeHint();
-    s.setHeight(geometry().height);
-    return s;
+    // The view takes only the height of a horizontal header's hint; the width is
+    // the sections' length rather than the base's measure of every title.
+    return QSize(length(), geometry().height);
 }
 
 void GridHeader::paintEvent(QPaintEvent*)
@@ -224,9 +246,9 @@ IndicatorHeader::IndicatorHeader(DataGrid* grid, QWidget* parent)
 
 QSize IndicatorHeader::sizeHint() const
 {
-    QSize s = QHeaderView::sizeHint();
-    s.setWidth(12);
-    return s;
+    // The view takes only the width of a vertical header's hint: no row's
+    // contents are measured for the height.
+    return QSize(12, defaultSectionSize());
 }
 
 void IndicatorHeader::paintSection(QPainter* p, const QRect& rect, int logicalIndex) const

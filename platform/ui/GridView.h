@@ -33,8 +33,25 @@ private:
         int height = 0;
     };
     Geometry geometry() const;
+    // What the geometry is computed from; it is kept for the last inputs, since
+    // the view asks for the size hint far more often than the titles, widths or
+    // font change.
+    struct Inputs {
+        const QAbstractItemModel* model = nullptr;
+        const QStyle* style = nullptr;
+        QFont font;
+        int minHeight = 0;
+        bool sortShown = false;
+        QList<int> sections; // per visual position: logical index, hidden flag, size
+        QStringList titles;
+        bool operator==(const Inputs&) const = default;
+    };
+    Inputs inputs() const;
     DataGrid* grid_;
     int minHeight_ = 0;
+    mutable Inputs cachedFor_;
+    mutable bool cached_ = false;
+    mutable Geometry cachedGeometry_;
 };
 
 // The row indicator: a mark on the current row (browse, edit or insert).

@@ -173,6 +173,10 @@ TEST_F(GridFrameTest, ValueColumnsAreTitledFromTheMetadata)
         EXPECT_EQ(f->GetFirstValueColumn(), 3);
         EXPECT_EQ(f->DataGrid->column(3).title, QString::fromUtf8(c.title));
         EXPECT_EQ(f->DataGrid->column(1).title, QStringLiteral("Наименование показателя| 1"));
+        // A title changed meanwhile is the metadata's again after a refresh.
+        f->DataGrid->setColumnTitle(3, QStringLiteral("Другой"));
+        f->RefreshActionExecute();
+        EXPECT_EQ(f->DataGrid->column(3).title, QString::fromUtf8(c.title));
     }
     // Section 5 has its article code before the row number: values start at 4.
     auto s5 = open<TS5Frame>(passport);

@@ -91,6 +91,22 @@ TEST_F(DataGridTest, ShowsTextsLookupsAndMultiLevelTitles)
         grid->setColumnTitle(c, QStringLiteral("Т"));
     const int oneLevel = grid->view()->horizontalHeader()->sizeHint().height();
     EXPECT_GE(twoLevels, 2 * oneLevel - 2);
+
+    // Titles set together: a long one wraps in a narrow column, and the height
+    // follows the column's width and the titles as they change.
+    QHeaderView* header = grid->view()->horizontalHeader();
+    grid->setColumnTitles({{Name, QStringLiteral("Очень длинное наименование столбца")}, {Kind, QStringLiteral("Вид")}});
+    EXPECT_EQ(grid->column(Kind).title, QStringLiteral("Вид"));
+    header->resizeSection(Name, 40);
+    const int narrow = header->sizeHint().height();
+    header->resizeSection(Name, 2000);
+    const int wide = header->sizeHint().height();
+    EXPECT_GT(narrow, wide);
+    EXPECT_EQ(wide, oneLevel);
+    header->resizeSection(Name, 40);
+    EXPECT_EQ(header->sizeHint().height(), narrow);
+    grid->setColumnTitles({{Name, QStringLiteral("Т")}});
+    EXPECT_EQ(header->sizeHint().height(), oneLevel);
 }
 
 TEST_F(DataGridTest, UpdateDataHookCanRefuseOrChangeTheTypedText)
