@@ -8,6 +8,7 @@
 #include "core/appUtil.h"
 
 #include "platform/db/DbError.h"
+#include "platform/ui/CellEditorHost.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Dialogs.h"
 
@@ -462,6 +463,41 @@ void TFRGridBaseFrame::BuildUpdateSql()
 QWidget* TFRGridBaseFrame::DialogParent()
 {
     return window();
+}
+
+void TFRGridBaseFrame::HideOverlayEditors(ui::CellEditorHost* editors)
+{
+    if (editors && !editors->hideEditors())
+        throw db::SilentAbort();
+}
+
+bool TFRGridBaseFrame::RowTakesValue(int row) const
+{
+    if (!Query->active() || row < 0 || row >= Query->recordCount())
+        return false;
+    if (const db::Field* fixed = Query->findField(QStringLiteral("FIXED"))) {
+        const QVariant v = Query->rowValue(row, fixed->index());
+        if (v.isValid() && !v.isNull() && v.toInt() == 1)
+            return false;
+    }
+    return true;
+}
+
+int TFRGridBaseFrame::RowOrdr(int row) const
+{
+    const db::Field* ordr = Query->findField(QStringLiteral("ORDR"));
+    if (!ordr || !Query->active() || row < 0 || row >= Query->recordCount())
+        return -1;
+    const QVariant v = Query->rowValue(row, ordr->index());
+    return v.isValid() && !v.isNull() ? v.toInt() : -1;
+}
+
+QKeyEvent* TFRGridBaseFrame::PlainKeyPressInto(const QObject* edit, const QObject* watched, QEvent* e)
+{
+    if (watched != edit || e->type() != QEvent::KeyPress)
+        return nullptr;
+    auto* ke = static_cast<QKeyEvent*>(e);
+    return ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier) ? nullptr : ke;
 }
 
 // ---------------------------------------------------------------- TBaseFrame

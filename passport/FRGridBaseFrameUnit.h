@@ -42,6 +42,7 @@ class QToolBar;
 class QToolButton;
 
 namespace ui {
+class CellEditorHost;
 class DataGrid;
 }
 
@@ -324,6 +325,16 @@ protected:
     void BuildUpdateSql();
     // The dialog owner for messages.
     QWidget* DialogParent();
+
+    // Shared wiring of the editors laid over a section's value column.
+    // Hands the open editor's text to its row; a refused text stops the move (SilentAbort).
+    static void HideOverlayEditors(ui::CellEditorHost* editors);
+    // Whether a row of the open query takes a value: in range and no title row (FIXED = 1).
+    bool RowTakesValue(int row) const;
+    // The ORDR of a row of the open query; -1 when out of range, missing or null.
+    int RowOrdr(int row) const;
+    // The key press typed into edit without Ctrl or Alt; null for any other event.
+    static QKeyEvent* PlainKeyPressInto(const QObject* edit, const QObject* watched, QEvent* e);
 
     int LastRecNo = -1;
     int FirstValueColumn = 0;

@@ -700,34 +700,22 @@ void TObjectListFrame::CheckRowBeforePost() {}
 
 QWidget* TObjectListFrame::EditorForRow(int row) const
 {
-    if (!Query->active() || row < 0 || row >= Query->recordCount())
-        return nullptr;
-    if (const db::Field* fixed = Query->findField(QStringLiteral("FIXED"))) {
-        const QVariant v = Query->rowValue(row, fixed->index());
-        if (v.isValid() && !v.isNull() && v.toInt() == 1)
-            return nullptr;
-    }
-    const db::Field* ordr = Query->findField(QStringLiteral("ORDR"));
-    const QVariant v = ordr ? Query->rowValue(row, ordr->index()) : QVariant();
-    return EditorForOrdr(v.isValid() && !v.isNull() ? v.toInt() : -1);
+    return RowTakesValue(row) ? EditorForOrdr(RowOrdr(row)) : nullptr;
 }
 
 bool TObjectListFrame::eventFilter(QObject* watched, QEvent* e)
 {
-    if (watched == ValEdit && e->type() == QEvent::KeyPress) {
-        auto* ke = static_cast<QKeyEvent*>(e);
-        if (!(ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && !ke->text().isEmpty()
-            && ke->text().at(0).category() != QChar::Other_Control && !ValEditAccepts(ke->text()))
+    // Control characters pass the filter here.
+    if (const QKeyEvent* ke = PlainKeyPressInto(ValEdit, watched, e))
+        if (!ke->text().isEmpty() && ke->text().at(0).category() != QChar::Other_Control && !ValEditAccepts(ke->text()))
             return true;
-    }
     return TFRGridBaseFrame::eventFilter(watched, e);
 }
 
 void TObjectListFrame::HideCellEditors()
 {
-    // Typed text goes to its own row before the cursor leaves it; a refused text stops the move.
-    if (CellEditors && !CellEditors->hideEditors())
-        throw db::SilentAbort();
+    // Typed text goes to its own row before the cursor leaves it.
+    HideOverlayEditors(CellEditors);
 }
 
 void TObjectListFrame::DataGridDrawColumnCell(ui::DrawCellArgs& args)

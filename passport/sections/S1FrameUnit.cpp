@@ -153,11 +153,7 @@ TS1Frame::~TS1Frame()
 
 int TS1Frame::OrdrOf(int row) const
 {
-    const db::Field* ordr = Query->findField(QStringLiteral("ORDR"));
-    if (!ordr || !Query->active() || row < 0 || row >= Query->recordCount())
-        return -1;
-    const QVariant v = Query->rowValue(row, ordr->index());
-    return v.isValid() && !v.isNull() ? v.toInt() : -1;
+    return RowOrdr(row);
 }
 
 QWidget* TS1Frame::EditorForOrdr(int ordr) const
@@ -187,15 +183,8 @@ QWidget* TS1Frame::EditorForOrdr(int ordr) const
 
 QWidget* TS1Frame::EditorForRow(int row) const
 {
-    if (!Query->active() || row < 0 || row >= Query->recordCount())
-        return nullptr;
     // A title row takes no value.
-    if (const db::Field* fixed = Query->findField(QStringLiteral("FIXED"))) {
-        const QVariant v = Query->rowValue(row, fixed->index());
-        if (v.isValid() && !v.isNull() && v.toInt() == 1)
-            return nullptr;
-    }
-    return EditorForOrdr(OrdrOf(row));
+    return RowTakesValue(row) ? EditorForOrdr(OrdrOf(row)) : nullptr;
 }
 
 QString TS1Frame::PhoneShown(const QString& stored)
@@ -376,9 +365,8 @@ void TS1Frame::SaveData()
 
 void TS1Frame::HideCellEditors()
 {
-    // Typed text goes to its own row before the cursor leaves it; a refused text stops the move.
-    if (CellEditors && !CellEditors->hideEditors())
-        throw db::SilentAbort();
+    // Typed text goes to its own row before the cursor leaves it.
+    HideOverlayEditors(CellEditors);
 }
 
 void TS1Frame::SetReadOnly(bool value)

@@ -196,23 +196,14 @@ void TValueListFrame::SetUpValueList(const QString& className, SectionLayout lay
 
 int TValueListFrame::OrdrOf(int row) const
 {
-    const db::Field* ordr = Query->findField(QStringLiteral("ORDR"));
-    if (!ordr || !Query->active() || row < 0 || row >= Query->recordCount())
-        return -1;
-    const QVariant v = Query->rowValue(row, ordr->index());
-    return v.isValid() && !v.isNull() ? v.toInt() : -1;
+    return RowOrdr(row);
 }
 
 QWidget* TValueListFrame::EditorForRow(int row) const
 {
-    if (!Query->active() || row < 0 || row >= Query->recordCount())
-        return nullptr;
     // A title row takes no value.
-    if (const db::Field* fixed = Query->findField(QStringLiteral("FIXED"))) {
-        const QVariant v = Query->rowValue(row, fixed->index());
-        if (v.isValid() && !v.isNull() && v.toInt() == 1)
-            return nullptr;
-    }
+    if (!RowTakesValue(row))
+        return nullptr;
     return member_->ListedRows.contains(OrdrOf(row)) ? static_cast<QWidget*>(ListLookup) : ValEdit;
 }
 
@@ -237,19 +228,15 @@ bool TValueListFrame::ValEditAccepts(const QString& typed) const
 
 bool TValueListFrame::eventFilter(QObject* watched, QEvent* e)
 {
-    if (watched == ValEdit && e->type() == QEvent::KeyPress) {
-        auto* ke = static_cast<QKeyEvent*>(e);
-        if (!(ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && !ValEditAccepts(ke->text()))
-            return true;
-    }
+    if (const QKeyEvent* ke = PlainKeyPressInto(ValEdit, watched, e); ke && !ValEditAccepts(ke->text()))
+        return true;
     return TFRGridBaseFrame::eventFilter(watched, e);
 }
 
 void TValueListFrame::HideCellEditors()
 {
-    // Typed text goes to its own row before the cursor leaves it; a refused text stops the move.
-    if (CellEditors && !CellEditors->hideEditors())
-        throw db::SilentAbort();
+    // Typed text goes to its own row before the cursor leaves it.
+    HideOverlayEditors(CellEditors);
 }
 
 void TValueListFrame::DataGridDrawColumnCell(ui::DrawCellArgs& args)
