@@ -465,6 +465,19 @@ QWidget* TFRGridBaseFrame::DialogParent()
     return window();
 }
 
+QHash<int, qlonglong> TFRGridBaseFrame::ValueColumnsByOrder() const
+{
+    auto columns = SectionMetadata(QStringLiteral("select col.COLUMN_VER, col.\"ORDER\" from tbl_table_columns col"),
+                                   QStringLiteral("col"), QStringLiteral(" order by col.\"ORDER\", col.COLUMN_VER"));
+    columns->open();
+    QHash<int, qlonglong> columnOf;
+    for (columns->first(); !columns->eof(); columns->next())
+        if (!columnOf.contains(int(columns->field(1).asInteger())))
+            columnOf.insert(int(columns->field(1).asInteger()), columns->field(0).asInteger());
+    columns->close();
+    return columnOf;
+}
+
 void TFRGridBaseFrame::HideOverlayEditors(ui::CellEditorHost* editors)
 {
     if (editors && !editors->hideEditors())
@@ -914,14 +927,7 @@ void TFRGridBaseFrame::ExportXml()
     if (!PokValNode)
         throw AppError(QStringLiteral("The exchange document is not being written"));
     // The section's value columns by "ORDER", and its cells by indicator and column.
-    auto columns = SectionMetadata(QStringLiteral("select col.COLUMN_VER, col.\"ORDER\" from tbl_table_columns col"),
-                                   QStringLiteral("col"), QStringLiteral(" order by col.\"ORDER\", col.COLUMN_VER"));
-    columns->open();
-    QHash<int, qlonglong> columnOf;
-    for (columns->first(); !columns->eof(); columns->next())
-        if (!columnOf.contains(int(columns->field(1).asInteger())))
-            columnOf.insert(int(columns->field(1).asInteger()), columns->field(0).asInteger());
-    columns->close();
+    const QHash<int, qlonglong> columnOf = ValueColumnsByOrder();
 
     auto cells = SectionMetadata(QStringLiteral("select c.POK_VERSION, c.COLUMN_VERSION, c.CELL_VERSION, c.\"TYPE\", c.SPRAV_CODE "
                                                 "from TBL_TABLE_CELLS c join tbl_table_columns col on col.column_ver = c.column_version"),

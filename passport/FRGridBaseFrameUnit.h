@@ -321,6 +321,8 @@ protected:
     // parameters set: select names one metadata table (with a TABLE_VER column)
     // as alias, which is joined to the section; tail follows the condition.
     std::unique_ptr<db::Dataset> SectionMetadata(const QString& select, const QString& alias, const QString& tail) const;
+    // The section's value columns: COLUMN_VER by "ORDER" (the lowest version where two share one).
+    QHash<int, qlonglong> ValueColumnsByOrder() const;
     // Writes the update statements from the table's columns (once).
     void BuildUpdateSql();
     // The dialog owner for messages.

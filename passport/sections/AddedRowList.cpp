@@ -340,14 +340,7 @@ void TAddedRowListFrame::ExportXml()
     }
     if (!PokValNode || !AdditPokNode)
         throw AppError(QStringLiteral("The exchange document is not being written"));
-    auto columns = SectionMetadata(QStringLiteral("select col.COLUMN_VER, col.\"ORDER\" from tbl_table_columns col"),
-                                   QStringLiteral("col"), QStringLiteral(" order by col.\"ORDER\", col.COLUMN_VER"));
-    columns->open();
-    QHash<int, qlonglong> columnOf;
-    for (columns->first(); !columns->eof(); columns->next())
-        if (!columnOf.contains(int(columns->field(1).asInteger())))
-            columnOf.insert(int(columns->field(1).asInteger()), columns->field(0).asInteger());
-    columns->close();
+    const QHash<int, qlonglong> columnOf = ValueColumnsByOrder();
 
     db::Dataset cells(Data->Db, Data->SelectTran);
     cells.setSQL(QStringLiteral("select CELL_VERSION, \"TYPE\", SPRAV_CODE from TBL_TABLE_CELLS "

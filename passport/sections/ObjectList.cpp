@@ -536,14 +536,7 @@ void TObjectListFrame::ExportXml()
     PostPendingName();
 
     // The value columns by "ORDER" and the section's cells by indicator and column.
-    auto columns = SectionMetadata(QStringLiteral("select col.COLUMN_VER, col.\"ORDER\" from tbl_table_columns col"),
-                                   QStringLiteral("col"), QStringLiteral(" order by col.\"ORDER\", col.COLUMN_VER"));
-    columns->open();
-    QHash<int, qlonglong> columnOf;
-    for (columns->first(); !columns->eof(); columns->next())
-        if (!columnOf.contains(int(columns->field(1).asInteger())))
-            columnOf.insert(int(columns->field(1).asInteger()), columns->field(0).asInteger());
-    columns->close();
+    const QHash<int, qlonglong> columnOf = ValueColumnsByOrder();
     db::Dataset cells(Query->database(), Query->transaction());
     cells.setSQL(QStringLiteral("select c.POK_VERSION, c.COLUMN_VERSION, c.CELL_VERSION, c.\"TYPE\", c.SPRAV_CODE "
                                 "from TBL_TABLE_CELLS c order by c.CELL_VERSION"));
