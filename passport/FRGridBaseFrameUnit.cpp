@@ -606,17 +606,21 @@ void TFRGridBaseFrame::FillMissingRows()
 
     const bool hasName = Query->findField(QStringLiteral("POK_NAME"))
                          && Query->field(QStringLiteral("POK_NAME")).kind() == db::FieldKind::Data;
+    const QList<QVariant> keys = DrawRowKeys(missing.size());
     // The grid is laid out once, after the last row, not after each one.
     Query->disableControls();
     const auto showRows = qScopeGuard([this] { Query->enableControls(); });
     // One transaction for the section: the engine undoes a failed insert on its own
     // and the transaction goes on, so a bad row is skipped as with a commit per row,
     // without a forced write per row.
-    for (const Indicator& i : missing) {
+    for (qsizetype n = 0; n < missing.size(); ++n) {
+        const Indicator& i = missing[n];
         try {
             if (!UpdTran->active())
                 UpdTran->start();
             Query->append();
+            if (n < keys.size())
+                Query->field(UpdSQL->generatorField()).setValue(keys[n]);
             if (hasName)
                 Query->field(QStringLiteral("POK_NAME")).setValue(i.name);
             Query->field(QStringLiteral("NUM_ROW")).setValue(i.num);
@@ -641,6 +645,34 @@ void TFRGridBaseFrame::FillMissingRows()
             UpdTran->rollback();
     }
     Query->first();
+}
+
+QList<QVariant> TFRGridBaseFrame::DrawRowKeys(qsizetype count)
+{
+    // The keys of the rows about to be created, drawn in one generator call instead
+    // of one per row as each row is posted. Empty (each row then draws its own) when
+    // the update object draws no key or the call fails.
+    QList<QVariant> keys;
+    const QString field = UpdSQL->generatorField();
+    const QString generator = UpdSQL->generatorName();
+    if (count <= 0 || field.isEmpty() || generator.isEmpty() || !Query->findField(field))
+        return keys;
+    const qlonglong step = UpdSQL->generatorIncrement();
+    try {
+        if (!UpdTran->active())
+            UpdTran->start();
+        // The name is a plain identifier: setGenerator refuses anything else.
+        const qlonglong last = db::selectValue(Query->database(), UpdTran,
+                                               QStringLiteral("select gen_id(%1, %2) from rdb$database")
+                                                   .arg(generator)
+                                                   .arg(step * count))
+                                   .toLongLong();
+        for (qsizetype n = count - 1; n >= 0; --n)
+            keys << QVariant(last - n * step);
+    } catch (const db::EngineError& e) {
+        WriteLog(e.message());
+    }
+    return keys;
 }
 
 void TFRGridBaseFrame::SetColumnTitles()

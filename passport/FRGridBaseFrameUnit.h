@@ -206,6 +206,8 @@ public:
     virtual void GetColumnNote(QString& text);
     virtual void HideCellEditors();
     virtual void FillMissingRows();
+    // Keys for count new rows from the update object's generator in one call.
+    QList<QVariant> DrawRowKeys(qsizetype count);
     virtual void SetColumnTitles();
     // Colours and fonts of a cell before it is painted (the layout's rules).
     virtual void DataGridGetCellParams(ui::CellParams& params);

@@ -25,6 +25,7 @@ void UpdateSql::setGenerator(const QString& field, const QString& generator, int
 
 QString UpdateSql::generatorField() const { return genField_; }
 QString UpdateSql::generatorName() const { return genName_; }
+int UpdateSql::generatorIncrement() const { return genIncrement_; }
 
 void UpdateSql::apply(UpdateKind kind, Dataset& ds)
 {

@@ -30,6 +30,7 @@ public:
     void setGenerator(const QString& field, const QString& generator, int increment = 1);
     QString generatorField() const;
     QString generatorName() const;
+    int generatorIncrement() const;
 
     // Runs the statement of kind for the dataset's current row (ClientError when
     // that statement is empty); after insert and modify, refreshSQL (when set)
