@@ -76,13 +76,15 @@ void DisplayResolver::bind(db::Dataset* query, const QString& displayField, cons
     };
 }
 
-QString DisplayResolver::SectionQuerySql(const QString& table, const QStringList& columns)
+QString DisplayResolver::SectionQuerySql(const QString& table, const QStringList& columns, const QString& ownerKey,
+                                         const QString& ownerParam)
 {
     // Names come from the frames' own declarations, never from input.
     QStringList selected;
     for (const QString& c : columns)
         selected << QStringLiteral("s.") + c;
+    const QString owner = ownerKey.isEmpty() ? QString() : QStringLiteral(" and s.%1 = :%2").arg(ownerKey, ownerParam);
     return QStringLiteral("select %1, (select first 1 c.SPRAV_CODE from TBL_TABLE_CELLS c where c.POK_VERSION = s.POK_VERSION"
-                          " order by c.CELL_VERSION) as SPRAV_CODE from %2 s where s.PASSPORT_ID = :ID order by s.ORDR, s.%2_ID")
-        .arg(selected.join(QStringLiteral(", ")), table);
+                          " order by c.CELL_VERSION) as SPRAV_CODE from %2 s where s.PASSPORT_ID = :ID%3 order by s.ORDR, s.%2_ID")
+        .arg(selected.join(QStringLiteral(", ")), table, owner);
 }

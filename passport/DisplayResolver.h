@@ -41,8 +41,10 @@ public:
 
     // The statement text of a section query that reads the section table's columns
     // and the first cell's dictionary code of each row's indicator (one row per
-    // section row even when the indicator has several cells).
-    static QString SectionQuerySql(const QString& table, const QStringList& columns);
+    // section row even when the indicator has several cells); with ownerKey, only the
+    // rows of the object named by the parameter ownerParam.
+    static QString SectionQuerySql(const QString& table, const QStringList& columns, const QString& ownerKey = {},
+                                   const QString& ownerParam = {});
 
 private:
     struct List {

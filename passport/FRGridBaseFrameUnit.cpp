@@ -478,6 +478,27 @@ QHash<int, qlonglong> TFRGridBaseFrame::ValueColumnsByOrder() const
     return columnOf;
 }
 
+QHash<QPair<qlonglong, qlonglong>, ExchangeCell> TFRGridBaseFrame::ExchangeCellsByIndicatorAndColumn() const
+{
+    auto cells = SectionMetadata(QStringLiteral("select c.POK_VERSION, c.COLUMN_VERSION, c.CELL_VERSION, c.\"TYPE\", c.SPRAV_CODE "
+                                                "from TBL_TABLE_CELLS c join tbl_table_columns col on col.column_ver = c.column_version"),
+                                 QStringLiteral("col"), QStringLiteral(" order by c.CELL_VERSION"));
+    cells->open();
+    QHash<QPair<qlonglong, qlonglong>, ExchangeCell> cellOf;
+    for (cells->first(); !cells->eof(); cells->next()) {
+        const QPair<qlonglong, qlonglong> k(cells->field(0).asInteger(), cells->field(1).asInteger());
+        if (cellOf.contains(k))
+            continue;
+        ExchangeCell c;
+        c.CellVersion = cells->field(2).asString();
+        c.Type = cells->field(3).asString();
+        c.SpravCode = cells->field(4).asString();
+        cellOf.insert(k, c);
+    }
+    cells->close();
+    return cellOf;
+}
+
 void TFRGridBaseFrame::HideOverlayEditors(ui::CellEditorHost* editors)
 {
     if (editors && !editors->hideEditors())
@@ -961,22 +982,7 @@ void TFRGridBaseFrame::ExportXml()
     // The section's value columns by "ORDER", and its cells by indicator and column.
     const QHash<int, qlonglong> columnOf = ValueColumnsByOrder();
 
-    auto cells = SectionMetadata(QStringLiteral("select c.POK_VERSION, c.COLUMN_VERSION, c.CELL_VERSION, c.\"TYPE\", c.SPRAV_CODE "
-                                                "from TBL_TABLE_CELLS c join tbl_table_columns col on col.column_ver = c.column_version"),
-                                 QStringLiteral("col"), QStringLiteral(" order by c.CELL_VERSION"));
-    cells->open();
-    QHash<QPair<qlonglong, qlonglong>, ExchangeCell> cellOf;
-    for (cells->first(); !cells->eof(); cells->next()) {
-        const QPair<qlonglong, qlonglong> k(cells->field(0).asInteger(), cells->field(1).asInteger());
-        if (cellOf.contains(k))
-            continue;
-        ExchangeCell c;
-        c.CellVersion = cells->field(2).asString();
-        c.Type = cells->field(3).asString();
-        c.SpravCode = cells->field(4).asString();
-        cellOf.insert(k, c);
-    }
-    cells->close();
+    const QHash<QPair<qlonglong, qlonglong>, ExchangeCell> cellOf = ExchangeCellsByIndicatorAndColumn();
 
     // A copy of the query: the grid keeps its position (unless the section walks its own).
     db::Dataset own(Query->database(), Query->transaction());

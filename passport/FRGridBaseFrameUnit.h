@@ -325,6 +325,9 @@ protected:
     std::unique_ptr<db::Dataset> SectionMetadata(const QString& select, const QString& alias, const QString& tail) const;
     // The section's value columns: COLUMN_VER by "ORDER" (the lowest version where two share one).
     QHash<int, qlonglong> ValueColumnsByOrder() const;
+    // The section's exchange cells (version, type, dictionary code) by indicator and
+    // column version; the first cell by CELL_VERSION where several match.
+    QHash<QPair<qlonglong, qlonglong>, ExchangeCell> ExchangeCellsByIndicatorAndColumn() const;
     // Writes the update statements from the table's columns (once).
     void BuildUpdateSql();
     // The dialog owner for messages.

@@ -81,13 +81,7 @@ void TObjectListFrame::SetUpObjectList(const ObjectListPolicy& policy, SectionLa
     SetUpSection(layout);
 
     // The selected object's rows, each with the first cell's dictionary code of its indicator.
-    QStringList selected;
-    for (const QString& c : TableColumns())
-        selected << QStringLiteral("s.") + c;
-    Query->setSQL(QStringLiteral("select %1, (select first 1 c.SPRAV_CODE from TBL_TABLE_CELLS c where c.POK_VERSION = s.POK_VERSION"
-                                 " order by c.CELL_VERSION) as SPRAV_CODE from %2 s where s.PASSPORT_ID = :ID and s.%3 = :%4"
-                                 " order by s.ORDR, s.%2_ID")
-                      .arg(selected.join(QStringLiteral(", ")), SectionName, policy.OwnerKey, policy.OwnerParam));
+    Query->setSQL(DisplayResolver::SectionQuerySql(SectionName, TableColumns(), policy.OwnerKey, policy.OwnerParam));
     Query->addCalculatedField(kDisplay, db::FieldType::String, 255);
     // Every posted value is committed at once, so that the rows of an object read
     // again (another object selected and back) show it.
@@ -537,22 +531,7 @@ void TObjectListFrame::ExportXml()
 
     // The value columns by "ORDER" and the section's cells by indicator and column.
     const QHash<int, qlonglong> columnOf = ValueColumnsByOrder();
-    db::Dataset cells(Query->database(), Query->transaction());
-    cells.setSQL(QStringLiteral("select c.POK_VERSION, c.COLUMN_VERSION, c.CELL_VERSION, c.\"TYPE\", c.SPRAV_CODE "
-                                "from TBL_TABLE_CELLS c order by c.CELL_VERSION"));
-    cells.open();
-    QHash<QPair<qlonglong, qlonglong>, ExchangeCell> cellOf;
-    for (cells.first(); !cells.eof(); cells.next()) {
-        const QPair<qlonglong, qlonglong> k(cells.field(0).asInteger(), cells.field(1).asInteger());
-        if (cellOf.contains(k))
-            continue;
-        ExchangeCell c;
-        c.CellVersion = cells.field(2).asString();
-        c.Type = cells.field(3).asString();
-        c.SpravCode = cells.field(4).asString();
-        cellOf.insert(k, c);
-    }
-    cells.close();
+    const QHash<QPair<qlonglong, qlonglong>, ExchangeCell> cellOf = ExchangeCellsByIndicatorAndColumn();
 
     // Every row of the passport at once, grouped by object.
     db::Dataset rows(Query->database(), Query->transaction());
