@@ -224,20 +224,27 @@ void TS1Frame::Init()
     TFRGridBaseFrame::Init();
 }
 
+bool TS1Frame::ReopenOrgQuery()
+{
+    try {
+        OrgQuery->close();
+        OrgQuery->setParam(QStringLiteral("ID"), Id);
+        OrgQuery->open();
+        return true;
+    } catch (const std::exception& e) {
+        WriteLog(ui::ExceptionText(e));
+        return false;
+    }
+}
+
 void TS1Frame::Open(int passportId)
 {
     TFRGridBaseFrame::Open(passportId);
     if (Id == -1 || !Query->active())
         return;
-    try {
-        // The organisation as saved now (the title tab may have changed it).
-        OrgQuery->close();
-        OrgQuery->setParam(QStringLiteral("ID"), Id);
-        OrgQuery->open();
-    } catch (const std::exception& e) {
-        WriteLog(ui::ExceptionText(e));
+    // The organisation as saved now (the title tab may have changed it).
+    if (!ReopenOrgQuery())
         return;
-    }
     const bool found = !OrgQuery->isEmpty();
     CopyOrgValue(kTypeRow, found ? OrgQuery->field(QStringLiteral("TYPE_ORG_ID")).value() : QVariant());
     CopyOrgValue(kKindRow, found ? OrgQuery->field(QStringLiteral("KIND_ORG_ID")).value() : QVariant());
@@ -447,14 +454,8 @@ bool TS1Frame::eventFilter(QObject* watched, QEvent* e)
 
 void TS1Frame::ExportXml()
 {
-    try {
-        OrgQuery->close();
-        OrgQuery->setParam(QStringLiteral("ID"), Id);
-        OrgQuery->open();
-    } catch (const std::exception& e) {
-        // The type and kind are then written empty.
-        WriteLog(ui::ExceptionText(e));
-    }
+    // On a failure the type and kind are written empty.
+    ReopenOrgQuery();
     TFRGridBaseFrame::ExportXml();
 }
 

@@ -76,6 +76,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    // Reads the passport's organisation again; false (logged) when it cannot be read.
+    bool ReopenOrgQuery();
     int OrdrOf(int row) const;
     // Sets the row of an ORDR to a value in UpdTran and commits, when it differs.
     void CopyOrgValue(int ordr, const QVariant& value);
