@@ -72,3 +72,44 @@ QString PreparePassportFolder(const QString& workFolder, const QString& code)
         throw AppError(QStringLiteral("Не удалось создать папку \"%1\"").arg(folder));
     return folder;
 }
+
+void RemovePassportFolders(const QString& workFolder, const QStringList& codes)
+{
+    for (const QString& code : codes) {
+        if (!IsPassportCode(code))
+            continue;
+        const QString folder = workFolder + QLatin1Char('/') + code;
+        const QFileInfo info(folder);
+        if (info.isSymLink()) {
+            QFile::remove(folder); // the link goes, never what it points at
+            continue;
+        }
+        if (!info.isDir())
+            continue;
+        ClearDir(folder);
+        QDir().rmdir(folder);
+    }
+}
+
+QString PassportFoldersRefusal(const QString& file, const QString& workFolder, const QStringList& codes)
+{
+    const QString target = ResolvedPath(file);
+    for (const QString& code : codes) {
+        const QString folder = ResolvedPath(workFolder + QLatin1Char('/') + code);
+        if (target == folder || target.startsWith(folder + QLatin1Char('/')))
+            return QStringLiteral("Архив нельзя сохранить в папку \"%1\": это папка паспорта, которую программа "
+                                  "удаляет после экспорта. Выберите другую папку.")
+                .arg(QDir::toNativeSeparators(folder));
+    }
+    return QString();
+}
+
+QString NewOwnFolder(const QString& workFolder, const QString& name)
+{
+    QString folder = workFolder + QLatin1Char('/') + name;
+    for (int n = 2; QFileInfo::exists(folder) || QFileInfo(folder).isSymLink(); ++n)
+        folder = workFolder + QLatin1Char('/') + name + QStringLiteral("_%1").arg(n);
+    if (!QDir().mkdir(folder))
+        throw AppError(QStringLiteral("Не удалось создать папку \"%1\"").arg(QDir::toNativeSeparators(folder)));
+    return folder;
+}

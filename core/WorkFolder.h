@@ -20,10 +20,24 @@ QString ResolveTmpDir(const QString& tmpDir);
 QString ExportWorkFolder();
 
 // The work folder of the archive export and import: ExportWorkFolder, the same
-// folder the passport editor writes into. Both operations empty it afterwards, so
-// a folder that ClearDir refuses (the program's folder, home, one holding the
-// database, the settings or the log) stops them: AppError with the reason.
+// folder the passport editor writes into. Both operations delete what they wrote
+// there, so a folder that ClearDir refuses (the program's folder, home, one
+// holding the database, the settings or the log) stops them: AppError with the
+// reason.
 QString ExchangeWorkFolder();
+
+// Removes the passport folders of the codes from workFolder, with what they
+// hold; whatever else lies in workFolder (the user's own files) stays. A name
+// that is no passport code is never touched.
+void RemovePassportFolders(const QString& workFolder, const QStringList& codes);
+
+// Why file may not be written where it is (it lies in one of the passport
+// folders of the codes, which are packed and then removed), or empty.
+QString PassportFoldersRefusal(const QString& file, const QString& workFolder, const QStringList& codes);
+
+// A new folder of the program's own in workFolder for one archive's contents:
+// workFolder/name, or name_2, name_3 ... when that exists already. Throws AppError.
+QString NewOwnFolder(const QString& workFolder, const QString& name);
 
 // A passport code: the UUID as 32 upper-case hexadecimal digits.
 bool IsPassportCode(const QString& code);

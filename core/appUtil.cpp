@@ -565,6 +565,11 @@ QString refusalOf(const QString& target)
 
 } // namespace
 
+QString ResolvedPath(const QString& path)
+{
+    return resolvedPath(path);
+}
+
 QString ClearDirRefusal(const QString& folder)
 {
     if (folder.trimmed().isEmpty())

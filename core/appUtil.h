@@ -138,6 +138,8 @@ QString CleanFileName(const QString& text);
 void ClearDir(const QString& folder);
 // Why ClearDir refuses the folder (a short Russian reason), or empty when it may clear it.
 QString ClearDirRefusal(const QString& folder);
+// The absolute, cleaned path with its links resolved as far as it exists.
+QString ResolvedPath(const QString& path);
 
 // Keyboard layout through XKB under X11; quiet no-ops elsewhere.
 void SetRussianLayout();

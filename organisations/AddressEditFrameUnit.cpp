@@ -19,7 +19,48 @@ const QColor kMenuBarColor(0xF0, 0xF0, 0xF0);
 const QString kSeparator = QStringLiteral("; ");
 constexpr int kRegionWithDistricts = 35;
 
+// A municipal area's name as the district list shows it: "городской округ Лесной"
+// as "Лесной городской округ".
+const QString kDistrictName = QStringLiteral(
+    "case when position('городской округ ' in NAME) > 0\n"
+    "  then replace(NAME, 'городской округ ', '') || ' городской округ'\n"
+    "  else NAME end");
+
 } // namespace
+
+QString AddressOneLineText(const AddressParts& parts)
+{
+    return parts.Zip.trimmed() + kSeparator + parts.Region + kSeparator + parts.District + kSeparator + parts.Town
+           + kSeparator + parts.Street + kSeparator + parts.House + QLatin1Char(' ');
+}
+
+QVariant AddressStoredText(const QString& oneLine)
+{
+    QString bare = oneLine;
+    bare.remove(QLatin1Char(';'));
+    if (bare.trimmed().isEmpty())
+        return {};
+    return oneLine;
+}
+
+QVariant AddressStoredTextOf(db::Connection* database, db::Transaction* tran, const QVariant& addressId)
+{
+    db::Dataset q(database, tran);
+    q.setSQL(QStringLiteral("select a.ZIP, r.NAME,\n"
+                            " (select %1 from TBL_Mun_Area where ID = a.SUBREGION and a.REGION = %2),\n"
+                            " a.TOWN, a.STREET, a.HOUSE\n"
+                            "from ADDRESS a left join TBL_REG_RF r on r.ID = a.REGION\n"
+                            "where a.ADDRESS_ID = :ID")
+                 .arg(kDistrictName)
+                 .arg(kRegionWithDistricts));
+    q.setParam(QStringLiteral("ID"), addressId);
+    q.open();
+    if (q.isEmpty())
+        return {};
+    const AddressParts parts{q.field(0).asString(), q.field(1).asString(), q.field(2).asString(),
+                             q.field(3).asString(), q.field(4).asString(), q.field(5).asString()};
+    return AddressStoredText(AddressOneLineText(parts));
+}
 
 const QString TAddressEditFrame::QuerySql = QStringLiteral(
     "select ADDRESS_ID, ZIP, REGION, SUBREGION, TOWN, STREET, HOUSE, ADDRESS_ADDRESS\n"
@@ -33,12 +74,10 @@ const QString TAddressEditFrame::RegionSql = QStringLiteral(
 // "городской округ Лесной" is listed as "Лесной городской округ".
 const QString TAddressEditFrame::SubRegionSql = QStringLiteral(
     "select ID,\n"
-    " case when position('городской округ ' in NAME) > 0\n"
-    "  then replace(NAME, 'городской округ ', '') || ' городской округ'\n"
-    "  else NAME end as NAME\n"
+    " %1 as NAME\n"
     "from TBL_Mun_Area\n"
     "where :id = 1\n"
-    "order by 2");
+    "order by 2").arg(kDistrictName);
 
 TAddressEditFrame::TAddressEditFrame(QWidget* parent)
     : TBaseFrame(parent)
@@ -138,13 +177,8 @@ TAddressEditFrame::TAddressEditFrame(QWidget* parent)
 
 QString TAddressEditFrame::BuildAddressText()
 {
-    QString text;
-    text += ZIPEdit->text().trimmed() + kSeparator;
-    text += RegionEdit->text() + kSeparator;
-    text += SubRegionEdit->text() + kSeparator;
-    text += TownEdit->currentText() + kSeparator;
-    text += StreetEdit->text() + kSeparator;
-    text += HouseEdit->text() + QLatin1Char(' ');
+    const QString text = AddressOneLineText({ZIPEdit->text(), RegionEdit->text(), SubRegionEdit->text(),
+                                             TownEdit->currentText(), StreetEdit->text(), HouseEdit->text()});
     AddressEdit->setPlainText(text);
     return text;
 }
@@ -190,13 +224,12 @@ void TAddressEditFrame::QueryBeforePost()
     const QString text = BuildAddressText();
     if (TownEdit->currentText().isEmpty())
         Query->field(QStringLiteral("TOWN")).clear();
-    QString bare = text;
-    bare.remove(QLatin1Char(';'));
     db::Field& address = Query->field(QStringLiteral("ADDRESS_ADDRESS"));
-    if (bare.trimmed().isEmpty())
+    const QVariant stored = AddressStoredText(text);
+    if (stored.isNull())
         address.clear();
     else
-        address.setAsString(text);
+        address.setAsString(stored.toString());
 }
 
 void TAddressEditFrame::SaveData()

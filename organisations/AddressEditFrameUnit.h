@@ -14,6 +14,27 @@ class DbComboBox;
 class DbLookupCombo;
 }
 
+namespace db {
+class Connection;
+class Transaction;
+}
+
+// The parts of an address as the address editor shows them: the postal code,
+// the region's and the district's names, the settlement, street and house.
+struct AddressParts {
+    QString Zip, Region, District, Town, Street, House;
+};
+
+// The one-line address of the parts: each part followed by "; ", the house by
+// one blank (an empty part keeps its separator).
+QString AddressOneLineText(const AddressParts& parts);
+// What ADDRESS_ADDRESS stores for a one-line text: null when it holds no part.
+QVariant AddressStoredText(const QString& oneLine);
+// The stored one-line text of the ADDRESS row addressId, built from its stored
+// parts as the editor builds it (the region and district by the names the editor
+// lists them with; a district only in the region that has districts). Read in tran.
+QVariant AddressStoredTextOf(db::Connection* database, db::Transaction* tran, const QVariant& addressId);
+
 class TAddressEditFrame : public TBaseFrame {
     Q_OBJECT
 public:

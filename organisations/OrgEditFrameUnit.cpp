@@ -3,6 +3,7 @@
 #include "AddressEditFormUnit.h"
 #include "DictFindFormUnit.h"
 #include "OrgChecks.h"
+#include "OrgCodes.h"
 #include "FindTerrFormUnit.h"
 #include "OKTMOViewFpUnit.h"
 #include "OKTMOViewFrameUnit.h"
@@ -47,20 +48,24 @@ QLabel* label(const QString& text, QWidget* parent)
 const QColor TOrgEditFrame::MenuBarColor(0xF0, 0xF0, 0xF0);
 const QColor TOrgEditFrame::MenuColor(0xF0, 0xF0, 0xF0);
 
-// INN and KPP are numbers in the table; read as text, padded back to the digits
-// they had (a leading zero is lost in the number): INN to 10 digits and two
-// blanks (its mask has 12 positions), or to 12; KPP to 9.
+// INN, KPP and OKPO_CODE are numbers in the table; read as text, padded back to
+// the digits they had (a leading zero is lost in the number), never cut: INN to
+// 10 digits and two blanks (its mask has 12 positions) or to 12, KPP to 9, OKPO
+// to 8 or 10.
 const QString TOrgEditFrame::QuerySql = QStringLiteral(
     "select F_ADDRESS_ID,\n"
-    " case when INN is null then null\n"
-    "  when CHAR_LENGTH(cast(INN as varchar(15))) <= 10 then lpad(cast(INN as varchar(15)), 10, '0') || '  '\n"
-    "  else lpad(cast(INN as varchar(15)), 12, '0') end as INN,\n"
+    " case when CHAR_LENGTH(cast(INN as varchar(20))) <= 10 then lpad(cast(INN as varchar(20)), 10, '0') || '  '\n"
+    "  else %1 end as INN,\n"
     " J_ADDRESS_ID, KIND_ORG_ID,\n"
-    " lpad(cast(KPP as varchar(15)), 9, '0') as KPP,\n"
-    " KPP2, MUNICIPAL_ID, TYPE_ORG_ID, OKATO_ID, OKFS_ID, OKOGU_ID, OKOPF_ID, OKPO_CODE, OKTMO_ID, OKVED_ID,\n"
-    " OPF_ID, ORG_ID, ORG_INSDT, ORG_NAME, ORG_UPDDT, SCHEMA_ID, SOC_SYSTEM_ID\n"
+    " %2 as KPP,\n"
+    " KPP2, MUNICIPAL_ID, TYPE_ORG_ID, OKATO_ID, OKFS_ID, OKOGU_ID, OKOPF_ID,\n"
+    " %3 as OKPO_CODE,\n"
+    " OKTMO_ID, OKVED_ID, OPF_ID, ORG_ID, ORG_INSDT, ORG_NAME, ORG_UPDDT, SCHEMA_ID, SOC_SYSTEM_ID\n"
     "from ORG\n"
-    "where ORG_ID = :ID");
+    "where ORG_ID = :ID")
+                                           .arg(PaddedCodeSql(QStringLiteral("INN"), {InnLengths.last()}),
+                                                PaddedCodeSql(QStringLiteral("KPP"), KppLengths),
+                                                PaddedCodeSql(QStringLiteral("OKPO_CODE"), OkpoLengths));
 
 TOrgEditFrame::TOrgEditFrame(QWidget* parent)
     : TBaseFrame(parent)
@@ -801,9 +806,28 @@ void TOrgEditFrame::SetReadOnly(bool value)
         MarkRequiredFields();
 }
 
+void TOrgEditFrame::FitMaskToValue(ui::DbEdit* edit)
+{
+    const QString mask = hostMasks_.contains(edit) ? hostMasks_.value(edit) : edit->inputMask();
+    if (mask.isEmpty() || !Query->active())
+        return;
+    const db::Field* field = Query->findField(edit->fieldName());
+    const int length = field ? int(field->asString().trimmed().size()) : 0;
+    const int positions = int(mask.section(QLatin1Char(';'), 0, 0).size());
+    if (length > positions) {
+        hostMasks_.insert(edit, mask);
+        edit->setDesignerMask(QStringLiteral("!%1;1; ").arg(QString(length, QLatin1Char('9'))));
+    } else if (hostMasks_.contains(edit)) {
+        edit->setInputMask(hostMasks_.take(edit));
+        edit->reset();
+    }
+}
+
 void TOrgEditFrame::QueryAfterOpen()
 {
     TBaseFrame::QueryAfterOpen();
+    FitMaskToValue(INNEdit);
+    FitMaskToValue(KPPEdit);
     SocSystemLookupChange();
     ShowAddresses();
     MarkRequiredFields();

@@ -11,6 +11,7 @@
 #include "core/BaseFrameUnit.h"
 
 #include <QColor>
+#include <QHash>
 #include <functional>
 
 class QLabel;
@@ -137,5 +138,10 @@ private:
     void ShowAddresses();
     void ApplyOwnerLock();
     void PickInto(ui::DbLookupCombo* edit, QWidget* picker);
+    // A stored number longer than its edit's mask (an imported 13-digit INN, a
+    // 10-digit KPP) is shown whole: the mask grows to its length while that record
+    // is shown, and the host's mask comes back for one that fits.
+    void FitMaskToValue(ui::DbEdit* edit);
+    QHash<ui::DbEdit*, QString> hostMasks_;
     bool readOnly_ = false;
 };

@@ -1,5 +1,7 @@
 #include "OrgExchangeXml.h"
 
+#include "OrgEditFrameUnit.h"
+
 #include "platform/db/Dataset.h"
 #include "platform/xml/XmlDocument.h"
 
@@ -64,13 +66,7 @@ void addAttr(xml::Node* parent, const QString& val, int version, const QString& 
 
 QString OrgCardSelectSQL()
 {
-    return QStringLiteral(
-        "select F_ADDRESS_ID, "
-        "case when CHAR_LENGTH(cast(INN as varchar(15)))=10 then cast(INN as varchar(15))||'  ' "
-        "else cast(INN as varchar(15)) end as INN, "
-        "J_ADDRESS_ID, KIND_ORG_ID, cast(KPP as varchar(15)) as KPP, KPP2, MUNICIPAL_ID, TYPE_ORG_ID, OKATO_ID, "
-        "OKFS_ID, OKOGU_ID, OKOPF_ID, OKPO_CODE, OKTMO_ID, OKVED_ID, OPF_ID, ORG_ID, ORG_INSDT, ORG_NAME, "
-        "ORG_UPDDT, SCHEMA_ID, SOC_SYSTEM_ID from ORG where ORG_ID = :ID");
+    return TOrgEditFrame::QuerySql;
 }
 
 QList<int> OrgAttrVersions(int socSystemId)

@@ -12,9 +12,9 @@ namespace xml {
 class Node;
 }
 
-// The card's statement over one ORG row (parameter ID): every column, with INN
-// as text (a 10-digit number followed by two blanks, to fill the 12-position
-// mask) and KPP as text.
+// The card's statement over one ORG row (parameter ID): every column, with INN,
+// KPP and OKPO_CODE as text padded with leading zeros (a 10-digit INN followed by
+// two blanks, to fill the 12-position mask).
 QString OrgCardSelectSQL();
 
 // The 21 attribute ids of a branch (1 to 7) in writing order; empty for any

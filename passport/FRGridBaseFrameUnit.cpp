@@ -1023,21 +1023,32 @@ void TFRGridBaseFrame::ImportXml(const QString& value, int tableVersion, int pok
             throw AppError(QStringLiteral("No value column of order %1").arg(columnOrder));
         Query->edit();
         Query->field(StoredFieldOf(position)).setAsString(value);
-        // A value the section's checks refuse is logged, not shown (the window may be hidden).
-        importing_ = true;
-        try {
-            Query->post();
-        } catch (...) {
-            importing_ = false;
-            throw;
-        }
-        importing_ = false;
+        PostImportedRow();
     } catch (const std::exception& e) {
         // A refused value must not block the cells that follow in the same row.
-        if (Query->active() && Query->state() != db::DataState::Browse)
-            Query->cancel();
-        WriteLog(SectionName + QLatin1Char(' ') + ui::ExceptionText(e));
+        RefuseImported(e);
     }
+}
+
+void TFRGridBaseFrame::PostImportedRow()
+{
+    // A value the section's checks refuse is logged, not shown (the window may be hidden).
+    importing_ = true;
+    try {
+        Query->post();
+    } catch (...) {
+        importing_ = false;
+        throw;
+    }
+    importing_ = false;
+}
+
+void TFRGridBaseFrame::RefuseImported(const std::exception& e)
+{
+    ++importRefusals_;
+    if (Query->active() && Query->state() != db::DataState::Browse)
+        Query->cancel();
+    WriteLog(SectionName + QLatin1Char(' ') + ui::ExceptionText(e));
 }
 
 void TFRGridBaseFrame::ExportCellValue(const db::Dataset&, ExchangeCell&) {}

@@ -253,6 +253,9 @@ public:
     void ApplyTypingRules(ui::UpdateDataArgs& args);
     // True while an imported cell is stored: a refused value is logged, never shown.
     bool IsImporting() const { return importing_; }
+    // The imported values this frame refused (each logged) since the count was reset.
+    int ImportRefusals() const { return importRefusals_; }
+    void ResetImportRefusals() { importRefusals_ = 0; }
     // The check-and-colour convention: a refused value shows the message under
     // "Внимание!" with the error icon, selects NUM_ROW and then the failing field,
     // and stops the post with the silent abort.
@@ -282,6 +285,13 @@ public:
     static std::function<QWidget*()> ActivePassportFormFinder;
 
 protected:
+    // Posts Query's pending imported row with the checks in their import form
+    // (a refused value raises, no message box).
+    void PostImportedRow();
+    // An imported value or row left out: counted, and logged with the section name;
+    // Query's pending change is dropped.
+    void RefuseImported(const std::exception& e);
+
     // Column helpers of the section forms (the base pattern: FIXED hidden, the
     // indicator's name, NUM_ROW, then the value columns).
     static ui::GridColumn FixedColumn();
@@ -361,6 +371,7 @@ private:
 
     SectionLayout layout_;
     bool importing_ = false;
+    int importRefusals_ = 0;
     // The section's column names by "ORDER", read at the first opening.
     QList<QPair<int, QString>> columnNames_;
     bool columnNamesRead_ = false;

@@ -4,6 +4,7 @@
 #include "PassportXml.h"
 #include "PassportXmlReader.h"
 #include "S0FrameUnit.h"
+#include "sections/AddedRowList.h"
 #include "sections/S7FrameUnit.h"
 #include "sections/S8FrameUnit.h"
 #include "sections/SectionFactory.h"
@@ -582,11 +583,41 @@ QHash<int, CellRoute> ReadCellRoutes()
 
 } // namespace
 
-void TPassportEditFrame::ImportPassportCells(const xml::Node* root)
+namespace {
+
+// The added rows of the file into the sections that own them, before their cells.
+void importAddedRows(const QList<TBaseFrame*>& frames, const QList<ImportedAddedRow>& rows)
+{
+    if (rows.isEmpty())
+        return;
+    for (TBaseFrame* frame : frames)
+        if (auto* list = qobject_cast<TAddedRowListFrame*>(frame))
+            list->ImportAddedRows(rows);
+}
+
+// Refused values and rows of the grids since their counts were reset.
+int gridRefusals(const QList<TBaseFrame*>& frames, bool reset)
+{
+    int refused = 0;
+    for (TBaseFrame* frame : frames)
+        if (auto* grid = qobject_cast<TFRGridBaseFrame*>(frame)) {
+            refused += grid->ImportRefusals();
+            if (reset)
+                grid->ResetImportRefusals();
+        }
+    return refused;
+}
+
+} // namespace
+
+int TPassportEditFrame::ImportPassportCells(const xml::Node* root)
 {
     // The whole document is checked before anything is handed over.
     const QList<ImportedCell> cells = ReadPassportCells(root);
+    const QList<ImportedAddedRow> addedRows = ReadPassportAddedRows(root);
     const QList<TBaseFrame*> frames = SectionFrames();
+    gridRefusals(frames, true);
+    int refused = 0; // besides the grids' own count
 
     const auto rollBackAll = [&] {
         for (TBaseFrame* frame : frames) {
@@ -614,6 +645,7 @@ void TPassportEditFrame::ImportPassportCells(const xml::Node* root)
             else if (auto* s8 = qobject_cast<TS8Frame*>(frame); s8 && s8->GetSectionName() == QLatin1String("S8"))
                 s8->ImportTables(tableEx);
         }
+        importAddedRows(frames, addedRows);
 
         for (const ImportedCell& cell : cells) {
             const auto found = routes.constFind(cell.CellVersion);
@@ -625,6 +657,7 @@ void TPassportEditFrame::ImportPassportCells(const xml::Node* root)
                     frame->ImportXml(cell.Value, tableVersion, route.PokVersion, route.Order, cell.AdditOrd,
                                      cell.AdditPokName, cell.TableName, cell.TableOrd);
                 } catch (const std::exception& e) {
+                    ++refused;
                     Log(ui::ExceptionText(e));
                 }
             };
@@ -654,6 +687,7 @@ void TPassportEditFrame::ImportPassportCells(const xml::Node* root)
                 }
             } catch (const std::exception& e) {
                 // The card refused the value: this cell ends here.
+                ++refused;
                 Log(ui::ExceptionText(e));
             }
         }
@@ -661,4 +695,5 @@ void TPassportEditFrame::ImportPassportCells(const xml::Node* root)
         rollBackAll();
         throw;
     }
+    return refused + gridRefusals(frames, false);
 }

@@ -108,8 +108,10 @@ public:
     // does not know are skipped; a failing hand-over is logged and the next
     // follows. A failure of the metadata read, or any failure after hand-overs
     // began, rolls back every frame's write transaction (the card's too) and is
-    // raised.
-    void ImportPassportCells(const xml::Node* root);
+    // raised. The file's added rows (POK) are re-created first, also those
+    // without any value. The result: how many values and rows the sections
+    // refused (each is in the log).
+    int ImportPassportCells(const xml::Node* root);
 
     // The exchange document the export writes (PassportXml while it runs).
     std::unique_ptr<xml::Document> XMLDoc;

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStringDecoder>
 
 namespace {
@@ -193,4 +194,33 @@ QList<ImportedCell> ReadPassportCells(const xml::Node* root)
         cells << cell;
     }
     return cells;
+}
+
+QList<ImportedAddedRow> ReadPassportAddedRows(const xml::Node* root)
+{
+    if (!root || root->name() != QLatin1String("PASSPORT"))
+        throw PassportFileError(kRefused + QStringLiteral("нет элемента PASSPORT"));
+    const xml::Node* list = root->firstElement(QStringLiteral("ADDIT_POK"));
+    // The same checks of ID and ORD as for the cells.
+    const QHash<QString, NamedOrder> poks = indexById(list, "POK", "POK_NAME");
+    QList<ImportedAddedRow> rows;
+    if (!list)
+        return rows;
+    QSet<QString> seen;
+    for (const xml::Node* e : list->elements()) {
+        if (e->name() != QLatin1String("POK"))
+            continue;
+        const QString id = childText(e, "ID");
+        if (seen.contains(id))
+            continue;
+        seen.insert(id);
+        ImportedAddedRow row;
+        if (!toInt(childText(e, "POK_VERSION"), row.PokVersion))
+            continue;
+        const NamedOrder named = poks.value(id);
+        row.Ord = named.ord;
+        row.Name = named.name;
+        rows << row;
+    }
+    return rows;
 }

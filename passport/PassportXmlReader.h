@@ -44,6 +44,18 @@ struct ImportedCell {
 // whose ID or ORD is not an integer.
 QList<ImportedCell> ReadPassportCells(const xml::Node* root);
 
+// One POK element: an added row as the file names and numbers it.
+struct ImportedAddedRow {
+    int PokVersion = 0;
+    int Ord = 0;
+    QString Name;
+};
+
+// The POK elements of the document's ADDIT_POK in document order, the first of
+// an ID only (as the cells find them); one whose POK_VERSION is no integer is
+// left out. Throws PassportFileError as ReadPassportCells does.
+QList<ImportedAddedRow> ReadPassportAddedRows(const xml::Node* root);
+
 // The value a section receives: TYPE "2" with a point and 1 to 3 fraction digits
 // gets a decimal comma for its first point; TYPE "3" that is no dd.mm.yyyy date
 // becomes empty; everything else stays.

@@ -6,6 +6,7 @@
 #include "core/DataUnit.h"
 #include "core/WorkFolder.h"
 #include "core/appUtil.h"
+#include "organisations/AddressEditFrameUnit.h"
 #include "passport/PassportEditFormUnit.h"
 #include "passport/PassportEditFrameUnit.h"
 #include "passport/PassportModule.h"
@@ -13,6 +14,7 @@
 #include "passport/S0FrameUnit.h"
 
 #include "platform/db/Dataset.h"
+#include "platform/db/DbError.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/xml/XmlDocument.h"
@@ -41,6 +43,18 @@ public:
     WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
     ~WaitCursor() { QApplication::restoreOverrideCursor(); }
 };
+
+// The reporting years a passport may have: four digits.
+constexpr qlonglong kFirstYear = 1000;
+constexpr qlonglong kLastYear = 9999;
+
+// A failure of the database in the program's words, the engine's text after them.
+QString databaseText(const std::exception& e)
+{
+    if (auto* error = dynamic_cast<const db::Error*>(&e))
+        return QStringLiteral("база данных не приняла данные паспорта (сообщение базы данных: %1)").arg(error->message());
+    return ui::ExceptionText(e);
+}
 
 bool isHex32(const QString& text)
 {
@@ -84,6 +98,16 @@ Header readHeader(const xml::Node* root, const QString& folder)
                                     .arg(h.uuid.left(64)));
     if (!isHex32(folder) || QByteArray::fromHex(folder.toLatin1()) != QByteArray::fromHex(h.uuid.toLatin1()))
         throw PassportFileError(QStringLiteral("код паспорта %1 в файле не совпадает с именем папки").arg(h.uuid));
+    bool ok = false;
+    h.version.trimmed().toLongLong(&ok);
+    if (!ok)
+        throw PassportFileError(QStringLiteral("версия схемы паспорта \"%1\" не является числом").arg(h.version.left(64)));
+    const qlonglong year = h.presentYear.trimmed().toLongLong(&ok);
+    if (!ok || year < kFirstYear || year > kLastYear)
+        throw PassportFileError(QStringLiteral("отчётный год \"%1\" не является годом от %2 до %3")
+                                    .arg(h.presentYear.left(64))
+                                    .arg(kFirstYear)
+                                    .arg(kLastYear));
     const QString date = root->attribute(QStringLiteral("PresentDate"));
     if (!date.isEmpty() && MatchesPattern(DateRegex, date)) {
         const QDate d = QDate::fromString(date, QStringLiteral("dd.MM.yyyy"));
@@ -131,6 +155,14 @@ struct RowValues {
     bool isEmpty() const { return columns.isEmpty(); }
 };
 
+// A branch id as a number; text that is none gives a number no branch has.
+qlonglong validBranch(const QString& text)
+{
+    bool ok = false;
+    const qlonglong id = text.trimmed().toLongLong(&ok);
+    return ok ? id : -1;
+}
+
 void execute(db::Transaction& tran, const QString& sql, const QVariantMap& params)
 {
     db::Dataset q(Data->Db, &tran);
@@ -159,23 +191,39 @@ void updateRow(db::Transaction& tran, const QString& table, const QString& key, 
         params.insert(QStringLiteral("V%1").arg(i), row.values[i]);
     }
     params.insert(QStringLiteral("KEY_ID"), id);
-    execute(tran, QStringLiteral("update %1 set %2 where %3 = :KEY_ID").arg(table, sets.join(QStringLiteral(", ")), key),
-            params);
+    try {
+        execute(tran, QStringLiteral("update %1 set %2 where %3 = :KEY_ID").arg(table, sets.join(QStringLiteral(", ")), key),
+                params);
+    } catch (const db::Error& e) {
+        // Which value the database refuses, column by column (a failed statement
+        // changes nothing; the caller rolls the whole header back anyway).
+        for (int i = 0; i < row.columns.size(); ++i) {
+            try {
+                execute(tran, QStringLiteral("update %1 set %2 = :V where %3 = :KEY_ID").arg(table, quoted(row.columns[i]), key),
+                        {{QStringLiteral("V"), row.values[i]}, {QStringLiteral("KEY_ID"), id}});
+            } catch (const db::Error& single) {
+                throw PassportFileError(QStringLiteral("значение \"%1\" не может быть записано в поле %2.%3 "
+                                                       "(сообщение базы данных: %4)")
+                                            .arg(row.values[i].toString().left(64), table, row.columns[i], single.message()));
+            }
+        }
+        throw;
+    }
 }
 
 void insertAddress(db::Transaction& tran, qlonglong id, const RowValues& row)
 {
-    QStringList columns{QStringLiteral("ADDRESS_ID")}, marks{QStringLiteral(":KEY_ID")};
-    QVariantMap params{{QStringLiteral("KEY_ID"), id}};
-    for (int i = 0; i < row.columns.size(); ++i) {
-        columns << quoted(row.columns[i]);
-        marks << QStringLiteral(":V%1").arg(i);
-        params.insert(QStringLiteral("V%1").arg(i), row.values[i]);
-    }
+    execute(tran, QStringLiteral("insert into ADDRESS (ADDRESS_ID) values (:KEY_ID)"), {{QStringLiteral("KEY_ID"), id}});
+    updateRow(tran, QStringLiteral("ADDRESS"), QStringLiteral("ADDRESS_ID"), id, row);
+}
+
+// The one-line text of an imported address, as the address editor builds it
+// from the stored parts (unless the file brought one).
+void storeAddressText(db::Transaction& tran, qlonglong addressId)
+{
     execute(tran,
-            QStringLiteral("insert into ADDRESS (%1) values (%2)")
-                .arg(columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
-            params);
+            QStringLiteral("update ADDRESS set ADDRESS_ADDRESS = :TEXT where ADDRESS_ID = :ID and ADDRESS_ADDRESS is null"),
+            {{QStringLiteral("TEXT"), AddressStoredTextOf(Data->Db, &tran, addressId)}, {QStringLiteral("ID"), addressId}});
 }
 
 // Commits what the section frames of an editor wrote (their destruction would,
@@ -203,6 +251,21 @@ void TPassportImport::refuse(const QString& folder, const QString& reason)
 {
     WriteLog(QStringLiteral("Паспорт из папки %1 не загружен: %2").arg(folder, reason));
     Failures << folder + QStringLiteral(": ") + reason;
+}
+
+void TPassportImport::noteLeftOut(const QString& folder, qlonglong orgId, int count)
+{
+    QString name;
+    try {
+        name = db::selectValue(Data->Db, Data->SelectTran, QStringLiteral("select ORG_NAME from ORG where ORG_ID = :ID"),
+                               {{QStringLiteral("ID"), orgId}})
+                   .toString();
+    } catch (const std::exception& e) {
+        WriteLog(ui::ExceptionText(e));
+    }
+    const QString passport = name.isEmpty() ? folder : QStringLiteral("%1 \"%2\"").arg(folder, name);
+    WriteLog(QStringLiteral("Паспорт из папки %1 загружен не полностью: не принято значений: %2").arg(folder).arg(count));
+    LeftOut << passport + QStringLiteral(": не принято значений: ") + QString::number(count);
 }
 
 void TPassportImport::readMetadata()
@@ -260,6 +323,7 @@ int TPassportImport::ImportActionExecute()
     WaitCursor wait;
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     Failures.clear();
+    LeftOut.clear();
     QString work;
     try {
         work = ExchangeWorkFolder();
@@ -267,14 +331,16 @@ int TPassportImport::ImportActionExecute()
         ui::MessageBox(parent_, ui::ExceptionText(e), kAttention, ui::MsgIcon::Error, ui::MsgButtons::Ok);
         return 0;
     }
-    ClearDir(work);
-    const QString folder =
-        work + QLatin1Char('/') + QDateTime::currentDateTime().toString(QStringLiteral("ddMMyyyy_Hmmss"));
+    // The archive goes into a folder of the import's own; nothing else in the work
+    // folder is touched (the archive itself may lie there).
+    QString folder;
     QStringList codes;
     try {
+        folder = NewOwnFolder(work, QDateTime::currentDateTime().toString(QStringLiteral("ddMMyyyy_Hmmss")));
         codes = ExchangeArchive(ExchangePass).extract(file, folder);
     } catch (const std::exception& e) {
-        QDir().rmdir(folder);
+        if (!folder.isEmpty())
+            QDir().rmdir(folder);
         WriteLog(ui::ExceptionText(e));
         ui::MessageBox(parent_, ui::ExceptionText(e), kAttention, ui::MsgIcon::Error, ui::MsgButtons::Ok);
         return 0;
@@ -297,6 +363,12 @@ int TPassportImport::ImportActionExecute()
         ui::MessageBox(parent_,
                        QStringLiteral("Не загружены паспорта из архива \"%1\":").arg(file) + kLineBreak
                            + Failures.join(kLineBreak),
+                       kAttention, ui::MsgIcon::Warning, ui::MsgButtons::Ok);
+    if (!LeftOut.isEmpty())
+        ui::MessageBox(parent_,
+                       QStringLiteral("Паспорта загружены не полностью: часть значений не принята "
+                                      "(подробности в журнале):")
+                           + kLineBreak + LeftOut.join(kLineBreak),
                        kAttention, ui::MsgIcon::Warning, ui::MsgButtons::Ok);
     return imported;
 }
@@ -342,6 +414,12 @@ bool TPassportImport::ImportPassport(const QString& fileName)
                 return false;
             }
 
+            // The branch decides the passport's sections: one this database does not know refuses it.
+            if (db::selectValue(Data->Db, &tran, QStringLiteral("select 1 from TBL_SOC_SYSTEM where ID = :ID"),
+                                {{QStringLiteral("ID"), validBranch(h.socSystemId)}})
+                    .isNull())
+                throw PassportFileError(
+                    QStringLiteral("отрасль (SocSystemId) \"%1\" в базе данных не существует").arg(h.socSystemId.left(64)));
             orgId = draw(tran, "GEN_ORG_ID");
             passportId = draw(tran, "GEN_PASSPORTS_ID");
             execute(tran, QStringLiteral("insert into ORG (ORG_ID, SCHEMA_ID) values (:ORG_ID, :SCHEMA_ID)"),
@@ -387,6 +465,7 @@ bool TPassportImport::ImportPassport(const QString& fileName)
                     continue;
                 const qlonglong addressId = draw(tran, "GEN_ADDRESS_ID");
                 insertAddress(tran, addressId, *row);
+                storeAddressText(tran, addressId);
                 org.set(QLatin1String(link), addressId);
                 addressIds << addressId;
             }
@@ -404,7 +483,7 @@ bool TPassportImport::ImportPassport(const QString& fileName)
             throw;
         }
     } catch (const std::exception& e) {
-        refuse(folder, ui::ExceptionText(e));
+        refuse(folder, databaseText(e));
         return false;
     }
 
@@ -413,12 +492,14 @@ bool TPassportImport::ImportPassport(const QString& fileName)
     try {
         editor = CreateForm<TPassportEditForm>();
         editor->SetId(int(passportId));
-        editor->PassportEditFrame->ImportPassportCells(doc.root());
+        const int leftOut = editor->PassportEditFrame->ImportPassportCells(doc.root());
         commitFrames(editor->PassportEditFrame);
         editor.reset();
+        if (leftOut > 0)
+            noteLeftOut(folder, orgId, leftOut);
         return true;
     } catch (const std::exception& e) {
-        const QString why = ui::ExceptionText(e);
+        const QString why = databaseText(e);
         // The passport goes again, with its organisation and addresses.
         try {
             if (editor && editor->PassportEditFrame->PassportRowId() == passportId)

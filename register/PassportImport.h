@@ -36,6 +36,9 @@ public:
 
     // "<folder>: <reason>" for each refused passport of this run.
     QStringList Failures;
+    // For each passport taken with values its sections refused: "<folder>
+    // "<organisation>": не принято значений: <count>" (the values are in the log).
+    QStringList LeftOut;
 
     // Run before each passport file of an archive (tests stop a server here).
     static std::function<void(const QString& fileName)> BeforePassport;
@@ -47,6 +50,7 @@ private:
     };
     void readMetadata();
     void refuse(const QString& folder, const QString& reason);
+    void noteLeftOut(const QString& folder, qlonglong orgId, int count);
 
     QWidget* parent_;
     bool metadataRead_ = false;

@@ -23,6 +23,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -674,6 +675,12 @@ int TPassportsFrame::ExportMarked(bool stamp)
         }
     }
 
+    // The passport folders of this export go again, whatever happens below; the
+    // rest of the work folder is the user's.
+    const auto removeFolders = qScopeGuard([&] {
+        if (!work.isEmpty())
+            RemovePassportFolders(work, ExportedFolders);
+    });
     QString archiveFile;
     if (count > 0) {
         archiveFile = ui::GetSaveFileName(this, QStringLiteral("Экспорт паспортов"),
@@ -686,6 +693,10 @@ int TPassportsFrame::ExportMarked(bool stamp)
             if (QFileInfo(archiveFile).suffix().isEmpty())
                 archiveFile += QStringLiteral(".z");
             archiveFile = QFileInfo(archiveFile).absoluteFilePath();
+            if (const QString why = PassportFoldersRefusal(archiveFile, work, ExportedFolders); !why.isEmpty()) {
+                ui::MessageBox(this, why, kAttention, ui::MsgIcon::Error, ui::MsgButtons::Ok);
+                return 0;
+            }
             try {
                 WaitCursor wait;
                 ExchangeArchive(ExchangePass).write(archiveFile, work, ExportedFolders);
@@ -695,7 +706,6 @@ int TPassportsFrame::ExportMarked(bool stamp)
                 ui::MessageBox(this, ui::ExceptionText(e), kAttention, ui::MsgIcon::Error, ui::MsgButtons::Ok);
                 return 0;
             }
-            ClearDir(work);
         }
     }
     if (count == 0)

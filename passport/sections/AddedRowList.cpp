@@ -444,3 +444,40 @@ bool TAddedRowListFrame::LocateImportedRow(int pokVersion, int tableVersion, int
     }
     return true;
 }
+
+int TAddedRowListFrame::AddedRowTableVersion()
+{
+    const auto q = SectionMetadata(
+        QStringLiteral("select col.TABLE_VER from TBL_TABLE_CELLS cell "
+                       "join tbl_table_columns col on col.COLUMN_VER = cell.COLUMN_VERSION"),
+        QStringLiteral("col"), QStringLiteral(" and cell.POK_VERSION = :POK order by col.TABLE_VER"));
+    q->setParam(QStringLiteral("POK"), policy_.Indicator);
+    q->open();
+    if (!q->isEmpty() && !q->field(0).isNull())
+        return int(q->field(0).asInteger());
+    if (Query->active() && !Query->isEmpty())
+        return Query->rowValue(Query->recordCount() - 1, Query->field(QStringLiteral("TABLE_VERSION")).index()).toInt();
+    return 0;
+}
+
+void TAddedRowListFrame::ImportAddedRows(const QList<ImportedAddedRow>& rows)
+{
+    if (policy_.Indicator == 0 || Id <= 0 || !Query->active())
+        return;
+    int tableVersion = -1;
+    const auto posting = holdFlag(ProgramPosting);
+    for (const ImportedAddedRow& row : rows) {
+        if (row.PokVersion != policy_.Indicator)
+            continue;
+        try {
+            if (tableVersion < 0)
+                tableVersion = AddedRowTableVersion();
+            if (!LocateImportedRow(row.PokVersion, tableVersion, row.Ord, row.Name))
+                continue;
+            if (Query->state() != db::DataState::Browse)
+                PostImportedRow();
+        } catch (const std::exception& e) {
+            RefuseImported(e);
+        }
+    }
+}

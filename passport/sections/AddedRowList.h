@@ -7,6 +7,7 @@
 // sections is data, declared once per section in an AddedRowPolicy beside the
 // layout's AddedRowIndicators.
 #include "passport/FRGridBaseFrameUnit.h"
+#include "passport/PassportXmlReader.h"
 
 #include <climits>
 
@@ -72,6 +73,11 @@ public:
     // The renumbering (RenumberByTotals), then the base totals.
     void Calculate() override;
     bool LocateImportedRow(int pokVersion, int tableVersion, int additOrd, const QString& additPokName) override;
+    // Re-creates the file's added rows of this section (its indicator) with their
+    // names and numbers before their cells arrive, so that a row whose values are
+    // all empty arrives too; a row that is there already is found, not doubled.
+    // A row that cannot be stored is logged and counted as refused.
+    void ImportAddedRows(const QList<ImportedAddedRow>& rows);
 
 protected:
     explicit TAddedRowListFrame(QWidget* parent);
@@ -89,6 +95,9 @@ protected:
 
 private:
     void CopyEveryRowTo(int newPassportId);
+    // The table version of the added-row indicator's cells in the section's metadata
+    // (what its cells would bring), else the last row's as Add takes it.
+    int AddedRowTableVersion();
     bool IsTotalRow(int row) const;
 
     AddedRowPolicy policy_;

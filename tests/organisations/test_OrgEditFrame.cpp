@@ -218,6 +218,49 @@ TEST_F(OrgEditFrameTest, InnAndKppKeepTheirDigitsThroughSaveAndReopen)
     }
 }
 
+// Codes that lost their leading zeros in the number columns, and codes longer
+// than their usual length (as an import may bring them): shown padded, never
+// cut, and a save of the card writes them back unchanged. One card shows the
+// records one after the other, so a mask widened for a long value goes back.
+TEST_F(OrgEditFrameTest, CodesAreShownWithTheirZerosAndNeverCut)
+{
+    createData();
+    struct Case {
+        const char* name;
+        const char* inn;
+        const char* kpp;
+        const char* okpo; // stored numbers
+        QString shownInn, shownKpp, shownOkpo;
+    };
+    const QList<Case> cases{
+        {"leading zeros", "123456789", "12301033", "1234567", "0123456789", "012301033", "01234567"},
+        {"longer", "1234567890123", "1234567890", "123456789", "1234567890123", "1234567890", "0123456789"},
+        {"usual", "500100732259", "770101001", "43827160", "500100732259", "770101001", "43827160"},
+        {"longest OKPO", "7701234567", "1", "123456789012345678", "7701234567", "000000001", "123456789012345678"},
+    };
+    int id = kOrg;
+    TOrgEditFrame* f = openCard(-1);
+    const QString innMask = f->INNEdit->inputMask(), kppMask = f->KPPEdit->inputMask();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        insertOrg(QStringLiteral("ORG_NAME, INN, KPP, OKPO_CODE"),
+                  QStringLiteral("'x', %1, %2, %3").arg(QLatin1String(c.inn), QLatin1String(c.kpp), QLatin1String(c.okpo)),
+                  ++id);
+        f->Open(id);
+        EXPECT_EQ(f->INNEdit->text().trimmed(), c.shownInn);
+        EXPECT_EQ(f->KPPEdit->text().trimmed(), c.shownKpp);
+        EXPECT_EQ(f->OKPOEdit->text(), c.shownOkpo);
+        if (c.shownInn.size() <= 12)
+            EXPECT_EQ(f->INNEdit->inputMask(), innMask);
+        if (c.shownKpp.size() <= 9)
+            EXPECT_EQ(f->KPPEdit->inputMask(), kppMask);
+        field("ORG_NAME").setAsString(QStringLiteral("y"));
+        ASSERT_NO_THROW(f->SaveData());
+        EXPECT_EQ(orgValue(QStringLiteral("INN || '|' || KPP || '|' || OKPO_CODE"), id).toString(),
+                  QStringLiteral("%1|%2|%3").arg(QLatin1String(c.inn), QLatin1String(c.kpp), QLatin1String(c.okpo)));
+    }
+}
+
 TEST_F(OrgEditFrameTest, NameBoxesShowTheChosenEntriesNames)
 {
     createData();

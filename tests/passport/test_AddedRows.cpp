@@ -362,6 +362,51 @@ TEST_F(AddedRowsTest, AddedRowsTravelThroughAFile)
     EXPECT_TRUE(logLines().isEmpty()) << logLines().join('\n').toStdString();
 }
 
+// A row that has its name (a licence not even that) and no value: its POK alone
+// brings it back, with its name and number, in every family.
+TEST_F(AddedRowsTest, ARowWithoutValuesTravelsThroughAFile)
+{
+    struct Case {
+        const char* cls;
+        const char* nameColumn; // the column that names the row
+        const char* name;       // its value (an SQL literal)
+        int ordr;
+    };
+    const QList<Case> cases = {
+        {"TS2Frame", "POK_NAME", "'Столовая'", 2},        {"TS6Frame", "POK_NAME", "'Прокат \"лыж\"'", 3},
+        {"TS3Frame", "OKVED_ID", "null", 1},              {"TS10_2Frame", "POK_NAME", "'Водоканал & Ко'", 1},
+        {"TS13_TURFrame", "POK_NAME", "'Маршрут <к озеру>'", 2}, {"TS11_FKSFrame", "KIND_ORG_ID", "5002", 1},
+        {"TS13_EDUX_2Frame", "KIND_ORG_ID", "5003", 2},
+    };
+    for (const Case& c : cases) {
+        const Section& s = sectionOf(QLatin1String(c.cls));
+        SCOPED_TRACE(c.cls);
+        const QStringList classes = {QLatin1String(c.cls)};
+        const int source = newPassport(s.branch);
+        openFrame(QLatin1String(c.cls), source); // the indicator rows
+        exec(QStringLiteral("insert into %1 (%1_ID, PASSPORT_ID, POK_VERSION, ORDR, NUM_ROW, FIXED, TABLE_VERSION, %2) "
+                            "values (gen_id(GEN_%1_ID, 1), %3, %4, %5, '%6', 0, 0, %7)")
+                 .arg(QLatin1String(s.table), QLatin1String(c.nameColumn))
+                 .arg(source)
+                 .arg(s.indicator)
+                 .arg(c.ordr)
+                 .arg(TAddedRowListFrame::RowNumberText(c.ordr + s.offset), QLatin1String(c.name)));
+        const QByteArray file = exportWith(source, classes);
+
+        const int target = newPassport(s.branch);
+        importWith(target, classes, file);
+        const QString select = QStringLiteral("select NUM_ROW, ORDR, %1 from %2 where PASSPORT_ID = %3 and POK_VERSION = %4")
+                                   .arg(QLatin1String(c.nameColumn), QLatin1String(s.table));
+        const QStringList expected = rows(select.arg(source).arg(s.indicator));
+        ASSERT_EQ(expected.size(), 1);
+        EXPECT_EQ(rows(select.arg(target).arg(s.indicator)), expected);
+        // Imported again: found, not doubled.
+        importWith(target, classes, file);
+        EXPECT_EQ(rows(select.arg(target).arg(s.indicator)), expected);
+    }
+    EXPECT_TRUE(logLines().isEmpty()) << logLines().join('\n').toStdString();
+}
+
 TEST_F(AddedRowsTest, ARowWhoseNumberWouldPassNinetyNineIsLoggedAndSkipped)
 {
     const int passport = newPassport(7);

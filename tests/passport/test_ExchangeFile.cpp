@@ -207,6 +207,47 @@ TEST_F(ExchangeTest, TheTitleAndTheCardWriteTheirAttributesByBranch)
     EXPECT_EQ(edu[9], 6904);
 }
 
+// The codes go out as the card shows them: zeros in front, nothing cut.
+TEST_F(ExchangeTest, CodesAreWrittenWithTheirZerosAndWhole)
+{
+    struct Case {
+        const char* inn;
+        const char* kpp;
+        const char* okpo; // stored numbers
+        const char* innVal;
+        const char* kppVal;
+        const char* okpoVal;
+    };
+    const Case cases[] = {
+        {"123456789", "12301033", "1234567", "0123456789  ", "012301033", "01234567"},
+        {"1234567890123", "1234567890", "123456789", "1234567890123", "1234567890", "0123456789"},
+        {"12345678901", "770101001", "123456789012345678", "012345678901", "770101001", "123456789012345678"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.inn);
+        const int org = ++lastOrg;
+        exec(QStringLiteral("insert into ORG (ORG_ID, ORG_NAME, SCHEMA_ID, SOC_SYSTEM_ID, INN, KPP, OKPO_CODE) "
+                            "values (%1, 'Org', 1, 4, %2, %3, %4)")
+                 .arg(org)
+                 .arg(QLatin1String(c.inn), QLatin1String(c.kpp), QLatin1String(c.okpo)));
+        const int passport = addPassport(org);
+        TS0Frame title;
+        OrgId = org;
+        title.Open(passport);
+        xml::Document doc;
+        PassportNode = doc.resetRoot(QStringLiteral("PASSPORT"));
+        AttrValNode = PassportNode->addElement(QStringLiteral("ATTR_VAL"));
+        title.ExportXml();
+        QMap<QString, QString> byId;
+        for (const xml::Node* a : AttrValNode->elements())
+            byId.insert(a->firstElement(QStringLiteral("VERSION"))->text(), a->firstElement(QStringLiteral("VAL"))->text());
+        const QList<int> ids = OrgAttrVersions(4);
+        EXPECT_EQ(byId.value(QString::number(ids[2])), QLatin1String(c.innVal));
+        EXPECT_EQ(byId.value(QString::number(ids[3])), QLatin1String(c.kppVal));
+        EXPECT_EQ(byId.value(QString::number(ids[20])), QLatin1String(c.okpoVal));
+    }
+}
+
 // ---------------------------------------------------------------- the working folder
 
 TEST_F(ExchangeTest, TheWorkingFolder)

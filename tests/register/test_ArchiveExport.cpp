@@ -113,8 +113,9 @@ TEST_F(ArchiveExportTest, TheCompleteMarkedPassportsGoIntoOneArchiveAndAreStampe
     EXPECT_TRUE(stamp.match(stampOf(a)).hasMatch()) << stampOf(a).toStdString();
     EXPECT_TRUE(stamp.match(stampOf(c)).hasMatch()) << stampOf(c).toStdString();
     EXPECT_EQ(stampOf(b), QStringLiteral("0|"));
-    // The work folder is empty, files of earlier runs too.
-    EXPECT_EQ(workEntries(), QStringList());
+    // The passport folders are gone; what the program did not write stays.
+    EXPECT_EQ(workEntries(), QStringList({QStringLiteral("old"), QStringLiteral("stray.txt")}));
+    EXPECT_EQ(testing_support::readFile(work + QStringLiteral("/stray.txt")), QByteArray("left over"));
     EXPECT_EQ(list->CheckedCount(), 0); // the list was reopened
 }
 
@@ -202,6 +203,38 @@ TEST_F(ArchiveExportTest, AWorkFolderThatMayNotBeEmptiedStopsExportAndImport)
     ASSERT_EQ(messagesWith(ui::MsgIcon::Error).size(), 1);
     EXPECT_TRUE(messagesWith(ui::MsgIcon::Error)[0].text.contains(QStringLiteral("папка программы")));
     EXPECT_EQ(count(QStringLiteral("select count(*) from PASSPORTS")), before);
+}
+
+// The work folder named in the settings is often a folder of the user's: what
+// lies there, an archive saved there included, outlives the export.
+TEST_F(ArchiveExportTest, AnArchiveSavedInTheWorkFolderSurvivesAndOneInAPassportFolderIsRefused)
+{
+    const QString mine = work + QStringLiteral("/Мои документы/отчёт.ods");
+    testing_support::writeFile(mine, "mine");
+    mark(a);
+    mark(c);
+    const QString archive = work + QStringLiteral("/passports.z");
+    exportMarked(archive);
+    expectCompletion(2);
+    EXPECT_EQ(pathsIn(archive), QStringList({kA + QStringLiteral("/Passport.xml"), kC + QStringLiteral("/Passport.xml")}));
+    EXPECT_TRUE(stampOf(a).endsWith(QStringLiteral(": ") + archive)) << stampOf(a).toStdString();
+    EXPECT_EQ(workEntries(), QStringList({QStringLiteral("passports.z"), QStringLiteral("Мои документы")}));
+    EXPECT_EQ(testing_support::readFile(mine), QByteArray("mine"));
+
+    // A file inside a passport folder that is packed and removed: refused before
+    // anything is written or stamped.
+    asked.clear();
+    mark(b);
+    const QString inside = work + QLatin1Char('/') + kB + QStringLiteral("/inside.z");
+    exportMarked(inside);
+    const auto errors = messagesWith(ui::MsgIcon::Error);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].text.startsWith(QStringLiteral("Архив нельзя сохранить в папку"))) << errors[0].text.toStdString();
+    EXPECT_TRUE(errors[0].text.contains(kB));
+    EXPECT_TRUE(messagesWith(ui::MsgIcon::Information).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(inside));
+    EXPECT_EQ(stampOf(b), QStringLiteral("0|"));
+    EXPECT_EQ(workEntries(), QStringList({QStringLiteral("passports.z"), QStringLiteral("Мои документы")}));
 }
 
 TEST(ExportStampTest, ALongPathIsCutInTheMiddle)

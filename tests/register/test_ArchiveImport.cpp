@@ -4,6 +4,9 @@
 // left empty.
 #include "ArchiveFixture.h"
 
+#include "organisations/AddressEditFormUnit.h"
+#include "organisations/AddressEditFrameUnit.h"
+
 namespace {
 
 const QString kA = QStringLiteral("0F1E2D3C4B5A69788796A5B4C3D2E1F0");
@@ -42,8 +45,8 @@ protected:
             .value(0);
     }
     bool imported(const QString& code) const { return !header(code).isEmpty(); }
-    // Nothing left behind: no extraction folder, an empty work folder.
-    void expectCleanWorkFolder() const { EXPECT_EQ(workEntries(), QStringList()); }
+    // Nothing left behind: no extraction folder; only what was there before stays.
+    void expectCleanWorkFolder(const QStringList& before = {}) const { EXPECT_EQ(workEntries(), before); }
 };
 
 TEST_F(ArchiveImportTest, AnArchiveAddsItsPassportsOnceAndWarnsForEachTheSecondTime)
@@ -68,7 +71,8 @@ TEST_F(ArchiveImportTest, AnArchiveAddsItsPassportsOnceAndWarnsForEachTheSecondT
                                          "<Садовая>|190001|Нижнеград"));
     EXPECT_EQ(header(kB), QStringLiteral("2013|-|<null>|ООО \"Ромашка\"|1|<null>|-|-|-|-"));
     EXPECT_EQ(list->PassportMemTable->recordCount(), p0 + 2); // reopened
-    expectCleanWorkFolder();
+    expectCleanWorkFolder({QStringLiteral("stray")});
+    EXPECT_EQ(testing_support::readFile(work + QStringLiteral("/stray/old.txt")), QByteArray("left over"));
 
     importArchive(archive);
     const auto warnings = messagesWith(ui::MsgIcon::Warning);
@@ -82,7 +86,61 @@ TEST_F(ArchiveImportTest, AnArchiveAddsItsPassportsOnceAndWarnsForEachTheSecondT
     EXPECT_EQ(orgs(), o0 + 2);
     EXPECT_EQ(addresses(), a0 + 2);
     EXPECT_TRUE(logLines().contains(QStringLiteral("Паспорт с кодом ") + kA + QStringLiteral(" существует!")));
-    expectCleanWorkFolder();
+    expectCleanWorkFolder({QStringLiteral("stray")});
+}
+
+// The one-line addresses of an imported passport are the address editor's own
+// text of the stored parts: the district by its listed name, and only in the
+// region that lists districts.
+TEST_F(ArchiveImportTest, ImportedAddressesGetTheEditorsOneLineText)
+{
+    const QList<QPair<int, QString>> attrs = {
+        {7080, QStringLiteral("1")},          {7046, QStringLiteral("Больница")},
+        {7054, QStringLiteral("143100")},     {7056, QStringLiteral("35")},
+        {7058, QStringLiteral("7")},          {7060, QStringLiteral("Ивановка")},
+        {7062, QStringLiteral("ул. \"Мира\" & <Садовая>")}, {7064, QStringLiteral("5а")},
+        {7068, QStringLiteral("46")},         {7070, QStringLiteral("4")},
+        {7074, QStringLiteral("Ленина")}};
+    importArchive(packFiles(QStringLiteral("addresses"),
+                            {{kA + QStringLiteral("/Passport.xml"), exchangeFile(rootOf(kA), attrs)}}));
+    ASSERT_TRUE(imported(kA)) << asked.value(0).text.toStdString();
+    const QStringList ids = rows(QStringLiteral(
+        "select o.J_ADDRESS_ID || '|' || o.F_ADDRESS_ID from ORG o join PASSPORTS p on p.ORG_ID = o.ORG_ID "
+        "where p.PASSPORT_UUID = char_to_uuid('0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0')"))
+                                .value(0)
+                                .split(QLatin1Char('|'));
+    ASSERT_EQ(ids.size(), 2);
+    const QString region = rows(QStringLiteral("select NAME from TBL_REG_RF where ID = 35")).value(0);
+    const QStringList expected = {
+        QStringLiteral("143100; %1; Лесной городской округ; Ивановка; ул. \"Мира\" & <Садовая>; 5а ").arg(region),
+        QStringLiteral("; %1; ; ; Ленина;  ").arg(rows(QStringLiteral("select NAME from TBL_REG_RF where ID = 46")).value(0))};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const QString stored =
+            rows(QStringLiteral("select ADDRESS_ADDRESS from ADDRESS where ADDRESS_ID = %1").arg(ids[i])).value(0);
+        EXPECT_EQ(stored, expected[i]);
+        // What the editor itself makes of the same row.
+        auto form = CreateForm<TAddressEditForm>();
+        form->SetId(ids[i].toInt());
+        EXPECT_EQ(form->AddressEditFrame->BuildAddressText(), stored);
+    }
+}
+
+// An archive kept in the work folder, beside the user's own files: both stay.
+TEST_F(ArchiveImportTest, AnArchiveLyingInTheWorkFolderIsImportedAndKept)
+{
+    const QString packed = packFiles(
+        QStringLiteral("kept"), {{kA + QStringLiteral("/Passport.xml"),
+                                  exchangeFile(rootOf(kA), healthAttrs(QStringLiteral("Больница")))}});
+    const QString archive = work + QStringLiteral("/kept.z");
+    ASSERT_TRUE(QFile::rename(packed, archive));
+    const QByteArray bytes = testing_support::readFile(archive);
+    testing_support::writeFile(work + QStringLiteral("/notes.txt"), "mine");
+    importArchive(archive);
+    EXPECT_TRUE(asked.isEmpty()) << asked.value(0).text.toStdString();
+    EXPECT_TRUE(imported(kA));
+    expectCleanWorkFolder({QStringLiteral("kept.z"), QStringLiteral("notes.txt")});
+    EXPECT_EQ(testing_support::readFile(archive), bytes);
 }
 
 // One file between two good ones: what becomes of it, and the others come in.
