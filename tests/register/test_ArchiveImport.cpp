@@ -126,6 +126,44 @@ TEST_F(ArchiveImportTest, ImportedAddressesGetTheEditorsOneLineText)
     }
 }
 
+// Values that their section refuses: the passport comes in with the others,
+// and the end of the import names it with the count; the log has each value.
+TEST_F(ArchiveImportTest, ThePassportsTakenWithValuesLeftOutAreNamedAtTheEnd)
+{
+    const QString cell = rows(QStringLiteral(
+        "select first 1 cell.CELL_VERSION from TBL_TABLE_CELLS cell "
+        "join tbl_table_columns col on col.COLUMN_VER = cell.COLUMN_VERSION "
+        "join tbl_razdel_tables t on t.table_version = col.table_ver join tbl_razdel r on r.razdel_ver = t.razdel_ver "
+        "join tbl_pok p on p.VERSION = cell.POK_VERSION "
+        "where r.NAME_SYS = 'S2' and col.\"ORDER\" = 1 and cell.POK_VERSION <> 7720 and p.\"ORDER\" <> 2 "
+        "order by cell.CELL_VERSION")).value(0);
+    ASSERT_FALSE(cell.isEmpty());
+    QString cells;
+    for (const char* value : {"12,5", "abc", "1E40"})
+        cells += QStringLiteral("    <CELL><VAL>%1</VAL><CELL_VERSION>%2</CELL_VERSION><TYPE>2</TYPE><SPRAV_CODE/>"
+                                "<ADDIT_POK>0</ADDIT_POK><TABLE_EX>0</TABLE_EX></CELL>\n")
+                     .arg(QLatin1String(value), cell);
+    QByteArray file = exchangeFile(rootOf(kA), healthAttrs(QStringLiteral("Больница")));
+    file.replace("<POK_VAL/>", ("<POK_VAL>\n" + cells + "  </POK_VAL>").toUtf8());
+    importArchive(packFiles(QStringLiteral("leftout"), {{kA + QStringLiteral("/Passport.xml"), file},
+                                                        {kB + QStringLiteral("/Passport.xml"), exchangeFile(rootOf(kB), {})}}));
+    EXPECT_TRUE(imported(kA));
+    EXPECT_TRUE(imported(kB));
+    const auto warnings = messagesWith(ui::MsgIcon::Warning);
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_EQ(warnings[0].text, QStringLiteral("Паспорта загружены не полностью: часть значений не принята (подробности "
+                                               "в журнале):\n\r")
+                                    + kA + QStringLiteral(" \"Больница\": не принято значений: 2"));
+    EXPECT_EQ(rows(QStringLiteral("select POK_PLAN from S2 s join PASSPORTS p on p.PASSPORT_ID = s.PASSPORT_ID "
+                                  "join TBL_TABLE_CELLS c on c.POK_VERSION = s.POK_VERSION and c.CELL_VERSION = %1 "
+                                  "where p.PASSPORT_UUID = char_to_uuid('0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0')")
+                       .arg(cell)),
+              QStringList({QStringLiteral("12.5")}));
+    const QString log = logLines().join(QLatin1Char('\n'));
+    EXPECT_TRUE(log.contains(QStringLiteral("abc"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("1E40"))) << log.toStdString();
+}
+
 // An archive kept in the work folder, beside the user's own files: both stay.
 TEST_F(ArchiveImportTest, AnArchiveLyingInTheWorkFolderIsImportedAndKept)
 {
@@ -179,6 +217,13 @@ TEST_F(ArchiveImportTest, EachFileGoesInWholeOrNotAtAll)
                                      "<ORD>1,5</ORD></POK></ADDIT_POK>\n")),
          {}, QStringLiteral("ORD")},
         {"not XML", zero, QByteArray("<PASSPORT"), {}, QStringLiteral("D0000000000000000000000000000005: ")},
+        {"year 99999999999", zero,
+         exchangeFile(rootOf(zero, QStringLiteral("01.03.2013"), QStringLiteral("1"), QStringLiteral("99999999999")), {}),
+         {}, QStringLiteral("отчётный год \"99999999999\"")},
+        {"a branch that does not exist", zero, exchangeFile(rootOf(zero, QStringLiteral("01.03.2013"), QStringLiteral("9")), {}),
+         {}, QStringLiteral("отрасль (SocSystemId) \"9\"")},
+        {"a name longer than its column", zero, exchangeFile(rootOf(zero), {{7046, QString(300, QChar(0x044F))}}), {},
+         QStringLiteral("не может быть записано в поле ORG.ORG_NAME (сообщение базы данных: ")},
     };
     int n = 0;
     for (const Case& c : cases) {
