@@ -163,6 +163,21 @@ qlonglong validBranch(const QString& text)
     return ok ? id : -1;
 }
 
+void execute(db::Transaction& tran, const QString& sql, const QVariantMap& params);
+
+// The branch the organisation ended with (an attribute of the file may set it
+// again) must be one this database has: it decides the passport's sections.
+void requireBranch(db::Transaction& tran, qlonglong orgId)
+{
+    const QVariant branch = db::selectValue(Data->Db, &tran, QStringLiteral("select SOC_SYSTEM_ID from ORG where ORG_ID = :ID"),
+                                            {{QStringLiteral("ID"), orgId}});
+    if (db::selectValue(Data->Db, &tran, QStringLiteral("select 1 from TBL_SOC_SYSTEM where ID = :ID"),
+                        {{QStringLiteral("ID"), branch}})
+            .isNull())
+        throw PassportFileError(
+            QStringLiteral("отрасль \"%1\" в базе данных не существует").arg(branch.isNull() ? QString() : branch.toString()));
+}
+
 void execute(db::Transaction& tran, const QString& sql, const QVariantMap& params)
 {
     db::Dataset q(Data->Db, &tran);
@@ -471,6 +486,7 @@ bool TPassportImport::ImportPassport(const QString& fileName)
             }
             updateRow(tran, QStringLiteral("ORG"), QStringLiteral("ORG_ID"), orgId, org);
             updateRow(tran, QStringLiteral("PASSPORTS"), QStringLiteral("PASSPORT_ID"), passportId, passport);
+            requireBranch(tran, orgId);
             tran.commit();
         } catch (...) {
             if (tran.active()) {

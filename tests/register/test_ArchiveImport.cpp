@@ -222,6 +222,8 @@ TEST_F(ArchiveImportTest, EachFileGoesInWholeOrNotAtAll)
          {}, QStringLiteral("отчётный год \"99999999999\"")},
         {"a branch that does not exist", zero, exchangeFile(rootOf(zero, QStringLiteral("01.03.2013"), QStringLiteral("9")), {}),
          {}, QStringLiteral("отрасль (SocSystemId) \"9\"")},
+        {"a branch attribute that names no branch", zero, exchangeFile(rootOf(zero), {{7080, QStringLiteral("9")}}), {},
+         QStringLiteral("отрасль \"9\" в базе данных не существует")},
         {"a name longer than its column", zero, exchangeFile(rootOf(zero), {{7046, QString(300, QChar(0x044F))}}), {},
          QStringLiteral("не может быть записано в поле ORG.ORG_NAME (сообщение базы данных: ")},
     };
