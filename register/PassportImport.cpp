@@ -163,8 +163,6 @@ qlonglong validBranch(const QString& text)
     return ok ? id : -1;
 }
 
-void execute(db::Transaction& tran, const QString& sql, const QVariantMap& params);
-
 // The branch the organisation ended with (an attribute of the file may set it
 // again) must be one this database has: it decides the passport's sections.
 void requireBranch(db::Transaction& tran, qlonglong orgId)

@@ -23,11 +23,11 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
-#include <QScopeGuard>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStyle>
@@ -633,8 +633,9 @@ int TPassportsFrame::ExportMarked(bool stamp)
     BusyScope busy(busy_);
     const QList<ReportPassport> marked = MarkedPassports();
 
-    // The folder the editor writes into and that is emptied afterwards; one that
-    // may not be emptied stops the export before anything is written.
+    // The folder the editor writes into, whose passport folders are removed
+    // afterwards; one that ClearDir refuses stops the export before anything is
+    // written.
     QString work;
     if (!marked.isEmpty()) {
         try {
