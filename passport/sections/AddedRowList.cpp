@@ -422,12 +422,11 @@ bool TAddedRowListFrame::LocateImportedRow(int pokVersion, int tableVersion, int
     }
     const QString number = RowNumberText(additOrd + policy_.NumberOffset);
     if (number.isEmpty()) {
-        WriteLog(QStringLiteral("%1: добавленная строка с порядком %2 (\"%3\") не создана: номер строки вне 00..%4")
-                     .arg(SectionName)
-                     .arg(additOrd)
-                     .arg(additPokName)
-                     .arg(MaxRowNumber));
-        return false;
+        // Refused like a value the section does not take: logged and counted.
+        throw AppError(QStringLiteral("добавленная строка с порядком %1 (\"%2\") не создана: номер строки вне 00..%3")
+                           .arg(additOrd)
+                           .arg(additPokName)
+                           .arg(MaxRowNumber));
     }
     Query->append();
     Query->field(QStringLiteral("PASSPORT_ID")).setValue(Id);

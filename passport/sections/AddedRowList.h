@@ -72,6 +72,8 @@ public:
     void FillMissingRows() override;
     // The renumbering (RenumberByTotals), then the base totals.
     void Calculate() override;
+    // A file's added row is found by its order or made with its name and number;
+    // one whose number would pass 99 is refused (raised).
     bool LocateImportedRow(int pokVersion, int tableVersion, int additOrd, const QString& additPokName) override;
     // Re-creates the file's added rows of this section (its indicator) with their
     // names and numbers before their cells arrive, so that a row whose values are

@@ -416,6 +416,7 @@ TEST_F(AddedRowsTest, ARowWhoseNumberWouldPassNinetyNineIsLoggedAndSkipped)
     f->UpdTran->commit();
     EXPECT_EQ(addedRows(sectionOf(QStringLiteral("TS13_TURFrame")), passport), QStringLiteral("99:99"));
     EXPECT_EQ(logLines().size(), 1);
+    EXPECT_EQ(f->ImportRefusals(), 1); // the import names it at its end
 }
 
 // ---------------------------------------------------------------- copy to the next year
