@@ -610,7 +610,7 @@ void TObjectListFrame::ImportTables(const xml::Node* tableEx)
         try {
             lastObjectId_ = CreateObject(name, ord);
         } catch (const std::exception& e) {
-            WriteLog(SectionName + QLatin1Char(' ') + ui::ExceptionText(e));
+            RefuseImported(e); // logged, and named at the end of the import
         }
     }
     ReopenList(SelectedObjectId());

@@ -448,6 +448,7 @@ TEST_P(ObjectListTest, ImportRecreatesTheObjectsAndValuesAndSkipsForeignOrBroken
                        .arg(target)),
               (QStringList{QStringLiteral("Участок \"Южный\" & <сад>|0"), QStringLiteral("второй|1")}));
     EXPECT_EQ(sectionRows(c, target), 2 * indicators(c));
+    EXPECT_EQ(g->ImportRefusals(), 0); // foreign and broken tables are skipped, not refused
     for (const ImportedCell& cell : cells) {
         const int pok = rows(QStringLiteral("select POK_VERSION from TBL_TABLE_CELLS where CELL_VERSION = %1").arg(cell.CellVersion)).value(0).toInt();
         if (pok)
@@ -494,6 +495,27 @@ TEST_P(ObjectListTest, AnImportedValueIsStoredInItsObjectAndARefusedOneIsSkipped
                        .arg(QLatin1String(c.ownerKey), sectionOf(c))
                        .arg(p)),
               QStringList{QStringLiteral("%1:%2:ввезено").arg(second).arg(freePok)});
+    EXPECT_EQ(f->ImportRefusals(), 1); // the refused value, named at the end of the import
+}
+
+// An object of the file that the database does not take: nothing of it stays,
+// and it counts among what the import refused.
+TEST_P(ObjectListTest, AnImportedObjectThatCannotBeStoredIsCountedAsRefused)
+{
+    const SectionCase& c = GetParam();
+    const int p = newPassport(4);
+    TObjectListFrame* f = open(c, p);
+    const int before = owners(c, p);
+    xml::Document doc;
+    xml::Node* tables = doc.resetRoot(QStringLiteral("TABLE_EX"));
+    xml::Node* t = tables->addElement(QStringLiteral("TABLE"));
+    t->addElement(QStringLiteral("ID"))->setText(QStringLiteral("1"));
+    t->addElement(QStringLiteral("TABLE_NAME"))->setText(QString(300, QChar(0x0436))); // longer than the column
+    t->addElement(QStringLiteral("TABLE_VERSION"))->setText(QString::number(c.tableVersion));
+    t->addElement(QStringLiteral("ORD"))->setText(QStringLiteral("3"));
+    f->ImportTables(tables);
+    EXPECT_EQ(owners(c, p), before);
+    EXPECT_EQ(f->ImportRefusals(), 1);
 }
 
 TEST_P(ObjectListTest, CopyTakesEveryObjectWithItsRowsAndLeavesTheSourceEditable)
