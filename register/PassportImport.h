@@ -6,9 +6,10 @@
 // Each passport goes in whole or not at all: the header (organisation, addresses,
 // passport row and their values) is written in one transaction, and a failure
 // while the cells go in deletes the passport with its organisation and addresses
-// again. A file that is refused skips only its own passport and is named in one
-// warning at the end; a passport whose UUID is already there is skipped with a
-// warning of its own.
+// again. A file that is refused (its year, branch or a header value the database
+// does not take included) skips only its own passport and is named with the
+// reason in one warning at the end; a passport whose UUID is already there is
+// skipped with a warning of its own.
 #include <QHash>
 #include <QSet>
 #include <QString>
@@ -22,10 +23,12 @@ public:
     explicit TPassportImport(QWidget* parent = nullptr);
 
     // The import action: the archive chosen in the open dialog (Cancel: nothing
-    // happens) is checked and extracted into a new folder ddMMyyyy_Hmmss inside
-    // the emptied work folder; each passport folder holding "Passport.xml" is
-    // imported in name order; the extraction folder is removed. The number of
-    // passports imported; -1 when cancelled.
+    // happens) is checked and extracted into a new folder ddMMyyyy_Hmmss of the
+    // import's own inside the work folder (nothing else there is touched, so an
+    // archive kept there stays); each passport folder holding "Passport.xml" is
+    // imported in name order; the extraction folder is removed. At the end one
+    // warning names the refused passports, another those taken with values left
+    // out. The number of passports imported; -1 when cancelled.
     int ImportActionExecute();
 
     // Imports one exchange file "<folder>/<CODE>/Passport.xml" (CODE: the folder
