@@ -757,13 +757,61 @@ void TFRGridBaseFrame::SaveActionExecute()
 void TFRGridBaseFrame::SaveData()
 {
     CommitEditors();
+    // One write transaction for the save: the typed rows and the totals over them
+    // are committed together or not at all, so that what the user is told is what
+    // the database holds.
+    const bool totals = !layout_.Totals.IsEmpty() && Id > 0;
     try {
-        for (int i = 0; i < 6; ++i)
-            Calculate();
+        UpdTran->ensureStarted();
+        // A row in edit state is posted even when untouched, so that its checks run.
+        if (Query->active() && Query->state() == db::DataState::Edit)
+            Query->post();
+        if (totals) {
+            if (Query->active() && Query->state() != db::DataState::Browse && Query->modified())
+                Query->post();
+            // A failed run leaves the posted rows waiting in UpdTran, as moving to
+            // another row would, and none of its sums.
+            SetSavepoint(QStringLiteral("SAVE_TOTALS"));
+            try {
+                WriteTotals();
+            } catch (const db::EngineError&) {
+                RollBackToSavepoint(QStringLiteral("SAVE_TOTALS"));
+                throw;
+            }
+        }
     } catch (const db::EngineError& e) {
         WriteFailed(e);
     }
     TBaseFrame::SaveData();
+    if (totals)
+        OpenQuery();
+}
+
+void TFRGridBaseFrame::WriteTotals()
+{
+    ::WriteTotals(Query->database(), UpdTran, SectionName, Id, layout_.Roles, layout_.Totals);
+}
+
+void TFRGridBaseFrame::SetSavepoint(const QString& name)
+{
+    UpdTran->ensureStarted();
+    db::Dataset q(Query->database(), UpdTran);
+    q.setSQL(QStringLiteral("savepoint ") + name);
+    q.execSQL();
+}
+
+void TFRGridBaseFrame::RollBackToSavepoint(const QString& name)
+{
+    if (!UpdTran->active())
+        return;
+    try {
+        db::Dataset q(Query->database(), UpdTran);
+        q.setSQL(QStringLiteral("rollback to savepoint ") + name);
+        q.execSQL();
+    } catch (const db::EngineError& e) {
+        // The connection is gone: the server has undone the transaction anyway.
+        WriteLog(e.message());
+    }
 }
 
 void TFRGridBaseFrame::Calculate()
@@ -777,7 +825,9 @@ void TFRGridBaseFrame::Calculate()
         return;
     if (Query->active() && Query->state() != db::DataState::Browse && Query->modified())
         Query->post();
-    RunTotals(Query->database(), UpdTran, SectionName, Id, layout_.Roles, layout_.Totals);
+    UpdTran->ensureStarted();
+    WriteTotals();
+    UpdTran->commit();
     OpenQuery();
 }
 

@@ -241,16 +241,13 @@ void TAddedRowListFrame::RenumberRows()
     }
 }
 
-void TAddedRowListFrame::Calculate()
+void TAddedRowListFrame::WriteTotals()
 {
-    if (policy_.RenumberByTotals && Id > 0 && Query->active()) {
-        // Pending values go first: a later post would write the old orders back.
-        CommitEditors();
-        if (Query->state() == db::DataState::Edit || Query->state() == db::DataState::Insert)
-            Query->post();
+    // The pending values have been posted by the caller: a later post would write
+    // the old orders back.
+    if (policy_.RenumberByTotals && Id > 0 && Query->active())
         RenumberRows();
-    }
-    TFRGridBaseFrame::Calculate();
+    TFRGridBaseFrame::WriteTotals();
 }
 
 // ---------------------------------------------------------------- fill and copy

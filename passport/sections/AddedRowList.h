@@ -70,7 +70,7 @@ public:
     void CloneData(int newPassportId) override;
     void FillMissingRows() override;
     // The renumbering (RenumberByTotals), then the base totals.
-    void Calculate() override;
+    void WriteTotals() override;
     bool LocateImportedRow(int pokVersion, int tableVersion, int additOrd, const QString& additPokName) override;
 
 protected:

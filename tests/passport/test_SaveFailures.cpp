@@ -360,4 +360,88 @@ TEST_F(SaveFailureTest, FailureCausesByCaller)
     }
 }
 
+// A save is one write transaction: what the message says is what the database
+// holds. A total held by another workstation fails the whole save (the typed value
+// is not stored either) and the same save stores everything once it is free; a
+// total written once per save meets no second write.
+TEST_F(SaveFailureTest, ASaveStoresTheTypedValuesWithTheirTotalsOrNothing)
+{
+    enum class Lock { HeldByAnother, AtTheSecondWrite };
+    struct Case {
+        const char* name;
+        int tab;
+        QString table, field;
+        int typedOrdr, totalOrdr;
+        Lock lock;
+    };
+    const Case cases[] = {
+        {"staff, a total held", kStaffTab, "S4_UNIVERSAL", "POST_COUNT", 4, 0, Lock::HeldByAnother},
+        {"staff, the total's second write", kStaffTab, "S4_UNIVERSAL", "POST_COUNT", 4, 0, Lock::AtTheSecondWrite},
+        // spending logs a refused total and goes on; a conflict still fails the save
+        {"spending, a total held", kStaffTab + 1, "S5", "SPEND_RF", 4, 2, Lock::HeldByAnother},
+    };
+    if (!a)
+        return; // skipped
+    run(QStringLiteral("create table T_LOCK (ID integer not null primary key, N integer)"));
+    run(QStringLiteral("insert into T_LOCK (ID, N) values (1, 0)"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int passport = newPassport();
+        TPassportEditForm* form = openPassport(b, passport);
+        form->PassportEditFrame->PassportSectionPageControl->setCurrentIndex(c.tab);
+        auto* grid = qobject_cast<TFRGridBaseFrame*>(form->PassportEditFrame->TabFrames(c.tab).value(0));
+        ASSERT_NE(grid, nullptr);
+        const auto valueAt = [&](int ordr) {
+            return value(QStringLiteral("select %1 from %2 where PASSPORT_ID = %3 and ORDR = %4").arg(c.field, c.table).arg(passport).arg(ordr));
+        };
+
+        auto other = connection();
+        db::Transaction otherTran(other.get(), {QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("nowait")});
+        {
+            db::Dataset lock(other.get(), &otherTran);
+            if (c.lock == Lock::HeldByAnother) {
+                lock.setSQL(QStringLiteral("update %1 set %2 = %2 where PASSPORT_ID = %3 and ORDR = %4").arg(c.table, c.field).arg(passport).arg(c.totalOrdr));
+            } else {
+                // The saving workstation meets the other's lock when it writes the
+                // total row a second time in its session.
+                run(QStringLiteral("recreate trigger T_SECOND_TOTAL for %1 after update as declare n integer; begin "
+                                   "if (new.PASSPORT_ID = %2 and new.ORDR = %3) then begin "
+                                   "n = coalesce(cast(rdb$get_context('USER_SESSION', 'TOTAL_WRITES') as integer), 0) + 1; "
+                                   "rdb$set_context('USER_SESSION', 'TOTAL_WRITES', n); "
+                                   "if (n >= 2) then update T_LOCK set N = N + 1 where ID = 1; end end")
+                        .arg(c.table)
+                        .arg(passport)
+                        .arg(c.totalOrdr));
+                lock.setSQL(QStringLiteral("update T_LOCK set N = N + 1 where ID = 1"));
+            }
+            lock.execSQL();
+        }
+
+        use(b);
+        ASSERT_TRUE(grid->Query->locate(QStringLiteral("ORDR"), {c.typedOrdr}));
+        grid->Query->edit();
+        grid->Query->field(c.field).setAsString(QStringLiteral("7"));
+        asked.clear();
+        grid->SaveAction->trigger(); // Ctrl+S
+
+        if (c.lock == Lock::HeldByAnother) {
+            ASSERT_EQ(asked.size(), 1);
+            EXPECT_TRUE(asked[0].text.contains(QStringLiteral("не сохранены"))) << asked[0].text.toStdString();
+            EXPECT_EQ(valueAt(c.typedOrdr), QStringLiteral("<null>"));
+            EXPECT_EQ(valueAt(c.totalOrdr), QStringLiteral("<null>"));
+            // The other ends: the same save stores the value and its total.
+            otherTran.rollback();
+            asked.clear();
+            grid->SaveAction->trigger();
+        }
+        EXPECT_TRUE(asked.isEmpty()) << (asked.isEmpty() ? std::string() : asked[0].text.toStdString());
+        EXPECT_EQ(valueAt(c.typedOrdr).toDouble(), 7.0);
+        EXPECT_EQ(valueAt(c.totalOrdr).toDouble(), 7.0);
+        EXPECT_FALSE(grid->UpdTran->active());
+        forms.clear();
+        if (otherTran.active())
+            otherTran.rollback();
+    }
+}
+
 } // namespace
