@@ -211,7 +211,13 @@ public:
     virtual void QueryAfterScroll();
     virtual void GetColumnNote(QString& text);
     virtual void HideCellEditors();
+    // Creates the passport's missing indicator rows (one per indicator, in one
+    // transaction). Safe beside another workstation's fill of the same passport:
+    // a row the other has made is refused by the database as a duplicate, and the
+    // grid then shows the other's row.
     virtual void FillMissingRows();
+    // The engine refused a row as a second one for the same key.
+    static bool IsDuplicateRow(const db::EngineError& e);
     // Keys for count new rows from the update object's generator in one call.
     QList<QVariant> DrawRowKeys(qsizetype count);
     virtual void SetColumnTitles();

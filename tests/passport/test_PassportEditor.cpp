@@ -328,7 +328,8 @@ TEST_F(EditorOnFramesTest, NewPassportStaysOnlyWithSaveAndExit)
         editor->show();
         const int id = editor->PassportEditFrame->PassportRowId();
         // Rows that refer to the passport, in sections, plots and their rows, and a table no frame writes.
-        addRow(QStringLiteral("S1"), 7358, id, 10, QStringLiteral("POK_VAL"), QStringLiteral("'Петров П.П.'"));
+        // (section 1's row of the indicator was made when its tab opened: it takes a value)
+        exec(QStringLiteral("update S1 set POK_VAL = 'Петров П.П.' where PASSPORT_ID = %1 and ORDR = 10").arg(id));
         exec(QStringLiteral("insert into LANDS (LAND_ID, PASSPORT_ID, LAND_NAME, ORDR) values (%1, %1, 'Участок', 1)")
                  .arg(id));
         addRow(QStringLiteral("S7"), 11212, id, 2, QStringLiteral("POK_VAL"), QStringLiteral("'2,5'"),

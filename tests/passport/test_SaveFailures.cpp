@@ -9,7 +9,14 @@
 #include "passport/FRGridBaseFrameUnit.h"
 #include "platform/ui/DataGrid.h"
 
+#include "passport/sections/SectionFactory.h"
+
+#include <QDeadlineTimer>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTabWidget>
+#include <QTemporaryDir>
+#include <QThread>
 #include <QVBoxLayout>
 #include <functional>
 
@@ -441,6 +448,105 @@ TEST_F(SaveFailureTest, ASaveStoresTheTypedValuesWithTheirTotalsOrNothing)
         forms.clear();
         if (otherTran.active())
             otherTran.rollback();
+    }
+}
+
+// The section frames of a health passport whose rows the opening makes, and their tables.
+const QStringList kFilledFrames = {"TS1Frame",   "TS2Frame",      "TS3Frame",      "TS4_UNIVERSALFrame", "TS5Frame",
+                                   "TS6Frame",   "TS9Frame",      "TS10_1Frame",   "TS10_2Frame",        "TS11_HEALFrame",
+                                   "TS12_HEALFrame", "TS13_HEALFrame", "TS14_HEALFrame"};
+
+// One workstation of the race below, run as a process of its own: logs in to the
+// server named by the environment, waits for the start file and opens every
+// section of the passport, as opening a new passport's window does.
+class FillWorkstation : public EditorFixture {};
+
+TEST_F(FillWorkstation, DISABLED_OpensEverySectionOfThePassport)
+{
+    const QString server = qEnvironmentVariable("TESSARO_FILL_SERVER");
+    if (server.isEmpty())
+        GTEST_SKIP() << "run by the fill race only";
+    data.reset();
+    Data = nullptr;
+    Server = server;
+    DbFile = qEnvironmentVariable("TESSARO_FILL_FILE");
+    UserName = QStringLiteral("SYSDBA");
+    Password = qEnvironmentVariable("TESSARO_FILL_PASSWORD");
+    data = std::make_unique<TData>();
+    data->DataModuleCreate();
+    QFile ready(qEnvironmentVariable("TESSARO_FILL_READY"));
+    ASSERT_TRUE(ready.open(QIODevice::WriteOnly));
+    ready.close();
+    const QString go = qEnvironmentVariable("TESSARO_FILL_GO");
+    for (QDeadlineTimer deadline(60000); !QFile::exists(go);) {
+        ASSERT_FALSE(deadline.hasExpired()) << "no start";
+        QThread::msleep(1);
+    }
+    const int passport = qEnvironmentVariableIntValue("TESSARO_FILL_PASSPORT");
+    QWidget host;
+    for (const QString& cls : kFilledFrames) {
+        std::unique_ptr<TBaseFrame> frame(CreateSectionFrame(cls, &host));
+        ASSERT_TRUE(frame) << cls.toStdString();
+        frame->Open(passport);
+    }
+}
+
+// Two workstations open the same new passport at once, in two processes: every
+// section holds one row per indicator afterwards, however the fills interleave.
+TEST_F(SaveFailureTest, TwoWorkstationsOpeningOneNewPassportMakeEachRowOnce)
+{
+    if (!a)
+        return; // skipped
+    const QString program = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE(round);
+        const int passport = newPassport();
+        QTemporaryDir sync;
+        const QString go = sync.filePath(QStringLiteral("go"));
+        std::vector<std::unique_ptr<QProcess>> workstations;
+        QStringList readyFiles;
+        for (int n = 0; n < 2; ++n) {
+            readyFiles << sync.filePath(QStringLiteral("ready%1").arg(n));
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("TESSARO_FILL_SERVER"), server->host());
+            env.insert(QStringLiteral("TESSARO_FILL_FILE"), dbPath);
+            env.insert(QStringLiteral("TESSARO_FILL_PASSWORD"), server->sysdbaPassword());
+            env.insert(QStringLiteral("TESSARO_FILL_PASSPORT"), QString::number(passport));
+            env.insert(QStringLiteral("TESSARO_FILL_READY"), readyFiles.last());
+            env.insert(QStringLiteral("TESSARO_FILL_GO"), go);
+            auto process = std::make_unique<QProcess>();
+            process->setProcessEnvironment(env);
+            process->setProcessChannelMode(QProcess::MergedChannels);
+            process->start(program, {QStringLiteral("--gtest_also_run_disabled_tests"),
+                                     QStringLiteral("--gtest_filter=FillWorkstation.DISABLED_OpensEverySectionOfThePassport")});
+            workstations.push_back(std::move(process));
+        }
+        // Both logged in and waiting: then both start at once.
+        for (QDeadlineTimer deadline(120000); !QFile::exists(readyFiles[0]) || !QFile::exists(readyFiles[1]);) {
+            ASSERT_FALSE(deadline.hasExpired()) << "the workstations did not start";
+            for (const auto& w : workstations)
+                ASSERT_NE(w->state(), QProcess::NotRunning) << w->readAll().toStdString();
+            workstations[0]->waitForFinished(5);
+        }
+        QFile start(go);
+        ASSERT_TRUE(start.open(QIODevice::WriteOnly));
+        start.close();
+        for (const auto& w : workstations) {
+            ASSERT_TRUE(w->waitForFinished(300000));
+            EXPECT_EQ(w->exitCode(), 0) << w->readAll().toStdString();
+        }
+
+        for (const QString& cls : kFilledFrames) {
+            const QString table = TFRGridBaseFrame::SectionNameOf(cls);
+            EXPECT_EQ(value(QStringLiteral("select count(*) from (select POK_VERSION from %1 where PASSPORT_ID = %2 "
+                                           "group by POK_VERSION having count(*) > 1)")
+                                .arg(table)
+                                .arg(passport)),
+                      QStringLiteral("0"))
+                << table.toStdString();
+        }
+        EXPECT_EQ(value(QStringLiteral("select count(*) from S4_UNIVERSAL where PASSPORT_ID = %1").arg(passport)),
+                  QStringLiteral("35"));
     }
 }
 
