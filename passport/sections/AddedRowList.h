@@ -88,6 +88,8 @@ protected:
     bool ProgramPosting = false;
 
 private:
+    // The current row deleted and the rows after the order moved up, in UpdTran.
+    void DeleteAndRenumber(bool renumber, int ordr);
     void CopyEveryRowTo(int newPassportId);
     bool IsTotalRow(int row) const;
 
