@@ -783,7 +783,9 @@ void TFRGridBaseFrame::SaveActionExecute()
         ShowSaveError(DialogParent(), e);
         return;
     }
-    OpenQuery();
+    // A save with totals has read the grid again after its commit already.
+    if (layout_.Totals.IsEmpty() || Id <= 0)
+        OpenQuery();
     if (SaveBookmark >= 0 && Query->bookmarkValid(SaveBookmark))
         Query->gotoBookmark(SaveBookmark);
 }
