@@ -273,16 +273,23 @@ void TAddedRowListFrame::FillMissingRows()
     if (policy_.TotalIndicator == 0 || Id <= 0)
         return;
     // The total row's kind, which the metadata does not carry.
-    WriteAndCommitUpd([&] {
-        db::Dataset q(Query->database(), UpdTran);
-        q.setSQL(QStringLiteral("update %1 set KIND_ORG_ID = :KIND where PASSPORT_ID = :ID and POK_VERSION = :POK "
-                                "and KIND_ORG_ID is null")
-                     .arg(SectionName));
-        q.setParam(QStringLiteral("KIND"), policy_.TotalKind);
-        q.setParam(QStringLiteral("ID"), Id);
-        q.setParam(QStringLiteral("POK"), policy_.TotalIndicator);
-        q.execSQL();
-    });
+    try {
+        WriteAndCommitUpd([&] {
+            db::Dataset q(Query->database(), UpdTran);
+            q.setSQL(QStringLiteral("update %1 set KIND_ORG_ID = :KIND where PASSPORT_ID = :ID and POK_VERSION = :POK "
+                                    "and KIND_ORG_ID is null")
+                         .arg(SectionName));
+            q.setParam(QStringLiteral("KIND"), policy_.TotalKind);
+            q.setParam(QStringLiteral("ID"), Id);
+            q.setParam(QStringLiteral("POK"), policy_.TotalIndicator);
+            q.execSQL();
+        });
+    } catch (const TSaveError&) {
+        // Logged; another workstation opening the passport at the same time is
+        // setting the same kind, and the section opens all the same.
+        if (UpdTran->active())
+            UpdTran->rollback();
+    }
     OpenQuery();
 }
 

@@ -135,6 +135,28 @@ TEST_F(GridFrameTest, TheFirstOpeningMakesEveryRowTheNextNoneAndANewIndicatorOne
     EXPECT_EQ(count(QStringLiteral("select count(*) from S4_UNIVERSAL where passport_id = %1").arg(other)), before + 1);
 }
 
+// A database made before the rows' key (one row per passport and indicator)
+// opens, fills and saves its sections as before.
+TEST_F(GridFrameTest, ADatabaseMadeBeforeTheRowsKeyFillsAndSavesAsBefore)
+{
+    const QStringList keys = rows(QStringLiteral("select trim(rdb$index_name) from rdb$indices where rdb$index_name starting with 'UX_'"));
+    ASSERT_FALSE(keys.isEmpty());
+    for (const QString& key : keys)
+        exec(QStringLiteral("drop index ") + key);
+    const int passport = newPassport(1);
+    auto f = open<TS4_UNIVERSALFrame>(passport);
+    EXPECT_EQ(f->Query->recordCount(),
+              count(QStringLiteral("select count(*) from tbl_pok p join tbl_razdel_tables t on t.table_version = p.table_ver "
+                                   "join tbl_razdel r on r.razdel_ver = t.razdel_ver where r.name_sys = 'S4_UNIVERSAL'")));
+    ASSERT_TRUE(f->Query->locate(QStringLiteral("ORDR"), {4}));
+    f->Query->edit();
+    f->Query->field(QStringLiteral("POST_COUNT")).setAsString(QStringLiteral("3"));
+    f->SaveData();
+    EXPECT_EQ(values(QStringLiteral("select POST_COUNT from S4_UNIVERSAL where PASSPORT_ID = %1 and ORDR = 0").arg(passport)),
+              QStringLiteral("3"));
+    EXPECT_TRUE(logLines().isEmpty()) << logLines().join('\n').toStdString();
+}
+
 // A row that the database refuses is logged and skipped; the section's other rows are
 // still created, and the next opening tries the missing one again.
 TEST_F(GridFrameTest, ARefusedRowIsSkippedAndTheOthersAreCreated)

@@ -452,9 +452,11 @@ TEST_F(SaveFailureTest, ASaveStoresTheTypedValuesWithTheirTotalsOrNothing)
 }
 
 // The section frames of a health passport whose rows the opening makes, and their tables.
-const QStringList kFilledFrames = {"TS1Frame",   "TS2Frame",      "TS3Frame",      "TS4_UNIVERSALFrame", "TS5Frame",
-                                   "TS6Frame",   "TS9Frame",      "TS10_1Frame",   "TS10_2Frame",        "TS11_HEALFrame",
-                                   "TS12_HEALFrame", "TS13_HEALFrame", "TS14_HEALFrame"};
+// (and a facility table with its total row, whose kind the opening sets)
+const QStringList kFilledFrames = {"TS1Frame",       "TS2Frame",       "TS3Frame",       "TS4_UNIVERSALFrame",
+                                   "TS5Frame",       "TS6Frame",       "TS9Frame",       "TS10_1Frame",
+                                   "TS10_2Frame",    "TS11_HEALFrame", "TS12_HEALFrame", "TS13_HEALFrame",
+                                   "TS14_HEALFrame", "TS11_FKSFrame"};
 
 // One workstation of the race below, run as a process of its own: logs in to the
 // server named by the environment, waits for the start file and opens every
@@ -485,9 +487,17 @@ TEST_F(FillWorkstation, DISABLED_OpensEverySectionOfThePassport)
     const int passport = qEnvironmentVariableIntValue("TESSARO_FILL_PASSPORT");
     QWidget host;
     for (const QString& cls : kFilledFrames) {
+        SCOPED_TRACE(cls.toStdString());
         std::unique_ptr<TBaseFrame> frame(CreateSectionFrame(cls, &host));
-        ASSERT_TRUE(frame) << cls.toStdString();
+        ASSERT_TRUE(frame);
         frame->Open(passport);
+        // Opened, and showing every row of the section, the other's included.
+        EXPECT_EQ(frame->GetId(), passport);
+        db::ScopedTransaction read(Data->Db);
+        EXPECT_EQ(frame->Query->recordCount(),
+                  db::selectValue(Data->Db, read.get(),
+                                  QStringLiteral("select count(*) from %1 where PASSPORT_ID = %2").arg(frame->GetSectionName()).arg(passport))
+                      .toInt());
     }
 }
 
