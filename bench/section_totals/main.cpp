@@ -34,26 +34,6 @@ using bench::elapsedMs;
 constexpr int kPassports = 2000;
 constexpr int kRounds = 7;
 
-void fill(int org)
-{
-    Data->Db->executeImmediate(QStringLiteral(
-        "execute block as declare i integer = 0; declare pid bigint; begin "
-        "while (i < %1) do begin "
-        "  pid = gen_id(GEN_PASSPORTS_ID, 1); "
-        "  insert into PASSPORTS (PASSPORT_ID, ORG_ID, PRESENT_YEAR, SCHEMA_ID) values (:pid, %2, 2013, 1); "
-        "  insert into S5 (S5_ID, POK_NAME, NUM_ROW, PASSPORT_ID, FIXED, ORDR, POK_VERSION, TABLE_VERSION, SPEND_RF, PRIB_PLAT) "
-        "    select gen_id(GEN_S5_ID, 1), p.NAME, p.STR_NUM, :pid, p.TITLE, p.\"ORDER\", p.\"VERSION\", p.TABLE_VER, 1.5, 0.5 "
-        "    from TBL_POK p where p.TABLE_VER = 8702; "
-        "  insert into S4_UNIVERSAL (S4_UNIVERSAL_ID, POK_NAME, NUM_ROW, PASSPORT_ID, FIXED, ORDR, POK_VERSION, TABLE_VERSION, "
-        "    POST_COUNT, WAGE_FUND_ALL) "
-        "    select gen_id(GEN_S4_UNIVERSAL_ID, 1), p.NAME, p.STR_NUM, :pid, p.TITLE, p.\"ORDER\", p.\"VERSION\", p.TABLE_VER, 1, 10.25 "
-        "    from TBL_POK p where p.TABLE_VER = 8102; "
-        "  i = i + 1; "
-        "end end")
-                                   .arg(kPassports)
-                                   .arg(org));
-}
-
 // Every statement of one totals run of both sections, repeated, in one transaction.
 double script(int passport, int repeat)
 {
@@ -124,7 +104,7 @@ int main(int argc, char** argv)
     const int org = db::selectValue(Data->Db, Data->SelectTran, QStringLiteral("select gen_id(GEN_ORG_ID, 1) from rdb$database")).toInt();
     Data->Db->executeImmediate(
         QStringLiteral("insert into ORG (ORG_ID, ORG_NAME, SCHEMA_ID, SOC_SYSTEM_ID) values (%1, 'Bench', 1, 1)").arg(org));
-    fill(org);
+    Data->Db->executeImmediate(bench::sectionsFourAndFiveFill(kPassports, org));
     const int passport = db::selectValue(Data->Db, Data->SelectTran, QStringLiteral("select max(PASSPORT_ID) from PASSPORTS")).toInt();
 
     TS5Frame s5;
