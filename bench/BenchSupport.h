@@ -48,4 +48,26 @@ inline QString useTemplateCopy(const QTemporaryDir& dir)
     return dbPath;
 }
 
+// The statement that makes count passports of the organisation, each with every
+// row of sections 5 and 4 holding a few values (spending and staff benches).
+inline QString sectionsFourAndFiveFill(int count, int org)
+{
+    return QStringLiteral(
+               "execute block as declare i integer = 0; declare pid bigint; begin "
+               "while (i < %1) do begin "
+               "  pid = gen_id(GEN_PASSPORTS_ID, 1); "
+               "  insert into PASSPORTS (PASSPORT_ID, ORG_ID, PRESENT_YEAR, SCHEMA_ID) values (:pid, %2, 2013, 1); "
+               "  insert into S5 (S5_ID, POK_NAME, NUM_ROW, PASSPORT_ID, FIXED, ORDR, POK_VERSION, TABLE_VERSION, SPEND_RF, PRIB_PLAT) "
+               "    select gen_id(GEN_S5_ID, 1), p.NAME, p.STR_NUM, :pid, p.TITLE, p.\"ORDER\", p.\"VERSION\", p.TABLE_VER, 1.5, 0.5 "
+               "    from TBL_POK p where p.TABLE_VER = 8702; "
+               "  insert into S4_UNIVERSAL (S4_UNIVERSAL_ID, POK_NAME, NUM_ROW, PASSPORT_ID, FIXED, ORDR, POK_VERSION, TABLE_VERSION, "
+               "    POST_COUNT, WAGE_FUND_ALL) "
+               "    select gen_id(GEN_S4_UNIVERSAL_ID, 1), p.NAME, p.STR_NUM, :pid, p.TITLE, p.\"ORDER\", p.\"VERSION\", p.TABLE_VER, 1, 10.25 "
+               "    from TBL_POK p where p.TABLE_VER = 8102; "
+               "  i = i + 1; "
+               "end end")
+        .arg(count)
+        .arg(org);
+}
+
 } // namespace bench

@@ -71,7 +71,7 @@ public:
     void CloneData(int newPassportId) override;
     void FillMissingRows() override;
     // The renumbering (RenumberByTotals), then the base totals.
-    void Calculate() override;
+    void WriteTotals() override;
     // A file's added row is found by its order or made with its name and number;
     // one whose number would pass 99 is refused (raised).
     bool LocateImportedRow(int pokVersion, int tableVersion, int additOrd, const QString& additPokName) override;
@@ -96,6 +96,8 @@ protected:
     bool ProgramPosting = false;
 
 private:
+    // The current row deleted and the rows after the order moved up, in UpdTran.
+    void DeleteAndRenumber(bool renumber, int ordr);
     void CopyEveryRowTo(int newPassportId);
     // The table version of the added-row indicator's cells in the section's metadata
     // (what its cells would bring), else the last row's as Add takes it.

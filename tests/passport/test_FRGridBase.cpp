@@ -87,6 +87,17 @@ public:
     bool fail = false;
 };
 
+class TotalsCountingFrame : public TS4_UNIVERSALFrame {
+public:
+    using TS4_UNIVERSALFrame::TS4_UNIVERSALFrame;
+    void WriteTotals() override
+    {
+        ++written;
+        TS4_UNIVERSALFrame::WriteTotals();
+    }
+    int written = 0;
+};
+
 TEST_F(GridFrameTest, TheFirstOpeningMakesEveryRowTheNextNoneAndANewIndicatorOne)
 {
     const int passport = newPassport(1);
@@ -122,6 +133,28 @@ TEST_F(GridFrameTest, TheFirstOpeningMakesEveryRowTheNextNoneAndANewIndicatorOne
     const int other = newPassport(1);
     open<TS4_UNIVERSALFrame>(other);
     EXPECT_EQ(count(QStringLiteral("select count(*) from S4_UNIVERSAL where passport_id = %1").arg(other)), before + 1);
+}
+
+// A database made before the rows' key (one row per passport and indicator)
+// opens, fills and saves its sections as before.
+TEST_F(GridFrameTest, ADatabaseMadeBeforeTheRowsKeyFillsAndSavesAsBefore)
+{
+    const QStringList keys = rows(QStringLiteral("select trim(rdb$index_name) from rdb$indices where rdb$index_name starting with 'UX_'"));
+    ASSERT_FALSE(keys.isEmpty());
+    for (const QString& key : keys)
+        exec(QStringLiteral("drop index ") + key);
+    const int passport = newPassport(1);
+    auto f = open<TS4_UNIVERSALFrame>(passport);
+    EXPECT_EQ(f->Query->recordCount(),
+              count(QStringLiteral("select count(*) from tbl_pok p join tbl_razdel_tables t on t.table_version = p.table_ver "
+                                   "join tbl_razdel r on r.razdel_ver = t.razdel_ver where r.name_sys = 'S4_UNIVERSAL'")));
+    ASSERT_TRUE(f->Query->locate(QStringLiteral("ORDR"), {4}));
+    f->Query->edit();
+    f->Query->field(QStringLiteral("POST_COUNT")).setAsString(QStringLiteral("3"));
+    f->SaveData();
+    EXPECT_EQ(values(QStringLiteral("select POST_COUNT from S4_UNIVERSAL where PASSPORT_ID = %1 and ORDR = 0").arg(passport)),
+              QStringLiteral("3"));
+    EXPECT_TRUE(logLines().isEmpty()) << logLines().join('\n').toStdString();
 }
 
 // A row that the database refuses is logged and skipped; the section's other rows are
@@ -188,14 +221,24 @@ TEST_F(GridFrameTest, ValueColumnsAreTitledFromTheMetadata)
     EXPECT_EQ(s5->DataGrid->column(13).title, QStringLiteral("Приносящая доход деятельность| прочие доходы| 13"));
 }
 
-TEST_F(GridFrameTest, SavingRunsTheTotalsSixTimesAndTheCalcActionTwice)
+// The save writes the totals once, in its own transaction (one run gives every
+// total its final value); the calc action runs them twice.
+TEST_F(GridFrameTest, SavingWritesTheTotalsOnceAndTheCalcActionRunsThemTwice)
 {
     const int passport = newPassport(1);
+    {
+        TotalsCountingFrame staff(hostWidget.get());
+        staff.Open(passport);
+        staff.RefreshActionExecute();
+        staff.SaveData();
+        EXPECT_EQ(staff.written, 1);
+        EXPECT_FALSE(staff.UpdTran->active());
+    }
     CountingFrame f(hostWidget.get());
     f.Open(passport);
     f.RefreshActionExecute();
     f.SaveData();
-    EXPECT_EQ(f.runs, 6);
+    EXPECT_EQ(f.runs, 0);
 
     // The calc action swallows failing totals, refreshes and moves on one row.
     f.runs = 0;
