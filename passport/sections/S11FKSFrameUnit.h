@@ -14,6 +14,9 @@ public:
     // shaded and holds the totals.
     static SectionLayout FacilityLayout(int addedRowIndicator, int totalOrdr);
     // The added rows of a facility table.
+    // The checks of the facility columns (colour, post, typing); the hours typed
+    // are held to typedHours.
+    static QList<ValueRule> FacilityRules(const QRegularExpression& typedHours);
     static AddedRowPolicy FacilityPolicy(int addedRowIndicator, int totalRowIndicator);
 
     static constexpr int AddedRowIndicator = 14880;

@@ -8,6 +8,7 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
@@ -263,6 +264,17 @@ ModalButton::ModalButton(const QString& text, int modalResult, QWidget* parent)
 {
     setAutoDefault(false);
     connect(this, &QPushButton::clicked, this, &ModalButton::handleClick);
+}
+
+void ModalButton::keyPressEvent(QKeyEvent* e)
+{
+    const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+    if (enter && (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && isEnabled()) {
+        e->accept();
+        click();
+        return;
+    }
+    QPushButton::keyPressEvent(e);
 }
 
 void ModalButton::setAction(QAction* action)

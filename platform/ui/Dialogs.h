@@ -130,6 +130,10 @@ public:
     // The button's own click handler, run after the action.
     std::function<void()> OnClick;
 
+protected:
+    // Enter on the focused button presses it, as Space does.
+    void keyPressEvent(QKeyEvent* e) override;
+
 private:
     void handleClick();
     void syncAction();

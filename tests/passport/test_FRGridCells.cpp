@@ -8,13 +8,16 @@
 #include "passport/sections/S11HEALFrameUnit.h"
 #include "passport/sections/S11WELFFrameUnit.h"
 #include "passport/sections/S12HEALFrameUnit.h"
+#include "passport/sections/S2FrameUnit.h"
 #include "passport/sections/S4_UNIVERSALFrameUnit.h"
+#include "passport/sections/S5FrameUnit.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DataGridModel.h"
 
 #include <QAction>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTableView>
@@ -387,6 +390,49 @@ TEST_F(GridCellsTest, F12OpensTheHelpTextEditorOnTheFocusedCell)
     });
     f->EditHepMsgActionExecute();
     EXPECT_EQ(seen, (QStringList{QString::number(table), QString::number(pok), "NUM_ROW", "Подсказка", "owned"}));
+}
+
+TEST_F(GridCellsTest, OneWrongValueShowsItsMessageOnce)
+{
+    // A wrong text typed into an open cell editor, then the key or command that hands it over.
+    const auto typeInto = [](TFRGridBaseFrame* f, int ordr, const QString& field, const QString& text) -> QLineEdit* {
+        EXPECT_TRUE(f->Query->locate(QStringLiteral("ORDR"), {ordr}));
+        f->DataGrid->setSelectedField(field);
+        f->DataGrid->view()->setFocus();
+        f->DataGrid->editCurrentCell();
+        QApplication::processEvents();
+        auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        if (edit)
+            edit->setText(text);
+        return edit;
+    };
+    {
+        SCOPED_TRACE("capacity, Enter");
+        auto* f = show<TS2Frame>(4);
+        QLineEdit* edit = typeInto(f, 0, QStringLiteral("POK_PLAN"), QStringLiteral("7b"));
+        ASSERT_NE(edit, nullptr);
+        ui::DialogSeam::reset();
+        ui::DialogSeam::setMessageAnswerer([](const ui::DialogRequest&) { return int(ui::mrOk); });
+        key(edit, Qt::Key_Return, QStringLiteral("\r"));
+        QApplication::processEvents();
+        ASSERT_EQ(ui::DialogSeam::history().size(), 1);
+        EXPECT_EQ(ui::DialogSeam::history()[0].text, Decimal2FormatMsg);
+        EXPECT_TRUE(f->Query->field(QStringLiteral("POK_PLAN")).isNull());
+        delete f;
+    }
+    {
+        SCOPED_TRACE("spending, Calculate");
+        auto* f = show<TS5Frame>(1);
+        QLineEdit* edit = typeInto(f, 4, QStringLiteral("SPEND_RF"), QStringLiteral("12,55"));
+        ASSERT_NE(edit, nullptr);
+        ui::DialogSeam::reset();
+        ui::DialogSeam::setMessageAnswerer([](const ui::DialogRequest&) { return int(ui::mrOk); });
+        f->CalcAction->trigger();
+        QApplication::processEvents();
+        ASSERT_EQ(ui::DialogSeam::history().size(), 1);
+        EXPECT_EQ(ui::DialogSeam::history()[0].text, TS5Frame::FormatMsg);
+        delete f;
+    }
 }
 
 } // namespace
