@@ -789,6 +789,9 @@ void TFRGridBaseFrame::CalcActionExecute()
     for (int i = 0; i < 2; ++i) {
         try {
             Calculate();
+        } catch (const db::SilentAbort&) {
+            // A refused value has shown its message once; the row keeps it for correction.
+            return;
         } catch (...) {
         }
     }

@@ -421,6 +421,18 @@ TEST_F(GridCellsTest, OneWrongValueShowsItsMessageOnce)
         delete f;
     }
     {
+        SCOPED_TRACE("wage fund without a rule, Enter");
+        auto* f = show<TS4_UNIVERSALFrame>(1);
+        QLineEdit* edit = typeInto(f, 7, QStringLiteral("WAGE_FUND_ALL"), QStringLiteral("7b"));
+        ASSERT_NE(edit, nullptr);
+        ui::DialogSeam::reset();
+        ui::DialogSeam::setMessageAnswerer([](const ui::DialogRequest&) { return int(ui::mrOk); });
+        key(edit, Qt::Key_Return, QStringLiteral("\r"));
+        QApplication::processEvents();
+        EXPECT_EQ(ui::DialogSeam::history().size(), 1);
+        delete f;
+    }
+    {
         SCOPED_TRACE("spending, Calculate");
         auto* f = show<TS5Frame>(1);
         QLineEdit* edit = typeInto(f, 4, QStringLiteral("SPEND_RF"), QStringLiteral("12,55"));
@@ -431,6 +443,22 @@ TEST_F(GridCellsTest, OneWrongValueShowsItsMessageOnce)
         QApplication::processEvents();
         ASSERT_EQ(ui::DialogSeam::history().size(), 1);
         EXPECT_EQ(ui::DialogSeam::history()[0].text, TS5Frame::FormatMsg);
+        // The wrong value already in the row (no editor open): one message as well,
+        // and the row keeps it for correction.
+        f->HideCellEditors();
+        f->DataGrid->view()->setFocus();
+        QApplication::processEvents();
+        f->Query->cancel();
+        ASSERT_TRUE(f->Query->locate(QStringLiteral("ORDR"), {5}));
+        f->Query->edit();
+        f->Query->field(QStringLiteral("SPEND_RB")).setAsString(QStringLiteral("1,25"));
+        ui::DialogSeam::reset();
+        ui::DialogSeam::setMessageAnswerer([](const ui::DialogRequest&) { return int(ui::mrOk); });
+        f->CalcAction->trigger();
+        QApplication::processEvents();
+        ASSERT_EQ(ui::DialogSeam::history().size(), 1);
+        EXPECT_EQ(ui::DialogSeam::history()[0].text, TS5Frame::FormatMsg);
+        EXPECT_EQ(f->Query->state(), db::DataState::Edit);
         delete f;
     }
 }
