@@ -266,10 +266,28 @@ ModalButton::ModalButton(const QString& text, int modalResult, QWidget* parent)
     connect(this, &QPushButton::clicked, this, &ModalButton::handleClick);
 }
 
+namespace {
+
+bool plainEnter(const QKeyEvent* e)
+{
+    return (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
+           && (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
+} // namespace
+
+bool ModalButton::event(QEvent* e)
+{
+    if (e->type() == QEvent::ShortcutOverride && plainEnter(static_cast<QKeyEvent*>(e)) && isEnabled()) {
+        e->accept();
+        return true;
+    }
+    return QPushButton::event(e);
+}
+
 void ModalButton::keyPressEvent(QKeyEvent* e)
 {
-    const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
-    if (enter && (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && isEnabled()) {
+    if (plainEnter(e) && isEnabled()) {
         e->accept();
         click();
         return;

@@ -131,7 +131,9 @@ public:
     std::function<void()> OnClick;
 
 protected:
-    // Enter on the focused button presses it, as Space does.
+    // Enter on the focused button presses it, as Space does, before any shortcut
+    // of the window that uses Enter.
+    bool event(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
