@@ -394,73 +394,58 @@ TEST_F(GridCellsTest, F12OpensTheHelpTextEditorOnTheFocusedCell)
 
 TEST_F(GridCellsTest, OneWrongValueShowsItsMessageOnce)
 {
+    const auto answerOk = [] {
+        ui::DialogSeam::reset();
+        ui::DialogSeam::setMessageAnswerer([](const ui::DialogRequest&) { return int(ui::mrOk); });
+    };
     // A wrong text typed into an open cell editor, then the key or command that hands it over.
-    const auto typeInto = [](TFRGridBaseFrame* f, int ordr, const QString& field, const QString& text) -> QLineEdit* {
-        EXPECT_TRUE(f->Query->locate(QStringLiteral("ORDR"), {ordr}));
-        f->DataGrid->setSelectedField(field);
+    const struct {
+        const char* name;
+        std::function<TFRGridBaseFrame*()> open;
+        int ordr;
+        const char* field;
+        const char* typed;
+        bool calculate; // false: Enter in the editor
+        QString message; // empty: the grid's own message
+    } cases[] = {
+        {"capacity, Enter", [this] { return show<TS2Frame>(4); }, 0, "POK_PLAN", "7b", false, Decimal2FormatMsg},
+        {"wage fund without a rule, Enter", [this] { return show<TS4_UNIVERSALFrame>(1); }, 7, "WAGE_FUND_ALL", "7b", false, {}},
+        {"spending, Calculate", [this] { return show<TS5Frame>(1); }, 4, "SPEND_RF", "12,55", true, TS5Frame::FormatMsg},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<TFRGridBaseFrame> f(c.open());
+        ASSERT_TRUE(f->Query->locate(QStringLiteral("ORDR"), {c.ordr}));
+        f->DataGrid->setSelectedField(QLatin1String(c.field));
         f->DataGrid->view()->setFocus();
         f->DataGrid->editCurrentCell();
         QApplication::processEvents();
         auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-        if (edit)
-            edit->setText(text);
-        return edit;
-    };
-    {
-        SCOPED_TRACE("capacity, Enter");
-        auto* f = show<TS2Frame>(4);
-        QLineEdit* edit = typeInto(f, 0, QStringLiteral("POK_PLAN"), QStringLiteral("7b"));
         ASSERT_NE(edit, nullptr);
-        ui::DialogSeam::reset();
-        ui::DialogSeam::setMessageAnswerer([](const ui::DialogRequest&) { return int(ui::mrOk); });
-        key(edit, Qt::Key_Return, QStringLiteral("\r"));
+        edit->setText(QString::fromUtf8(c.typed));
+        answerOk();
+        if (c.calculate)
+            f->CalcAction->trigger();
+        else
+            key(edit, Qt::Key_Return, QStringLiteral("\r"));
         QApplication::processEvents();
         ASSERT_EQ(ui::DialogSeam::history().size(), 1);
-        EXPECT_EQ(ui::DialogSeam::history()[0].text, Decimal2FormatMsg);
-        EXPECT_TRUE(f->Query->field(QStringLiteral("POK_PLAN")).isNull());
-        delete f;
+        if (!c.message.isEmpty())
+            EXPECT_EQ(ui::DialogSeam::history()[0].text, c.message);
+        EXPECT_TRUE(f->Query->field(QLatin1String(c.field)).isNull());
     }
-    {
-        SCOPED_TRACE("wage fund without a rule, Enter");
-        auto* f = show<TS4_UNIVERSALFrame>(1);
-        QLineEdit* edit = typeInto(f, 7, QStringLiteral("WAGE_FUND_ALL"), QStringLiteral("7b"));
-        ASSERT_NE(edit, nullptr);
-        ui::DialogSeam::reset();
-        ui::DialogSeam::setMessageAnswerer([](const ui::DialogRequest&) { return int(ui::mrOk); });
-        key(edit, Qt::Key_Return, QStringLiteral("\r"));
-        QApplication::processEvents();
-        EXPECT_EQ(ui::DialogSeam::history().size(), 1);
-        delete f;
-    }
-    {
-        SCOPED_TRACE("spending, Calculate");
-        auto* f = show<TS5Frame>(1);
-        QLineEdit* edit = typeInto(f, 4, QStringLiteral("SPEND_RF"), QStringLiteral("12,55"));
-        ASSERT_NE(edit, nullptr);
-        ui::DialogSeam::reset();
-        ui::DialogSeam::setMessageAnswerer([](const ui::DialogRequest&) { return int(ui::mrOk); });
-        f->CalcAction->trigger();
-        QApplication::processEvents();
-        ASSERT_EQ(ui::DialogSeam::history().size(), 1);
-        EXPECT_EQ(ui::DialogSeam::history()[0].text, TS5Frame::FormatMsg);
-        // The wrong value already in the row (no editor open): one message as well,
-        // and the row keeps it for correction.
-        f->HideCellEditors();
-        f->DataGrid->view()->setFocus();
-        QApplication::processEvents();
-        f->Query->cancel();
-        ASSERT_TRUE(f->Query->locate(QStringLiteral("ORDR"), {5}));
-        f->Query->edit();
-        f->Query->field(QStringLiteral("SPEND_RB")).setAsString(QStringLiteral("1,25"));
-        ui::DialogSeam::reset();
-        ui::DialogSeam::setMessageAnswerer([](const ui::DialogRequest&) { return int(ui::mrOk); });
-        f->CalcAction->trigger();
-        QApplication::processEvents();
-        ASSERT_EQ(ui::DialogSeam::history().size(), 1);
-        EXPECT_EQ(ui::DialogSeam::history()[0].text, TS5Frame::FormatMsg);
-        EXPECT_EQ(f->Query->state(), db::DataState::Edit);
-        delete f;
-    }
-}
 
+    // A wrong value already in the row (no editor open), then Calculate: one message
+    // as well, and the row keeps the value for correction.
+    std::unique_ptr<TFRGridBaseFrame> s5(show<TS5Frame>(1));
+    ASSERT_TRUE(s5->Query->locate(QStringLiteral("ORDR"), {5}));
+    s5->Query->edit();
+    s5->Query->field(QStringLiteral("SPEND_RB")).setAsString(QStringLiteral("1,25"));
+    answerOk();
+    s5->CalcAction->trigger();
+    QApplication::processEvents();
+    ASSERT_EQ(ui::DialogSeam::history().size(), 1);
+    EXPECT_EQ(ui::DialogSeam::history()[0].text, TS5Frame::FormatMsg);
+    EXPECT_EQ(s5->Query->state(), db::DataState::Edit);
+}
 } // namespace
