@@ -38,7 +38,7 @@ SectionLayout TS11_FKSFrame::FacilityLayout(int addedRowIndicator, int totalOrdr
 QList<ValueRule> TS11_FKSFrame::FacilityRules(const QRegularExpression& typedHours)
 {
     QList<ValueRule> rules;
-    // The hours typed are checked by their own pattern; stored, as every decimal column.
+    // The hours as typed are held to their own pattern; stored, to two decimals.
     rules << ValueRule{.Field = QStringLiteral("NUMBER_HOURS"), .Pattern = &typedHours, .Message = Decimal2FormatMsg,
                        .Uses = RuleClearTyped};
     // POTOK holds whole numbers: a fraction is refused like any other non-integer.

@@ -13,10 +13,10 @@ public:
     // and the eight value columns; the total row of order totalOrdr is locked,
     // shaded and holds the totals.
     static SectionLayout FacilityLayout(int addedRowIndicator, int totalOrdr);
-    // The added rows of a facility table.
-    // The checks of the facility columns (colour, post, typing); the hours typed
-    // are held to typedHours.
+    // The checks of the facility columns (colour, post, typing); the hours as
+    // typed are held to typedHours.
     static QList<ValueRule> FacilityRules(const QRegularExpression& typedHours);
+    // The added rows of a facility table.
     static AddedRowPolicy FacilityPolicy(int addedRowIndicator, int totalRowIndicator);
 
     static constexpr int AddedRowIndicator = 14880;
