@@ -1,5 +1,7 @@
 #include "BaseFormUnit.h"
 
+#include "platform/ui/PopupEscape.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -10,6 +12,8 @@ TBaseForm::TBaseForm(QWidget* parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("BaseForm"));
+    // Esc in an open list or calendar closes that popup, never the window.
+    ui::InstallPopupEscape();
 }
 
 void CenterOnScreen(QWidget* window)

@@ -185,8 +185,10 @@ QString TAddressEditFrame::BuildAddressText()
 
 void TAddressEditFrame::RegionEditChange()
 {
+    // No region yet (a new address): every municipal area, as the list starts.
     const QVariant region = RegionEdit->value();
-    const int wanted = region.isValid() && region.toLongLong() == kRegionWithDistricts ? 1 : 0;
+    const bool none = !region.isValid() || region.isNull();
+    const int wanted = none || region.toLongLong() == kRegionWithDistricts ? 1 : 0;
     if (SubRegionQuery->active() && SubRegionQuery->param(QStringLiteral("id")).toInt() == wanted)
         return;
     SubRegionQuery->close();

@@ -401,17 +401,19 @@ void TFRGridBaseFrame::SetUpSection(const SectionLayout& layout)
     QList<ui::GridColumn> columns = layout.Columns;
     if (layout.DictionaryCheckOnUpdate && columns.size() > 3)
         columns[3].onUpdateData = [this](ui::UpdateDataArgs& a) { DataGridColumns3UpdateData(a); };
-    // The typing checks of the rule table run before a column's own handler.
+    // The typing checks of the rule table, and the check of a typed text before the
+    // field converts it, run before a column's own handler.
     for (qsizetype c = 0; c < columns.size(); ++c) {
-        bool typed = false;
+        bool checked = false;
         for (const ValueRule& rule : layout.Rules)
-            typed = typed || ((rule.Uses & (RuleClearTyped | RuleRestoreTyped))
-                              && rule.Field.compare(columns[c].field, Qt::CaseInsensitive) == 0);
-        if (!typed)
+            checked = checked || ((rule.Uses & (RuleClearTyped | RuleRestoreTyped | RulePost))
+                                  && rule.Field.compare(columns[c].field, Qt::CaseInsensitive) == 0);
+        if (!checked)
             continue;
         columns[c].onUpdateData = [this, own = columns[c].onUpdateData](ui::UpdateDataArgs& a) {
             ApplyTypingRules(a);
-            if (own)
+            RefuseTypedText(a);
+            if (a.accept && own)
                 own(a);
         };
     }
@@ -873,6 +875,9 @@ void TFRGridBaseFrame::CalcActionExecute()
     for (int i = 0; i < 2; ++i) {
         try {
             Calculate();
+        } catch (const db::SilentAbort&) {
+            // A refused value has shown its message once; the row keeps it for correction.
+            return;
         } catch (...) {
         }
     }
@@ -1320,8 +1325,13 @@ void TFRGridBaseFrame::DataGridKeyDown(QKeyEvent* event, bool& swallow)
         if (last >= 0 && DataGrid->selectedColumn() == last)
             LeaveGrid();
     }
-    // Rows whose value comes only from a dictionary: no typing.
-    if (IsDictionaryRow()) {
+    // Rows whose value comes only from a dictionary: no typing. A modifier pressed
+    // alone types nothing, and a key held with Ctrl or Meta is a command (Ctrl+Del
+    // deletes): neither is swallowed nor opens the row's editor.
+    const bool command = (event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))
+                         || key == Qt::Key_Control || key == Qt::Key_Shift || key == Qt::Key_Meta
+                         || key == Qt::Key_AltGr || key == Qt::Key_CapsLock || key == Qt::Key_NumLock;
+    if (IsDictionaryRow() && !command) {
         switch (key) {
         case Qt::Key_Backspace:
         case Qt::Key_Tab:
@@ -1468,6 +1478,25 @@ void TFRGridBaseFrame::ApplyTypingRules(ui::UpdateDataArgs& args)
     args.text = stored.asString();
     args.value = stored.value();
     ui::MessageBox(DialogParent(), rule->Message, kAttention, ui::MsgIcon::Error, ui::MsgButtons::Ok);
+}
+
+void TFRGridBaseFrame::RefuseTypedText(ui::UpdateDataArgs& args)
+{
+    if (!args.accept || !args.useText || args.text.isEmpty() || args.column < 0 || args.column >= DataGrid->columnCount())
+        return;
+    const QString field = DataGrid->column(args.column).field;
+    // A column with a typing rule of its own is held to that rule.
+    if (RuleFor(field, RuleClearTyped | RuleRestoreTyped, args.row))
+        return;
+    // A text field keeps the text as typed, so that the check before posting sees it.
+    const db::Field* f = Query->findField(field);
+    if (!f || f->type() == db::FieldType::String)
+        return;
+    const ValueRule* rule = RuleFor(field, RulePost, args.row);
+    if (!rule || MatchesPattern(*rule->Pattern, args.text))
+        return;
+    ui::MessageBox(DialogParent(), rule->Message, kAttention, ui::MsgIcon::Error, ui::MsgButtons::Ok);
+    args.accept = false;
 }
 
 void TFRGridBaseFrame::PaintByPattern(ui::CellParams& params, const QRegularExpression& pattern, const QString& text)

@@ -263,6 +263,12 @@ public:
     // The typing checks of the rule table on a text the grid is about to store:
     // clears it or brings back the stored value, with the rule's message.
     void ApplyTypingRules(ui::UpdateDataArgs& args);
+    // A number typed into a column with a check before posting is checked as
+    // typed, before the field rounds it to its scale: a text that fails is refused
+    // with the rule's message and the field keeps its value. Columns with a typing
+    // rule of their own and text fields (which keep the text for the check before
+    // posting) are left alone.
+    void RefuseTypedText(ui::UpdateDataArgs& args);
     // True while an imported cell is stored: a refused value is logged, never shown.
     bool IsImporting() const { return importing_; }
     // The imported values this frame refused (each logged) since the count was reset.

@@ -1,15 +1,17 @@
 #include "BuildingYear.h"
 
+#include "core/appUtil.h"
+
 #include <QRegularExpression>
 
 namespace building_year {
 
 namespace {
 
-const QRegularExpression& datePattern()
+// A dd.mm.yyyy date as the date check takes it: day 01 to 31, month 01 to 12.
+bool isDate(const QString& text)
 {
-    static const QRegularExpression re(QStringLiteral("^([0-9]{2})\\.([0-9]{2})\\.([0-9]{4})$"));
-    return re;
+    return MatchesPattern(DateRegex, text);
 }
 
 const QRegularExpression& fourDigits()
@@ -23,8 +25,8 @@ const QRegularExpression& fourDigits()
 std::optional<int> YearOf(const QString& stored)
 {
     const QString text = stored.trimmed();
-    if (const QRegularExpressionMatch m = datePattern().match(text); m.hasMatch())
-        return m.captured(3).toInt();
+    if (isDate(text))
+        return text.right(4).toInt();
     if (fourDigits().match(text).hasMatch())
         return text.toInt();
     return std::nullopt;
@@ -42,7 +44,7 @@ QVariant StoredValueOf(const QString& editorText)
 QVariant Normalised(const QVariant& stored)
 {
     const QString text = stored.isValid() && !stored.isNull() ? stored.toString() : QString();
-    if (datePattern().match(text).hasMatch())
+    if (isDate(text))
         return text;
     if (fourDigits().match(text).hasMatch())
         return QStringLiteral("01.01.") + text;

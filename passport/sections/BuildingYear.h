@@ -1,7 +1,8 @@
 #pragma once
 // The two year rows of the buildings section store a date "01.01." followed by
 // the year. These rules read, write, normalise and export that value: the year
-// is read by pattern (a dd.mm.yyyy date or four digits), never by position, and
+// is read by pattern (a dd.mm.yyyy date with a day and month in range, as the
+// date check takes it, or four digits), never by position, and
 // the stored dd.mm.yyyy form is accepted whatever the user's date separator.
 #include <QString>
 #include <QVariant>

@@ -3,6 +3,7 @@
 #include "core/DataUnit.h"
 #include "platform/ui/DataGrid.h"
 
+#include <QAction>
 #include <QKeyEvent>
 #include <QTabWidget>
 
@@ -44,7 +45,12 @@ void TS10_2Frame::DataGridKeyDown(QKeyEvent* event, bool& swallow)
                 return;
             }
     }
-    // The frame's own shortcuts (Insert, Ctrl+Del, Ctrl+S ...) as in every grid.
-    if (event->type() == QEvent::KeyPress && key != Qt::Key_Tab && key != Qt::Key_Return && key != Qt::Key_Enter)
-        TAddedRowListFrame::DataGridKeyDown(event, swallow);
+    // The frame's own shortcuts (Insert, Ctrl+Del, Ctrl+S ...) as in every grid;
+    // nothing else of the base key handling: a typed key opens the cell's editor
+    // with what was typed, F2 and the arrows work as in any grid.
+    if (event->type() == QEvent::KeyPress)
+        if (QAction* a = OwnShortcut(event)) {
+            a->trigger();
+            swallow = true;
+        }
 }

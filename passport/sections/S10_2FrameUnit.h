@@ -14,6 +14,7 @@ public:
     int HelpTableVersion() const override { return MetaTable; }
 
     // Tab or Enter in the resource kind of the last supplier: the focus goes to the
-    // passport's tab strip.
+    // passport's tab strip. Otherwise only the frame's own shortcuts are taken
+    // here: the rule of dictionary-only rows does not apply to the suppliers.
     void DataGridKeyDown(QKeyEvent* event, bool& swallow) override;
 };

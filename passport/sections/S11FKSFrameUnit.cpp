@@ -1,6 +1,7 @@
 #include "S11FKSFrameUnit.h"
 
 #include "core/DataUnit.h"
+#include "core/appUtil.h"
 
 namespace {
 
@@ -34,6 +35,25 @@ SectionLayout TS11_FKSFrame::FacilityLayout(int addedRowIndicator, int totalOrdr
     return layout;
 }
 
+QList<ValueRule> TS11_FKSFrame::FacilityRules(const QRegularExpression& typedHours)
+{
+    QList<ValueRule> rules;
+    // The hours as typed are held to their own pattern; stored, to two decimals.
+    rules << ValueRule{.Field = QStringLiteral("NUMBER_HOURS"), .Pattern = &typedHours, .Message = Decimal2FormatMsg,
+                       .Uses = RuleClearTyped};
+    // POTOK holds whole numbers: a fraction is refused like any other non-integer.
+    for (const char* f : kValueColumns) {
+        const QString field = QLatin1String(f);
+        const bool decimal = field == QLatin1String("TIME_VISIT") || field == QLatin1String("NUMBER_HOURS");
+        const bool typed = field == QLatin1String("TIME_VISIT");
+        rules << ValueRule{.Field = field,
+                           .Pattern = decimal ? &Decimal2Regex : &IntegerRegex,
+                           .Message = decimal ? Decimal2FormatMsg : IntegerFormatMsg,
+                           .Uses = RuleColour | RulePost | (typed ? RuleClearTyped : 0)};
+    }
+    return rules;
+}
+
 AddedRowPolicy TS11_FKSFrame::FacilityPolicy(int addedRowIndicator, int totalRowIndicator)
 {
     AddedRowPolicy policy;
@@ -53,14 +73,6 @@ TS11_FKSFrame::TS11_FKSFrame(QWidget* parent)
     SectionLayout layout = FacilityLayout(AddedRowIndicator, TotalRowOrdr);
     layout.FrozenColumns = 2;
     layout.FitColumns = false;
-    // POTOK holds whole numbers: a fraction is refused like any other non-integer.
-    for (const char* f : kValueColumns) {
-        const QString field = QLatin1String(f);
-        const bool decimal = field == QLatin1String("TIME_VISIT") || field == QLatin1String("NUMBER_HOURS");
-        layout.Rules << ValueRule{.Field = field,
-                                  .Pattern = decimal ? &Decimal2Regex : &IntegerRegex,
-                                  .Message = decimal ? Decimal2FormatMsg : IntegerFormatMsg,
-                                  .Uses = RuleColour | RulePost | (decimal ? RuleClearTyped : 0)};
-    }
+    layout.Rules = FacilityRules(Decimal2Regex);
     SetUpAddedRows(layout, FacilityPolicy(AddedRowIndicator, TotalRowIndicator));
 }

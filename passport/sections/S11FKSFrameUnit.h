@@ -13,6 +13,9 @@ public:
     // and the eight value columns; the total row of order totalOrdr is locked,
     // shaded and holds the totals.
     static SectionLayout FacilityLayout(int addedRowIndicator, int totalOrdr);
+    // The checks of the facility columns (colour, post, typing); the hours as
+    // typed are held to typedHours.
+    static QList<ValueRule> FacilityRules(const QRegularExpression& typedHours);
     // The added rows of a facility table.
     static AddedRowPolicy FacilityPolicy(int addedRowIndicator, int totalRowIndicator);
 

@@ -2,6 +2,8 @@
 
 #include "S11FKSFrameUnit.h"
 
+#include "core/appUtil.h"
+
 TS13_EDUX_2Frame::TS13_EDUX_2Frame(QWidget* parent)
     : TAddedRowListFrame(parent)
 {
@@ -11,8 +13,7 @@ TS13_EDUX_2Frame::TS13_EDUX_2Frame(QWidget* parent)
     layout.MetaSection = QStringLiteral("S13_EDUX");
     layout.MetaTable = MetaTable;
     layout.InfoNote = QStringLiteral("Спортсооружения");
-    // Only the typing check of the hours; no check before posting.
-    layout.Rules = {ValueRule{.Field = QStringLiteral("NUMBER_HOURS"), .Pattern = &OptDecimal2Regex,
-                              .Message = Decimal2FormatMsg, .Uses = RuleClearTyped}};
+    // The checks of section 11 of sport; the hours typed may end with the separator.
+    layout.Rules = TS11_FKSFrame::FacilityRules(OptDecimal2Regex);
     SetUpAddedRows(layout, TS11_FKSFrame::FacilityPolicy(AddedRowIndicator, TotalRowIndicator));
 }

@@ -64,8 +64,15 @@ void TS2Frame::DataGridGetCellParams(ui::CellParams& params)
         const QVariant v = params.value(f);
         return !v.isValid() || v.isNull() || v.toString().isEmpty();
     };
-    if (params.column == 4)
+    if (params.column == 4) {
         params.background = empty(QStringLiteral("POK_UNIT")) ? RequiredColor : DataGrid->palette().color(QPalette::Base);
+        // A stored unit that the list does not offer (an imported one, say) shows
+        // its name from the whole units dictionary.
+        if (params.text.isEmpty() && !empty(QStringLiteral("POK_UNIT")) && Data && Data->UNITSQuery->active())
+            params.text = Data->UNITSQuery->lookup(QStringLiteral("ID"), {params.value(QStringLiteral("POK_UNIT"))},
+                                                   QStringLiteral("NAME"))
+                              .toString();
+    }
     else if (field == QLatin1String("POK_PLAN") || field == QLatin1String("POK_FACT"))
         params.background = empty(field) ? RequiredColor : DataGrid->palette().color(QPalette::Base);
     else if (field == QLatin1String("POK_NAME") && empty(field))

@@ -24,6 +24,12 @@ bool popupOpen(QObject* o)
     return combo && combo->view() && combo->view()->isVisible();
 }
 
+bool isEscape(const QEvent* e)
+{
+    const auto* ke = static_cast<const QKeyEvent*>(e);
+    return ke->key() == Qt::Key_Escape && (ke->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
 } // namespace
 
 CellEditorHost::CellEditorHost(DataGrid* grid, const QString& field, QWidget* owner)
@@ -275,6 +281,21 @@ void CellEditorHost::editorLeft(QWidget* editor)
         grid_->view()->setFocus(Qt::OtherFocusReason);
 }
 
+void CellEditorHost::closeEditor(QWidget* editor)
+{
+    // What was typed and not handed over is dropped; a choice already stored stays.
+    if (auto* edit = qobject_cast<DbEdit*>(editor))
+        edit->reset();
+    else if (auto* spin = qobject_cast<DbSpinEdit*>(editor))
+        spin->reset();
+    hiding_ = true;
+    if (grid_)
+        grid_->view()->setFocus(Qt::OtherFocusReason);
+    editor->hide();
+    hiding_ = false;
+    row_ = -1;
+}
+
 void CellEditorHost::rowMoved()
 {
     QWidget* editor = visibleEditor();
@@ -302,6 +323,16 @@ bool CellEditorHost::eventFilter(QObject* watched, QEvent* e)
     QWidget* editor = nullptr;
     if (!isEditorPart(watched, &editor))
         return QObject::eventFilter(watched, e);
+    // Esc closes the open editor only: the window's own Esc (its cancel) must not
+    // run while an editor is open.
+    if (e->type() == QEvent::ShortcutOverride && isEscape(e) && !popupOpen(watched)) {
+        e->accept();
+        return true;
+    }
+    if (e->type() == QEvent::KeyPress && isEscape(e) && !popupOpen(watched) && grid_) {
+        closeEditor(editor);
+        return true;
+    }
     if (e->type() == QEvent::KeyPress) {
         auto* ke = static_cast<QKeyEvent*>(e);
         if ((ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) && !popupOpen(watched) && grid_) {

@@ -8,7 +8,8 @@
 // before-scroll handler) and when an editor loses the focus. Alt pressed alone or
 // F2 with any modifier on the column gives the row's editor the focus; Enter in an
 // editor hands its text over, gives the focus back to the grid and sends the grid
-// an Enter, which moves on as Tab.
+// an Enter, which moves on as Tab; Esc closes the editor (its list first, when
+// open), dropping what was typed and not handed over, and never reaches the window.
 //
 // An editor writes only into the row it was opened for: a data-aware edit hands
 // each keystroke to its field at once (the dataset then posts it with its own
@@ -85,6 +86,8 @@ private:
     QWidget* place(int row);
     bool commit(QWidget* editor);
     void editorLeft(QWidget* editor);
+    // Esc: the editor hidden without handing its text over, the grid focused.
+    void closeEditor(QWidget* editor);
     void applyReadOnly(QWidget* editor, int row);
     void rowMoved();
     bool isEditorPart(QObject* o, QWidget** editor = nullptr) const;

@@ -92,6 +92,7 @@ DbLookupCombo::DbLookupCombo(QWidget* parent)
     layout->setSpacing(0);
     layout->addWidget(combo_, 1);
     setFocusProxy(combo_);
+    followInputColour();
     connect(combo_, &QComboBox::activated, this, [this](int index) {
         if (readOnly_) {
             display();
@@ -348,14 +349,20 @@ void DbLookupCombo::changeEvent(QEvent* e)
 {
     // A box that is not editable is painted in the button colour: it follows the
     // input background, so that the required and read-only colours show.
-    if (e->type() == QEvent::PaletteChange) {
-        QPalette p = combo_->palette();
-        const QColor base = palette().color(QPalette::Base);
-        p.setColor(QPalette::Base, base);
-        p.setColor(QPalette::Button, base);
-        combo_->setPalette(p);
-    }
+    if (e->type() == QEvent::PaletteChange)
+        followInputColour();
     QWidget::changeEvent(e);
+}
+
+void DbLookupCombo::followInputColour()
+{
+    // From the start, not only after a colour was set: an editable box is never
+    // shaded like a disabled one.
+    QPalette p = combo_->palette();
+    const QColor base = palette().color(QPalette::Base);
+    p.setColor(QPalette::Base, base);
+    p.setColor(QPalette::Button, base);
+    combo_->setPalette(p);
 }
 
 int DbLookupCombo::buttonFor(const QKeyEvent* e) const

@@ -112,6 +112,8 @@ protected:
 
 private:
     void reload();
+    // The box's text area in the input background (see changeEvent).
+    void followInputColour();
     void applyColumnWidths();
     void display();
     void showField();

@@ -8,6 +8,7 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
@@ -263,6 +264,35 @@ ModalButton::ModalButton(const QString& text, int modalResult, QWidget* parent)
 {
     setAutoDefault(false);
     connect(this, &QPushButton::clicked, this, &ModalButton::handleClick);
+}
+
+namespace {
+
+bool plainEnter(const QKeyEvent* e)
+{
+    return (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
+           && (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
+} // namespace
+
+bool ModalButton::event(QEvent* e)
+{
+    if (e->type() == QEvent::ShortcutOverride && plainEnter(static_cast<QKeyEvent*>(e)) && isEnabled()) {
+        e->accept();
+        return true;
+    }
+    return QPushButton::event(e);
+}
+
+void ModalButton::keyPressEvent(QKeyEvent* e)
+{
+    if (plainEnter(e) && isEnabled()) {
+        e->accept();
+        click();
+        return;
+    }
+    QPushButton::keyPressEvent(e);
 }
 
 void ModalButton::setAction(QAction* action)

@@ -130,6 +130,12 @@ public:
     // The button's own click handler, run after the action.
     std::function<void()> OnClick;
 
+protected:
+    // Enter on the focused button presses it, as Space does, before any shortcut
+    // of the window that uses Enter.
+    bool event(QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
 private:
     void handleClick();
     void syncAction();

@@ -4,6 +4,8 @@
 #include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QPushButton>
+#include <QToolButton>
 #include <QWidget>
 
 namespace ui {
@@ -32,8 +34,15 @@ bool EnterAsTab::eventFilter(QObject* watched, QEvent* e)
         || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
         return false;
     QWidget* focused = window_->focusWidget();
-    if (!focused || watched != focused || qobject_cast<QAbstractButton*>(focused)
-        || qobject_cast<QAbstractItemView*>(focused))
+    if (!focused || watched != focused || qobject_cast<QAbstractItemView*>(focused))
+        return false;
+    // A push or tool button is pressed; a check box or radio button keeps its own keys.
+    if (qobject_cast<QPushButton*>(focused) || qobject_cast<QToolButton*>(focused)) {
+        if (focused->isEnabled())
+            static_cast<QAbstractButton*>(focused)->click();
+        return true;
+    }
+    if (qobject_cast<QAbstractButton*>(focused))
         return false;
     QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
     QCoreApplication::sendEvent(focused, &tab);

@@ -1,6 +1,6 @@
 #pragma once
-// Enter moves the focus on as Tab does in a window, unless a button has the focus
-// or a drop-down list is open (there Enter chooses).
+// Enter moves the focus on as Tab does in a window; on a focused push or tool
+// button it presses the button, and in an open drop-down list it chooses.
 #include <QObject>
 
 class QWidget;

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QTextBrowser>
 
@@ -57,6 +58,25 @@ TEST_F(SmallWindowsTest, ChooseIsEnabledOnlyAfterAPickAndSetsTheSocialSystem)
     });
     EXPECT_EQ(ui::ExecModal(&form), ui::mrOk);
     EXPECT_EQ(SocSystemId, 2);
+}
+
+TEST_F(SmallWindowsTest, EnterOnAFocusedFooterButtonPressesIt)
+{
+    for (const bool choose : {true, false}) {
+        SCOPED_TRACE(choose);
+        TSelectSocSystemForm form;
+        form.SocSystemLookup->setCurrentIndex(form.SocSystemLookup->findText(QStringLiteral("Образование")));
+        ui::DialogSeam::setModalDriver([&](QDialog* d) {
+            QWidget* button = choose ? form.JvFooterBtn1 : form.JvFooterBtn2;
+            button->setFocus();
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+            QApplication::sendEvent(button, &press);
+            QApplication::processEvents();
+            return d->isVisible() ? int(ui::mrNone) : d->result();
+        });
+        EXPECT_EQ(ui::ExecModal(&form), choose ? ui::mrOk : ui::mrCancel);
+        EXPECT_EQ(SocSystemId, choose ? 2 : -1);
+    }
 }
 
 TEST_F(SmallWindowsTest, CancellingTheChooserLeavesNoSocialSystem)

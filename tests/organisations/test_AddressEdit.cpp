@@ -160,6 +160,46 @@ TEST_F(AddressEditTest, DistrictsOnlyForRegion35SortedByTheMovedName)
     EXPECT_EQ(frame->SubRegionQuery->recordCount(), names.size());
 }
 
+TEST_F(AddressEditTest, ANewAddressOffersEveryMunicipalAreaUntilARegionIsChosen)
+{
+    createData();
+    const int areas = scalar(QStringLiteral("select count(*) from TBL_MUN_AREA")).toInt();
+    ASSERT_GT(areas, 0);
+    auto form = newForm();
+    form->SetId(-1);
+    TAddressEditFrame* frame = frameOf(form.get());
+    EXPECT_EQ(frame->SubRegionQuery->recordCount(), areas);
+    EXPECT_EQ(frame->SubRegionEdit->comboBox()->count(), areas);
+    choose(frame->RegionEdit, 34);
+    EXPECT_EQ(frame->SubRegionQuery->recordCount(), 0);
+}
+
+TEST_F(AddressEditTest, EnterOnAFocusedButtonPressesIt)
+{
+    createData();
+    auto form = newForm();
+    form->SetId(-1);
+    TAddressEditFrame* frame = frameOf(form.get());
+    bool movedToSave = false;
+    const int r = showModal(form.get(), [&](QDialog* d) {
+        typeInto(frame->StreetEdit, QStringLiteral("Мира"));
+        // Tab from the house reaches "Сохранить".
+        frame->HouseEdit->setFocus();
+        QApplication::processEvents();
+        keyClick(frame->HouseEdit, Qt::Key_Tab);
+        QApplication::processEvents();
+        movedToSave = QApplication::focusWidget() == form->SaveBtn;
+        form->SaveBtn->setFocus();
+        keyClick(form->SaveBtn, Qt::Key_Return);
+        QApplication::processEvents();
+        return d->isVisible() ? int(ui::mrNone) : d->result();
+    });
+    EXPECT_TRUE(movedToSave);
+    EXPECT_EQ(r, ui::mrOk);
+    EXPECT_EQ(scalar(QStringLiteral("select STREET from ADDRESS where ADDRESS_ID = %1").arg(AddressId)).toString(),
+              QStringLiteral("Мира"));
+}
+
 TEST_F(AddressEditTest, EnterMovesToTheNextControl)
 {
     createData();

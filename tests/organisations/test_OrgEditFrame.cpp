@@ -105,6 +105,23 @@ TEST_F(OrgEditFrameTest, RequiredFieldsAreColouredAtEachMoment)
     EXPECT_TRUE(field("KIND_ORG_ID").asInteger() == 1001) << "a kind is not emptied by another type";
 }
 
+TEST_F(OrgEditFrameTest, AnEditableListIsNeverShadedLikeADisabledOne)
+{
+    createData();
+    TOrgEditFrame* f = openCard(-1);
+    // The text area of every drop-down is painted in its input colour, the ОКВЭД
+    // code (never coloured by a check) included.
+    for (ui::DbLookupCombo* c : f->findChildren<ui::DbLookupCombo*>()) {
+        if (c->isReadOnly())
+            continue;
+        SCOPED_TRACE(c->objectName().toStdString());
+        const QPalette p = c->comboBox()->palette();
+        EXPECT_EQ(p.color(QPalette::Button), c->palette().color(QPalette::Base));
+        EXPECT_EQ(p.color(QPalette::Button), p.color(QPalette::Base));
+    }
+    EXPECT_EQ(f->OKVEDEdit->comboBox()->palette().color(QPalette::Button), QApplication::palette().color(QPalette::Base));
+}
+
 TEST_F(OrgEditFrameTest, ListsFollowTheRecordsBranchAndType)
 {
     createData();

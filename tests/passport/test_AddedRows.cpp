@@ -20,6 +20,7 @@
 
 #include <QDir>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QSet>
 #include <QTabWidget>
 #include <QTableView>
@@ -562,6 +563,40 @@ TEST_F(AddedRowsTest, CapacityFirstRowNameAndColours)
     EXPECT_EQ(f->UnitsQuery->recordCount(), TS2Frame::UnitIds.size());
 }
 
+TEST_F(AddedRowsTest, CapacityShowsAStoredUnitOutsideTheChoosableOnesByItsName)
+{
+    const int passport = newPassport(4);
+    auto opened = openFrame(QStringLiteral("TS2Frame"), passport);
+    auto* f = static_cast<TS2Frame*>(opened.get());
+    QStringList offered;
+    for (int id : TS2Frame::UnitIds)
+        offered << QString::number(id);
+    const QStringList other =
+        rows(QStringLiteral("select ID || '|' || NAME from TBL_UNITS where ID not in (%1) order by ID").arg(offered.join(',')));
+    ASSERT_FALSE(other.isEmpty());
+    const QString id = other[0].section('|', 0, 0), name = other[0].section('|', 1);
+    const QString chosen = rows(QStringLiteral("select NAME from TBL_UNITS where ID = %1").arg(TS2Frame::UnitIds[0])).value(0);
+    exec(QStringLiteral("update S2 set POK_UNIT = %1 where PASSPORT_ID = %2 and ORDR = 0").arg(id).arg(passport));
+    exec(QStringLiteral("update S2 set POK_UNIT = %1 where PASSPORT_ID = %2 and ORDR = 1").arg(TS2Frame::UnitIds[0]).arg(passport));
+    f->RefreshActionExecute();
+    ui::DataGridModel* model = f->DataGrid->model();
+    const struct {
+        int row;
+        QString shown;
+    } cases[] = {{0, name}, {1, chosen}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        ui::CellParams params;
+        params.grid = f->DataGrid;
+        params.row = c.row;
+        params.column = 4;
+        params.text = model->data(model->index(c.row, 4), Qt::DisplayRole).toString();
+        f->DataGridGetCellParams(params);
+        EXPECT_EQ(params.text, c.shown);
+        EXPECT_NE(params.background, RequiredColor); // a unit is there
+    }
+}
+
 TEST_F(AddedRowsTest, LicenceDatesAndThePicker)
 {
     const int passport = newPassport(4);
@@ -669,6 +704,116 @@ TEST_F(AddedRowsTest, FacilityTotals)
         EXPECT_EQ(addedRows(sectionOf(QLatin1String(c.cls)), passport), QStringLiteral("00:1 01:2"));
         EXPECT_EQ(rows(total.arg(QStringLiteral("NUMBER_MEST")).arg(passport).arg(c.totalIndicator)), QStringList{"10"});
     }
+}
+
+TEST_F(AddedRowsTest, FacilityChecksAreTheSameInBothSectionsButForTheHoursTyped)
+{
+    // What is stored and posted: refused with the column's message, painted bold red.
+    const struct {
+        const char* field;
+        const char* stored;
+        QString message;
+    } posts[] = {
+        {"TIME_VISIT", "-5", Decimal2FormatMsg}, {"POTOK", "-7", IntegerFormatMsg},
+        {"NUMBER_MEST", "-1", IntegerFormatMsg}, {"NUMBER_HOURS", "-2,5", Decimal2FormatMsg},
+        {"NUMBER_MEROP", "3", {}},              {"TIME_VISIT", "1,75", {}},
+    };
+    // What is typed into the hours: section 13 of education takes a trailing separator.
+    const struct {
+        const char* cls;
+        const char* typed;
+        bool kept;
+    } hours[] = {
+        {"TS11_FKSFrame", "12,", false}, {"TS13_EDUX_2Frame", "12,", true},
+        {"TS11_FKSFrame", "1,555", false}, {"TS13_EDUX_2Frame", "1,555", false},
+    };
+    for (const char* cls : {"TS11_FKSFrame", "TS13_EDUX_2Frame"}) {
+        SCOPED_TRACE(cls);
+        const Section& s = sectionOf(QLatin1String(cls));
+        auto f = openFrame(QLatin1String(cls), newPassport(s.branch));
+        f->AddActionExecute();
+        for (const auto& c : posts) {
+            SCOPED_TRACE(QStringLiteral("%1 %2").arg(c.field, c.stored).toStdString());
+            goToAdded(*f, 0);
+            asked.clear();
+            f->Query->edit();
+            f->Query->field(QLatin1String(c.field)).setAsString(QString::fromUtf8(c.stored));
+            ui::CellParams params;
+            params.grid = f->DataGrid;
+            params.row = f->Query->recNo();
+            params.column = f->DataGrid->columnIndex(QLatin1String(c.field));
+            params.font = f->DataGrid->font();
+            f->DataGridGetCellParams(params);
+            if (c.message.isEmpty()) {
+                EXPECT_NO_THROW(f->Query->post());
+                EXPECT_TRUE(asked.isEmpty());
+                EXPECT_FALSE(params.font.bold());
+            } else {
+                EXPECT_ANY_THROW(f->Query->post());
+                ASSERT_EQ(asked.size(), 1);
+                EXPECT_EQ(asked[0].text, c.message);
+                EXPECT_TRUE(params.font.bold());
+                EXPECT_EQ(params.foreground, QColor(255, 0, 0));
+                f->Query->cancel();
+            }
+        }
+        for (const auto& h : hours) {
+            if (QLatin1String(h.cls) != QLatin1String(cls))
+                continue;
+            SCOPED_TRACE(h.typed);
+            goToAdded(*f, 0);
+            asked.clear();
+            ui::DataGridModel* m = f->DataGrid->model();
+            m->setData(m->index(f->Query->recNo(), f->DataGrid->columnIndex(QStringLiteral("NUMBER_HOURS"))),
+                       QString::fromUtf8(h.typed), Qt::EditRole);
+            EXPECT_EQ(!f->Query->field(QStringLiteral("NUMBER_HOURS")).isNull(), h.kept);
+            EXPECT_EQ(asked.size(), h.kept ? 0 : 1);
+            f->Query->cancel();
+        }
+    }
+}
+
+TEST_F(AddedRowsTest, SuppliersAreTypedIntoTheirCells)
+{
+    const int passport = newPassport(4);
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* f = new TS10_2Frame(&window);
+    layout->addWidget(f);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    f->Open(passport);
+    f->AddActionExecute();
+    f->Query->last();
+    QTableView* view = f->DataGrid->view();
+
+    // Keys that the rule of dictionary-only rows would swallow pass here.
+    for (const auto& [key, text] : {std::pair{int(Qt::Key_A), QStringLiteral("Г")}, std::pair{int(Qt::Key_F2), QString()},
+                                    std::pair{int(Qt::Key_Left), QString()}}) {
+        SCOPED_TRACE(key);
+        bool swallow = false;
+        QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier, text);
+        f->DataGridKeyDown(&e, swallow);
+        EXPECT_FALSE(swallow);
+    }
+    // A letter typed on the name opens its editor with the letter.
+    f->DataGrid->setSelectedField(QStringLiteral("POK_NAME"));
+    view->setFocus();
+    QApplication::processEvents();
+    QKeyEvent letter(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("Г"));
+    QApplication::sendEvent(view, &letter);
+    QApplication::processEvents();
+    auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->text(), QStringLiteral("Г"));
+    // F2 on the resource kind opens its list editor.
+    f->DataGrid->setSelectedField(QStringLiteral("POK_VAL"));
+    view->setFocus();
+    QApplication::processEvents();
+    QKeyEvent f2(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
+    QApplication::sendEvent(view, &f2);
+    QApplication::processEvents();
+    EXPECT_TRUE(f->DataGrid->editing());
 }
 
 TEST_F(AddedRowsTest, PaidServicesCommitEachPost)

@@ -14,7 +14,9 @@ TEST(BuildingYearTest, TheYearIsReadByPatternOnly)
         const char* stored;
         int year; // 0: none
     } cases[] = {{"01.01.1985", 1985}, {"15.06.1990", 1990}, {"1985", 1985}, {" 1985 ", 1985}, {"", 0},
-                 {"85", 0},           {"1.1.1985", 0},       {"01/01/1985", 0}, {"abc", 0}, {"01.01.", 0}};
+                 {"85", 0},           {"1.1.1985", 0},       {"01/01/1985", 0}, {"abc", 0}, {"01.01.", 0},
+                 // a day or month out of range is no date
+                 {"31.13.1990", 0},   {"32.01.1990", 0},     {"00.05.1990", 0}, {"15.00.1990", 0}, {"31.12.1990", 1990}};
     for (const auto& c : cases) {
         const std::optional<int> y = YearOf(QString::fromLatin1(c.stored));
         EXPECT_EQ(y.value_or(0), c.year) << c.stored;
@@ -51,6 +53,8 @@ TEST(BuildingYearTest, APostKeepsADateTurnsFourDigitsIntoOneAndClearsTheRest)
         {"abc", nullptr, ""},
         {"", nullptr, ""},
         {"15/06/1990", nullptr, ""},
+        {"31.13.1990", nullptr, ""},
+        {"32.01.1990", nullptr, ""},
     };
     for (const auto& c : cases) {
         const QVariant kept = Normalised(QString::fromLatin1(c.stored));

@@ -8,13 +8,16 @@
 #include "passport/sections/S11HEALFrameUnit.h"
 #include "passport/sections/S11WELFFrameUnit.h"
 #include "passport/sections/S12HEALFrameUnit.h"
+#include "passport/sections/S2FrameUnit.h"
 #include "passport/sections/S4_UNIVERSALFrameUnit.h"
+#include "passport/sections/S5FrameUnit.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DataGridModel.h"
 
 #include <QAction>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTableView>
@@ -389,4 +392,60 @@ TEST_F(GridCellsTest, F12OpensTheHelpTextEditorOnTheFocusedCell)
     EXPECT_EQ(seen, (QStringList{QString::number(table), QString::number(pok), "NUM_ROW", "Подсказка", "owned"}));
 }
 
+TEST_F(GridCellsTest, OneWrongValueShowsItsMessageOnce)
+{
+    const auto answerOk = [] {
+        ui::DialogSeam::reset();
+        ui::DialogSeam::setMessageAnswerer([](const ui::DialogRequest&) { return int(ui::mrOk); });
+    };
+    // A wrong text typed into an open cell editor, then the key or command that hands it over.
+    const struct {
+        const char* name;
+        std::function<TFRGridBaseFrame*()> open;
+        int ordr;
+        const char* field;
+        const char* typed;
+        bool calculate; // false: Enter in the editor
+        QString message; // empty: the grid's own message
+    } cases[] = {
+        {"capacity, Enter", [this] { return show<TS2Frame>(4); }, 0, "POK_PLAN", "7b", false, Decimal2FormatMsg},
+        {"wage fund without a rule, Enter", [this] { return show<TS4_UNIVERSALFrame>(1); }, 7, "WAGE_FUND_ALL", "7b", false, {}},
+        {"spending, Calculate", [this] { return show<TS5Frame>(1); }, 4, "SPEND_RF", "12,55", true, TS5Frame::FormatMsg},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<TFRGridBaseFrame> f(c.open());
+        ASSERT_TRUE(f->Query->locate(QStringLiteral("ORDR"), {c.ordr}));
+        f->DataGrid->setSelectedField(QLatin1String(c.field));
+        f->DataGrid->view()->setFocus();
+        f->DataGrid->editCurrentCell();
+        QApplication::processEvents();
+        auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(edit, nullptr);
+        edit->setText(QString::fromUtf8(c.typed));
+        answerOk();
+        if (c.calculate)
+            f->CalcAction->trigger();
+        else
+            key(edit, Qt::Key_Return, QStringLiteral("\r"));
+        QApplication::processEvents();
+        ASSERT_EQ(ui::DialogSeam::history().size(), 1);
+        if (!c.message.isEmpty())
+            EXPECT_EQ(ui::DialogSeam::history()[0].text, c.message);
+        EXPECT_TRUE(f->Query->field(QLatin1String(c.field)).isNull());
+    }
+
+    // A wrong value already in the row (no editor open), then Calculate: one message
+    // as well, and the row keeps the value for correction.
+    std::unique_ptr<TFRGridBaseFrame> s5(show<TS5Frame>(1));
+    ASSERT_TRUE(s5->Query->locate(QStringLiteral("ORDR"), {5}));
+    s5->Query->edit();
+    s5->Query->field(QStringLiteral("SPEND_RB")).setAsString(QStringLiteral("1,25"));
+    answerOk();
+    s5->CalcAction->trigger();
+    QApplication::processEvents();
+    ASSERT_EQ(ui::DialogSeam::history().size(), 1);
+    EXPECT_EQ(ui::DialogSeam::history()[0].text, TS5Frame::FormatMsg);
+    EXPECT_EQ(s5->Query->state(), db::DataState::Edit);
+}
 } // namespace

@@ -331,6 +331,63 @@ TEST_F(SectionNumericTest, TypedValuesAreRestoredOrClearedAndKeysFiltered)
     }
 }
 
+TEST_F(SectionNumericTest, TypedValuesAreCheckedAsTypedBeforeTheFieldRoundsThem)
+{
+    // Each text is typed into an empty cell through the grid; a refused one leaves
+    // the field empty and shows the rule's message once, an accepted one is kept
+    // to the last digit.
+    const struct {
+        const char* cls;
+        int branch;
+        const char* rowField;
+        QVariant rowValue;
+        const char* field;
+        const char* typed;
+        QString message; // empty: accepted
+    } cases[] = {
+        {"TS4_UNIVERSALFrame", 1, "ORDR", 7, "POST_COUNT", "1,555", Decimal2FormatMsg},
+        {"TS4_UNIVERSALFrame", 1, "ORDR", 7, "POST_COUNT", "1.5a", Decimal2FormatMsg},
+        {"TS4_UNIVERSALFrame", 1, "ORDR", 7, "POST_COUNT", "1,55", {}},
+        {"TS5Frame", 1, "ORDR", 4, "SPEND_RF", "12,301", TS5Frame::FormatMsg},
+        {"TS5Frame", 1, "ORDR", 4, "SPEND_RF", "0,001", TS5Frame::FormatMsg},
+        {"TS5Frame", 1, "ORDR", 4, "PRIB_OTHER", "12,3", {}},
+        {"TS9Frame", 1, "ORDR", 0, "GR_MOD", "12,349", TS9Frame::UnsignedMsg},
+        {"TS9Frame", 1, "ORDR", 0, "COST_ALL", "-12,34", TS9Frame::SignedMsg},
+        {"TS9Frame", 1, "ORDR", 2, "COST_ALL", "-12,3", {}},
+        {"TS13_EDUX_2Frame", 2, "POK_VERSION", 18042, "POTOK", "1,555", IntegerFormatMsg},
+        {"TS13_EDUX_2Frame", 2, "POK_VERSION", 18042, "TIME_VISIT", "1,555", Decimal2FormatMsg},
+        {"TS13_EDUX_2Frame", 2, "POK_VERSION", 18042, "NUMBER_HOURS", "1,555", Decimal2FormatMsg},
+        {"TS13_EDUX_2Frame", 2, "POK_VERSION", 18042, "TIME_VISIT", "1,25", {}},
+    };
+    QMap<int, int> passports;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2 '%3'").arg(c.cls, c.field, c.typed).toStdString());
+        if (!passports.contains(c.branch))
+            passports[c.branch] = newPassport(c.branch);
+        std::unique_ptr<TFRGridBaseFrame> f(open(c.cls, passports[c.branch]));
+        if (!locate(f.get(), c.rowField, c.rowValue)) {
+            f->AddActionExecute(); // a facility row to type into
+            ASSERT_TRUE(locate(f.get(), c.rowField, c.rowValue));
+        }
+        ui::DialogSeam::reset();
+        ui::DialogSeam::setMessageAnswerer([](const ui::DialogRequest&) { return int(ui::mrOk); });
+        ui::DataGridModel* m = f->DataGrid->model();
+        const QModelIndex cell = m->index(f->Query->recNo(), f->DataGrid->columnIndex(c.field));
+        ASSERT_TRUE(m->flags(cell) & Qt::ItemIsEditable);
+        m->setData(cell, QString::fromUtf8(c.typed), Qt::EditRole);
+        const db::Field& field = f->Query->field(c.field);
+        if (c.message.isEmpty()) {
+            EXPECT_TRUE(ui::DialogSeam::history().isEmpty());
+            EXPECT_EQ(field.value().toDouble(), QString::fromUtf8(c.typed).replace(',', '.').toDouble());
+        } else {
+            ASSERT_EQ(ui::DialogSeam::history().size(), 1);
+            EXPECT_EQ(ui::DialogSeam::history()[0].text, c.message);
+            EXPECT_EQ(ui::DialogSeam::history()[0].icon, ui::MsgIcon::Error);
+            EXPECT_TRUE(field.isNull()) << field.asString().toStdString();
+        }
+    }
+}
+
 TEST_F(SectionNumericTest, ThePlainListsWrapLongNamesExceptSectionThirteenOfHealth)
 {
     for (const char* cls : {"TS12_HEALFrame", "TS11_HEALFrame", "TS11_WELFFrame", "TS12_EDUXFrame", "TS13_HEALFrame",

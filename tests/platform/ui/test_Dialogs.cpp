@@ -2,11 +2,16 @@
 // person, and nothing real is shown while a test drives the seam.
 #include "platform/db/DbError.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/PopupEscape.h"
 #include "tests/support/QtApp.h"
 
+#include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QPushButton>
+#include <QtTest/QTest>
 #include <gtest/gtest.h>
 
 using namespace ui;
@@ -111,6 +116,53 @@ TEST_F(DialogsTest, HandlersLetTheSilentAbortUnwindQuietlyAndShowOtherErrors)
     EXPECT_EQ(h[0].icon, MsgIcon::Error);
     EXPECT_EQ(h[0].caption, QStringLiteral("Tessaro"));
     EXPECT_EQ(h[1].text, QStringLiteral("closed dataset"));
+}
+
+// A window whose Enter and Esc are shortcuts of its own actions, as the
+// territory picker's and every record window's are; keys go through the
+// application's shortcut handling.
+TEST_F(DialogsTest, AFocusedButtonTakesEnterAndAnOpenListTakesEscBeforeTheWindowsShortcuts)
+{
+    QDialog d;
+    int chosen = 0, cancelled = 0;
+    auto* choose = new QAction(&d);
+    choose->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+    QObject::connect(choose, &QAction::triggered, [&] { ++chosen; });
+    d.addAction(choose);
+    auto* cancel = new QAction(&d);
+    cancel->setShortcut(QKeySequence(Qt::Key_Escape));
+    QObject::connect(cancel, &QAction::triggered, [&] { ++cancelled; });
+    d.addAction(cancel);
+    auto* button = new ModalButton(QStringLiteral("Отмена"), mrCancel, &d);
+    auto* list = new QComboBox(&d);
+    list->addItems({QStringLiteral("один"), QStringLiteral("два")});
+    list->move(0, 40);
+    InstallPopupEscape();
+    d.show();
+    QApplication::setActiveWindow(&d);
+
+    button->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(button, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(chosen, 0);
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(d.result(), mrCancel);
+
+    d.show();
+    QApplication::setActiveWindow(&d);
+    list->setFocus();
+    list->showPopup();
+    QApplication::processEvents();
+    ASSERT_TRUE(list->view()->isVisible());
+    QTest::keyClick(list->view(), Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_FALSE(list->view()->isVisible());
+    EXPECT_EQ(cancelled, 0);
+    EXPECT_TRUE(d.isVisible());
+    // No list open: Esc is the window's own again.
+    QTest::keyClick(list, Qt::Key_Escape);
+    EXPECT_EQ(cancelled, 1);
 }
 
 } // namespace
