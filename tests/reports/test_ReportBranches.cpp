@@ -11,6 +11,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QSet>
+#include <QRegularExpression>
 
 namespace {
 
@@ -32,7 +35,154 @@ protected:
     }
 };
 
+// The section tables a branch's report reads, in the report's order.
+QStringList sectionTables(int branch)
+{
+    QStringList t = {"S1", "S2", "S3", "S4_UNIVERSAL", "S5", "S6", "S7", "S8", "S9", "S10_1", "S10_2"};
+    if (branch == 7)
+        t.removeAll("S4_UNIVERSAL");
+    static const QMap<int, QStringList> own = {
+        {1, {"S11_HEAL", "S12_HEAL", "S13_HEAL", "S14_HEAL"}},
+        {2, {"S11_EDUX", "S12_EDUX", "S13_EDUX_1", "S13_EDUX_2"}},
+        {3, {"S11_WELF", "S12_WELF"}},
+        {4, {"S11_CULT", "S12_CULT", "S13_CULT", "S14_CULT", "S15_CULT", "S16_CULT"}},
+        {5, {"S11_FKS"}},
+        {6, {"S11_RDM"}},
+        {7, {"S11_TUR", "S12_TUR", "S13_TUR"}},
+    };
+    return t + own.value(branch);
+}
+
+// The text of each page of a PDF document.
+QStringList pdfPages(const QString& pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return {};
+    QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'));
+    while (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+        pages.removeLast();
+    return pages;
+}
+
 } // namespace
+
+// Every section table of the branch gets rows labelled "Строка <table>-<row>" whose
+// values all carry the row's key 1TTRRR (table TT, row RR): money as 1TT RRR,50, counts
+// 1TT RRR, texts "З1TTRRR". The wide sections get enough rows to run over a page.
+TEST_F(ReportBranchesTest, EveryPdfPageHoldsTheRowLabelsOfTheValuesOnIt)
+{
+    const ReportProducerFor producerFor = ReportDataProducer();
+    auto c = connect();
+    const QString kind = rows(QStringLiteral("select min(ID) from TBL_KIND_ORG")).value(0);
+    const QString okved = rows(QStringLiteral("select min(ID) from TBL_OKVED where CODE is not null")).value(0);
+    int key = 900000;
+    for (int branch = 1; branch <= 7; ++branch) {
+        SCOPED_TRACE(branch);
+        const int p = newPassport(branch);
+        const QStringList tables = sectionTables(branch);
+        // The keys expected, each with the label of its row.
+        QMap<QString, QString> labels;
+        for (int t = 0; t < tables.size(); ++t) {
+            const QString& table = tables[t];
+            const bool wide = QStringList{"S1", "S4_UNIVERSAL", "S5", "S9"}.contains(table);
+            const int first = wide ? 10 : 40, count = wide ? 30 : 3;
+            QString objectColumn;
+            if (table == QLatin1String("S7") || table == QLatin1String("S8")) {
+                const bool land = table == QLatin1String("S7");
+                objectColumn = land ? QStringLiteral("LAND_ID") : QStringLiteral("BUILDING_ID");
+                c->executeImmediate(QStringLiteral("insert into %1 (%2, PASSPORT_ID, %3, ORDR) values (%4, %5, 'Объект %6', 1)")
+                                        .arg(land ? "LANDS" : "BUILDINGS", objectColumn, land ? "LAND_NAME" : "BUILDING_NAME")
+                                        .arg(++key)
+                                        .arg(p)
+                                        .arg(table));
+            }
+            const int object = key;
+            const QStringList columns = rows(QStringLiteral(
+                "select trim(rf.RDB$FIELD_NAME) || ':' || f.RDB$FIELD_TYPE || ':' || coalesce(f.RDB$FIELD_SCALE, 0) "
+                "from RDB$RELATION_FIELDS rf join RDB$FIELDS f on f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE "
+                "where rf.RDB$RELATION_NAME = '%1' order by rf.RDB$FIELD_POSITION").arg(table));
+            ASSERT_FALSE(columns.isEmpty()) << table.toStdString();
+            for (int r = first; r < first + count; ++r) {
+                // No decoding rule of a section applies to these row numbers.
+                const QString rowKey = QStringLiteral("1%1%2").arg(t + 1, 2, 10, QLatin1Char('0')).arg(r, 3, 10, QLatin1Char('0'));
+                // The licences and the kinds of facilities print no indicator name: their rows
+                // go by the row number.
+                const bool numbered = table == QLatin1String("S3") || table.startsWith(QLatin1String("S11_FKS"))
+                                      || table == QLatin1String("S13_EDUX_2");
+                const QString label = numbered ? QString::number(r) : QStringLiteral("Строка %1-%2").arg(table).arg(r);
+                QStringList names, values;
+                for (const QString& col : columns) {
+                    const QStringList f = col.split(QLatin1Char(':'));
+                    const QString& name = f[0];
+                    const int type = f[1].toInt(), scale = f[2].toInt();
+                    QString v;
+                    if (name == table + QLatin1String("_ID"))
+                        v = QString::number(++key);
+                    else if (name == QLatin1String("PASSPORT_ID"))
+                        v = QString::number(p);
+                    else if (name == QLatin1String("ORDR"))
+                        v = QString::number(r);
+                    else if (name == QLatin1String("NUM_ROW"))
+                        v = QStringLiteral("'%1'").arg(r);
+                    else if (name == QLatin1String("POK_NAME"))
+                        v = QLatin1Char('\'') + label + QLatin1Char('\'');
+                    else if (name == QLatin1String("KIND_ORG_ID"))
+                        v = kind;
+                    else if (name == QLatin1String("OKVED_ID"))
+                        v = okved;
+                    else if (name == objectColumn)
+                        v = QString::number(object);
+                    else if (name.startsWith(QLatin1String("LIC_")) && name.endsWith(QLatin1String("DATE")))
+                        v = QStringLiteral("'2013-01-01'");
+                    else if (name == QLatin1String("LIC_SN") || name == QLatin1String("POK_VAL"))
+                        v = QStringLiteral("'З%1'").arg(rowKey);
+                    else if ((type == 16 || type == 8) && scale < 0)
+                        v = rowKey + QStringLiteral(".5");
+                    else if (type == 16 && name.startsWith(QLatin1String("NUMBER_")) || name == QLatin1String("POTOK"))
+                        v = rowKey;
+                    else
+                        continue;
+                    names << name;
+                    values << v;
+                }
+                c->executeImmediate(QStringLiteral("insert into %1 (%2) values (%3)")
+                                        .arg(table, names.join(QLatin1Char(',')), values.join(QLatin1Char(','))));
+                if (table != QLatin1String("S10_2")) // its only value is a dictionary's name
+                    labels.insert(rowKey, label);
+            }
+        }
+        const QString pdf = dir.file(QStringLiteral("Отчет %1.pdf").arg(branch));
+        ASSERT_NO_THROW(BuildReport(producerFor(p), {}, pdf));
+        const QStringList pages = pdfPages(pdf);
+        ASSERT_GT(pages.size(), 1);
+
+        QSet<QString> seen;
+        for (int page = 0; page < pages.size(); ++page) {
+            const QString& text = pages[page];
+            for (auto it = labels.cbegin(); it != labels.cend(); ++it) {
+                // The key as printed: grouped (a blank of any kind after the third digit) or whole.
+                const QString k = it.key();
+                const QRegularExpression value(QStringLiteral("(?<![\\d,])З?%1[\\s\\x{a0}\\x{202f}]?%2(?!\\d)")
+                                                   .arg(k.left(3), k.mid(3)));
+                if (!value.match(text).hasMatch())
+                    continue;
+                seen << k;
+                const QRegularExpression label(QStringLiteral("(?<!\\d)")
+                                               + QRegularExpression::escape(it.value()).replace(QStringLiteral("\\ "), QStringLiteral("\\s+"))
+                                               + QStringLiteral("(?!\\d)"));
+                EXPECT_TRUE(label.match(text).hasMatch())
+                    << "page " << page + 1 << " prints a value of \"" << it.value().toStdString() << "\" without its label:\n"
+                    << text.toStdString();
+            }
+        }
+        // Every row's values were found.
+        for (auto it = labels.cbegin(); it != labels.cend(); ++it)
+            EXPECT_TRUE(seen.contains(it.key())) << it.value().toStdString();
+    }
+    c->close();
+}
 
 TEST_F(ReportBranchesTest, EachBranchGivesAWorkbookWithItsValuesAndAPdf)
 {
