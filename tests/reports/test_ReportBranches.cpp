@@ -213,3 +213,73 @@ TEST_F(ReportBranchesTest, EachBranchGivesAWorkbookWithItsValuesAndAPdf)
     EXPECT_ANY_THROW(BuildReport(producerFor(-5), missing, QString()));
     EXPECT_FALSE(QFile::exists(missing));
 }
+
+// Read back from the XLS workbook through the office: the codes are texts with
+// their leading zeros (a longer value whole), money and measures show two decimals
+// with digit grouping, counts whole numbers.
+TEST_F(ReportBranchesTest, CodesAreTextsWithTheirZerosAndNumbersShowTheirFormats)
+{
+    const ReportProducerFor producerFor = ReportDataProducer();
+    struct Case {
+        const char* inn;
+        const char* kpp;
+        const char* okpo;
+        const char* innShown;
+        const char* kppShown;
+        const char* okpoShown;
+    };
+    const Case cases[] = {
+        {"123456789", "12301033", "1234567", "0123456789", "012301033", "01234567"},
+        {"12345678901", "123456789", "123456789", "012345678901", "123456789", "0123456789"},
+        {"1234567890123", "1234567890", "123456789012345678", "1234567890123", "1234567890", "123456789012345678"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.inn);
+        const int p = newPassport(5);
+        exec(QStringLiteral("update ORG set INN = %1, KPP = %2, OKPO_CODE = %3, OKATO_ID = 1, OKTMO_ID = 46701000001 "
+                            "where ORG_ID = (select ORG_ID from PASSPORTS where PASSPORT_ID = %4)")
+                 .arg(c.inn, c.kpp, c.okpo)
+                 .arg(p));
+        exec(QStringLiteral("insert into S5 (S5_ID, PASSPORT_ID, ORDR, NUM_ROW, POK_NAME, SPEND_ALL, SPEND_RF) "
+                            "values (%1, %1, 1, '01', 'Расходы', 100001.5, 18)").arg(p));
+        exec(QStringLiteral("insert into S6 (S6_ID, PASSPORT_ID, ORDR, NUM_ROW, POK_NAME, COUNT_CONSUMERS) "
+                            "values (%1, %1, 1, '01', 'Услуги', 18)").arg(p));
+        exec(QStringLiteral("insert into S11_FKS (S11_FKS_ID, PASSPORT_ID, ORDR, NUM_ROW, KIND_ORG_ID, NUMBER_MEST, TIME_VISIT) "
+                            "values (%1, %1, 1, '01', (select min(ID) from TBL_KIND_ORG), 1234, 2.5)").arg(p));
+        const QString xls = dir.file(QStringLiteral("Коды %1.xls").arg(++n));
+        ASSERT_NO_THROW(BuildReport(producerFor(p), xls, {}));
+
+        // The card: label and value per line.
+        QMap<QString, QString> card;
+        for (const QString& line : testing_support::readBackShownCells(xls, 1)) {
+            const QStringList f = line.split(QLatin1Char(';'));
+            if (f.size() >= 2)
+                card.insert(f[0], f[1]);
+        }
+        EXPECT_EQ(card.value(QStringLiteral("\"ИНН\"")), QStringLiteral("\"%1\"").arg(c.innShown));
+        EXPECT_EQ(card.value(QStringLiteral("\"КПП\"")), QStringLiteral("\"%1\"").arg(c.kppShown));
+        EXPECT_EQ(card.value(QStringLiteral("\"ОКПО\"")), QStringLiteral("\"%1\"").arg(c.okpoShown));
+        EXPECT_EQ(card.value(QStringLiteral("\"ОКАТО\"")), QStringLiteral("\"45000000000\""));
+        EXPECT_EQ(card.value(QStringLiteral("\"ОКТМО\"")), QStringLiteral("\"46701000001\""));
+
+        // The row of a section's sheet that holds the text.
+        auto rowOf = [&](int sheet, const QString& text) {
+            for (const QString& line : testing_support::readBackShownCells(xls, sheet))
+                if (line.contains(text))
+                    return line.split(QLatin1Char(';'));
+            return QStringList();
+        };
+        const QStringList s5 = rowOf(6, QStringLiteral("Расходы")); // №, name, code, all, task, budget, federal
+        ASSERT_GE(s5.size(), 7);
+        EXPECT_EQ(s5[3], QStringLiteral("100 001,50"));
+        EXPECT_EQ(s5[6], QStringLiteral("18,00"));
+        const QStringList s6 = rowOf(7, QStringLiteral("Услуги")); // ..., consumers
+        ASSERT_GE(s6.size(), 6);
+        EXPECT_EQ(s6[5], QStringLiteral("18"));
+        const QStringList s11 = rowOf(13, QStringLiteral("\"01\"")); // №, kind, places, ..., time of a visit
+        ASSERT_GE(s11.size(), 6);
+        EXPECT_EQ(s11[2], QStringLiteral("1 234"));
+        EXPECT_EQ(s11[5], QStringLiteral("2,50"));
+    }
+}
