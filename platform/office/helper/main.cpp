@@ -12,7 +12,7 @@
 //   pagestyle DOC SHEET              ok NAME
 //   setpagestyle DOC SHEET NAME      ok
 //   pagescale DOC STYLE              ok PERCENT
-//   setpagescale DOC STYLE PERCENT   ok
+//   setpagescale DOC STYLE PERCENT   ok              (printed at the percentage, no longer fitted to pages)
 //   store DOC URL FILTER [OPTIONS]   ok              (a copy: storeToURL, overwriting)
 //   storeas DOC URL FILTER [OPTIONS] ok              (storeAsURL, overwriting)
 //   close DOC                        ok              (the document only)
@@ -35,6 +35,7 @@
 
 #include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
+#include <com/sun/star/beans/XPropertySetInfo.hpp>
 #include <com/sun/star/bridge/UnoUrlResolver.hpp>
 #include <com/sun/star/connection/NoConnectException.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
@@ -582,7 +583,14 @@ public:
             need(3);
             auto doc = document(f[1]);
             const auto scale = sal_Int16(number(f[3]));
-            office_.run([&] { pageStyle(doc, f[2])->setPropertyValue("PageScale", css::uno::Any(scale)); });
+            office_.run([&] {
+                auto style = pageStyle(doc, f[2]);
+                // A scale to a number of pages would take precedence over the percentage.
+                for (const char* fit : {"ScaleToPages", "ScaleToPagesX", "ScaleToPagesY"})
+                    if (style->getPropertySetInfo()->hasPropertyByName(OUString::createFromAscii(fit)))
+                        style->setPropertyValue(OUString::createFromAscii(fit), css::uno::Any(sal_Int16(0)));
+                style->setPropertyValue("PageScale", css::uno::Any(scale));
+            });
             reply({"ok"});
         } else if (cmd == "store" || cmd == "storeas") {
             need(3);
