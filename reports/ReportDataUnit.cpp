@@ -313,6 +313,8 @@ bool TReportData::Run(int passportId, const QString& fodsPath, QString* error)
         message = e.message();
     } catch (const report::FillError& e) {
         message = e.message();
+        if (!e.detail().isEmpty())
+            WriteLog(message + QStringLiteral(": ") + e.detail());
     } catch (const std::exception& e) {
         message = QString::fromUtf8(e.what());
     }

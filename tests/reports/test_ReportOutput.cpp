@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -306,7 +307,8 @@ TEST_F(ReportOutputTest, FailuresCloseTheWaitWindowAndHourglassAndTouchNothing)
     ASSERT_EQ(messages.size(), 2);
     // The office's own reason follows the message.
     EXPECT_TRUE(messages[0].text.startsWith(QStringLiteral("Ошибка экспорта в PDF!\"\n\r"))) << messages[0].text.toStdString();
-    EXPECT_GT(messages[0].text.size(), QStringLiteral("Ошибка экспорта в PDF!\"\n\r").size() + 5);
+    const QString reason = messages[0].text.mid(QStringLiteral("Ошибка экспорта в PDF!\"\n\r").size());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[А-Я].{5,}")).match(reason).hasMatch()) << reason.toStdString();
     EXPECT_EQ(messages[0].caption, QStringLiteral("Внимание!"));
     EXPECT_EQ(messages[0].icon, ui::MsgIcon::Error);
     EXPECT_EQ(messages[1].text, QStringLiteral("Всего экспортировано паспортов: 0"));

@@ -259,7 +259,7 @@ TEST(OfficeLifecycle, AnOfficeThatDoesNotAnswerIsEndedAndReplaced)
         calc.Open(fods, TOpenOffice::Hidden, 0);
         FAIL() << "a frozen office answered";
     } catch (const office::Error& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("the office did not answer in time"));
+        EXPECT_EQ(e.message(), QStringLiteral("Офисный пакет не ответил вовремя"));
     }
     EXPECT_TRUE(waitDead(hung));
     EXPECT_FALSE(QFileInfo::exists(profile));
