@@ -87,7 +87,7 @@ TEST_F(ReportBranchesTest, EveryPdfPageHoldsTheRowLabelsOfTheValuesOnIt)
         for (int t = 0; t < tables.size(); ++t) {
             const QString& table = tables[t];
             const bool wide = QStringList{"S1", "S4_UNIVERSAL", "S5", "S9"}.contains(table);
-            const int first = wide ? 10 : 40, count = wide ? 30 : 3;
+            const int first = wide ? 10 : 60, count = wide ? 45 : 3; // the wide ones run over a page
             QString objectColumn;
             if (table == QLatin1String("S7") || table == QLatin1String("S8")) {
                 const bool land = table == QLatin1String("S7");
@@ -161,6 +161,11 @@ TEST_F(ReportBranchesTest, EveryPdfPageHoldsTheRowLabelsOfTheValuesOnIt)
         QSet<QString> seen;
         for (int page = 0; page < pages.size(); ++page) {
             const QString& text = pages[page];
+            const bool anyValue = text.contains(QRegularExpression(QStringLiteral("(?<!\\d)1\\d\\d[\\s\\x{a0}\\x{202f}]?\\d{3}(?!\\d)")));
+            // A page of values starts with its section's column titles, repeated on every page.
+            if (anyValue)
+                EXPECT_TRUE(text.contains(QStringLiteral("№"))) << "page " << page + 1 << " has no column titles:\n"
+                                                                 << text.toStdString();
             for (auto it = labels.cbegin(); it != labels.cend(); ++it) {
                 // The key as printed: grouped (a blank of any kind after the third digit) or whole.
                 const QString k = it.key();
