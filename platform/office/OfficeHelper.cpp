@@ -87,6 +87,9 @@ protected:
         case QEvent::TabletRelease:
             return true;
         case QEvent::Close:
+            // The window system's request (the close box); the program's own closing goes on.
+            if (!e->spontaneous())
+                return false;
             e->ignore();
             return true;
         default:

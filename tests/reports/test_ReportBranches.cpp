@@ -35,22 +35,13 @@ protected:
     }
 };
 
-// The section tables a branch's report reads, in the report's order.
+// The section tables of a branch: its frames' tables ("TS13_EDUX_1Frame": S13_EDUX_1).
 QStringList sectionTables(int branch)
 {
-    QStringList t = {"S1", "S2", "S3", "S4_UNIVERSAL", "S5", "S6", "S7", "S8", "S9", "S10_1", "S10_2"};
-    if (branch == 7)
-        t.removeAll("S4_UNIVERSAL");
-    static const QMap<int, QStringList> own = {
-        {1, {"S11_HEAL", "S12_HEAL", "S13_HEAL", "S14_HEAL"}},
-        {2, {"S11_EDUX", "S12_EDUX", "S13_EDUX_1", "S13_EDUX_2"}},
-        {3, {"S11_WELF", "S12_WELF"}},
-        {4, {"S11_CULT", "S12_CULT", "S13_CULT", "S14_CULT", "S15_CULT", "S16_CULT"}},
-        {5, {"S11_FKS"}},
-        {6, {"S11_RDM"}},
-        {7, {"S11_TUR", "S12_TUR", "S13_TUR"}},
-    };
-    return t + own.value(branch);
+    QStringList t;
+    for (const QString& frame : BranchFrameClasses(branch))
+        t << frame.mid(1, frame.size() - 6);
+    return t;
 }
 
 // The text of each page of a PDF document.
