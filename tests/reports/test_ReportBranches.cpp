@@ -149,6 +149,12 @@ TEST_F(ReportBranchesTest, EveryPdfPageHoldsTheRowLabelsOfTheValuesOnIt)
         const QStringList pages = pdfPages(pdf);
         ASSERT_GT(pages.size(), 1);
 
+        // The card on the first page, whole: the title, each label on one line, both addresses.
+        for (const QString& whole : {QStringLiteral("ПАСПОРТ"), QStringLiteral("Держатель ведомственного реестра"),
+                                     QStringLiteral("Организационно-правовая форма"), QStringLiteral("Фактический адрес")})
+            EXPECT_TRUE(pages[0].contains(whole)) << whole.toStdString() << "\n" << pages[0].toStdString();
+        EXPECT_TRUE(pages[1].contains(QStringLiteral("Раздел 1"))) << pages[1].toStdString();
+
         QSet<QString> seen;
         for (int page = 0; page < pages.size(); ++page) {
             const QString& text = pages[page];
