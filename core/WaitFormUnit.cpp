@@ -10,6 +10,8 @@ TWaitForm::TWaitForm(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("WaitForm"));
+    // It informs; the focus stays where the user left it.
+    setAttribute(Qt::WA_ShowWithoutActivating);
     resize(200, 25);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
