@@ -395,11 +395,11 @@ void TMainForm::FormActivate()
     activated_ = true;
     SetRussianLayout();
     // The list is read again (a server database changes meanwhile) and stays on
-    // the passport it was on.
+    // the passport it was on, with the marks of the passports still listed.
     db::Dataset* list = PassportsFrame->PassportMemTable;
     const QVariant current = list->active() && !list->isEmpty() ? list->field(QStringLiteral("PASSPORT_ID")).value()
                                                                 : QVariant();
-    PassportsFrame->OpenQuery();
+    PassportsFrame->ReopenKeepingMarks();
     if (current.isValid() && list->active())
         list->locate(QStringLiteral("PASSPORT_ID"), {current});
     PassportsFrame->PassportsGrid->setContextMenu(PopupMenu);

@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QIcon>
 #include <QPainter>
+#include <QSet>
 #include <QStyle>
 
 #include <algorithm>
@@ -131,6 +132,34 @@ void TPassportsListFrame::SetAllMarks(int value)
     } catch (const std::exception& e) {
         if (Logger)
             Logger->Log(QString::fromUtf8(e.what()));
+    }
+    PassportMemTable->enableControls();
+    if (PassportMemTable->bookmarkValid(at))
+        PassportMemTable->gotoBookmark(at);
+}
+
+void TPassportsListFrame::ReopenKeepingMarks()
+{
+    QSet<qlonglong> marked;
+    if (PassportMemTable->active()) {
+        PassportMemTable->checkBrowseMode();
+        const int check = PassportMemTable->field(QStringLiteral("IS_CHECK")).index();
+        const int id = PassportMemTable->field(QStringLiteral("PASSPORT_ID")).index();
+        for (int r = 0; r < PassportMemTable->recordCount(); ++r)
+            if (PassportMemTable->rowValue(r, check).toInt() == 1)
+                marked.insert(PassportMemTable->rowValue(r, id).toLongLong());
+    }
+    OpenQuery();
+    if (marked.isEmpty() || !PassportMemTable->active())
+        return;
+    PassportMemTable->disableControls();
+    const db::Bookmark at = PassportMemTable->bookmark();
+    for (PassportMemTable->first(); !PassportMemTable->eof(); PassportMemTable->next()) {
+        if (!marked.contains(PassportMemTable->field(QStringLiteral("PASSPORT_ID")).value().toLongLong()))
+            continue;
+        PassportMemTable->edit();
+        PassportMemTable->field(QStringLiteral("IS_CHECK")).setAsInteger(1);
+        PassportMemTable->post();
     }
     PassportMemTable->enableControls();
     if (PassportMemTable->bookmarkValid(at))

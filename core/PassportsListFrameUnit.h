@@ -33,6 +33,10 @@ public:
 
     // Reopens the list (marks cleared) and returns to the passport Id when set.
     void OpenQuery() override;
+    // Reopens the list (OpenQuery) and marks again the passports that were marked
+    // and are still listed: the reopening when the program is activated from
+    // another application, which must not cost the user the marks.
+    void ReopenKeepingMarks();
     // Id := the passport when the list holds it, else -1.
     void Open(int id) override;
 

@@ -2,6 +2,8 @@
 
 #include "ReportDataUnit.h"
 #include "core/Startup.h"
+#include "core/appUtil.h"
+#include "platform/report/FodsReport.h"
 #include "platform/ui/Dialogs.h"
 
 #include <exception>
@@ -21,9 +23,15 @@ ReportProducerFor ReportDataProducer()
         return [passportId](const QString& fodsPath, QString* error) {
             try {
                 if (!ReportData)
-                    throw std::runtime_error("The report data module is not created");
+                    throw AppError(QStringLiteral("Модуль данных отчета не создан"));
                 ReportData->Build(passportId, fodsPath);
                 return true;
+            } catch (const report::FillError& e) {
+                // The user reads the message; the log keeps the system's reason too.
+                WriteLog(e.detail().isEmpty() ? e.message() : e.message() + QStringLiteral(": ") + e.detail());
+                if (error)
+                    *error = e.message();
+                return false;
             } catch (const std::exception& e) {
                 if (error)
                     *error = ui::ExceptionText(e);

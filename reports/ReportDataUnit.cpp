@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QFileInfo>
 
+#include <initializer_list>
+
 TReportData* ReportData = nullptr;
 
 namespace {
@@ -86,6 +88,17 @@ QString objectBlocksSql(const QString& section, const QString& objects, const QS
         .arg(section, key, objects, hasRows, nameColumn, decoded(rules));
 }
 
+// A stored code as text with its leading zeros: padded to the first of the
+// widths that holds it; a longer value stays whole (null stays null).
+QString paddedCode(const QString& column, std::initializer_list<int> widths)
+{
+    const QString text = QStringLiteral("cast(%1 as varchar(20))").arg(column);
+    QString e = QStringLiteral("case");
+    for (int w : widths)
+        e += QStringLiteral(" when char_length(%1) <= %2 then lpad(%1, %2, '0')").arg(text).arg(w);
+    return e + QStringLiteral(" else %1 end").arg(text);
+}
+
 const QString kFksColumns = QStringLiteral(
     "k.NAME, s.NUM_ROW, s.NUMBER_HOURS, s.NUMBER_MEROP, s.NUMBER_MEST, s.NUMBER_PEOPLE, s.NUMBER_SECTION, "
     "s.NUMBER_VISIT, s.POTOK, s.TIME_VISIT");
@@ -108,15 +121,19 @@ TReportData::TReportData(TData* data, QObject* parent)
                        "from PASSPORTS p left join TBL_REG_PASP_HOLDER h on h.ID = p.REG_PASP_HOLDER_ID "
                        "where p.PASSPORT_ID = :ID"));
     add(QStringLiteral("ORG"),
+        // The codes print as text, never as numbers; INN, KPP and OKPO with their
+        // leading zeros as the card shows them.
         QStringLiteral("select o.ORG_ID, o.ORG_NAME, o.SOC_SYSTEM_ID, ss.NAME as SOCSYSTEM_NAME, "
-                       "cast(o.INN as varchar(15)) as INN, cast(o.KPP as varchar(15)) as KPP, o.J_ADDRESS_ID, "
+                       "%1 as INN, %2 as KPP, o.J_ADDRESS_ID, "
                        "o.F_ADDRESS_ID, o.OPF_ID, lf.NAME as OPF_NAME, o.OKVED_ID, okv.CODE as OKVED_CODE, "
-                       "o.OKFS_ID + 9 as OKFS_CODE, fs.NAME as OKFS_NAME, o.OKATO_ID, oka.CODE as OKATO_CODE, "
-                       "o.OKTMO_ID as OKTMO_CODE, cast('' as varchar(1)) as REGPASPHOLDER, o.OKPO_CODE "
+                       "o.OKFS_ID + 9 as OKFS_CODE, fs.NAME as OKFS_NAME, o.OKATO_ID, cast(oka.CODE as varchar(20)) as OKATO_CODE, "
+                       "cast(o.OKTMO_ID as varchar(20)) as OKTMO_CODE, cast('' as varchar(1)) as REGPASPHOLDER, %3 as OKPO_CODE "
                        "from ORG o left join TBL_SOC_SYSTEM ss on ss.ID = o.SOC_SYSTEM_ID "
                        "left join TBL_LEGAL_FORM lf on lf.ID = o.OPF_ID left join TBL_OKVED okv on okv.ID = o.OKVED_ID "
                        "left join TBL_FORM_SOB fs on fs.ID = o.OKFS_ID left join TBL_OKATO oka on oka.ID = o.OKATO_ID "
-                       "where o.ORG_ID = :ID"));
+                       "where o.ORG_ID = :ID")
+            .arg(paddedCode(QStringLiteral("o.INN"), {10, 12}), paddedCode(QStringLiteral("o.KPP"), {9}),
+                 paddedCode(QStringLiteral("o.OKPO_CODE"), {8, 10})));
     const QString address = QStringLiteral(
         "select a.ZIP, r.NAME as REGION, m.NAME as SUBREGION, a.TOWN, a.STREET, a.HOUSE from ADDRESS a "
         "left join TBL_REG_RF r on r.ID = a.REGION left join TBL_MUN_AREA m on m.ID = a.SUBREGION where a.ADDRESS_ID = :ID");
@@ -296,6 +313,8 @@ bool TReportData::Run(int passportId, const QString& fodsPath, QString* error)
         message = e.message();
     } catch (const report::FillError& e) {
         message = e.message();
+        if (!e.detail().isEmpty())
+            WriteLog(message + QStringLiteral(": ") + e.detail());
     } catch (const std::exception& e) {
         message = QString::fromUtf8(e.what());
     }

@@ -18,30 +18,21 @@ namespace {
 
 const QString kAttention = QStringLiteral("Внимание!");
 
-// The hourglass, restored on every path out.
-class Hourglass {
+// While one report is built: the hourglass and the wait window saying which
+// passport of how many, both gone on every path out. The window is painted at
+// once; the office's requests keep it painted (the window thread serves paint
+// events while it waits for the office).
+class ReportWork {
 public:
-    Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~Hourglass() { restore(); }
-    void restore()
+    ReportWork(QWidget* parent, int number, int count)
+        : form_(std::make_unique<TWaitForm>(parent ? parent->window() : nullptr))
     {
-        if (on_)
-            QApplication::restoreOverrideCursor();
-        on_ = false;
-    }
-
-private:
-    bool on_ = true;
-};
-
-// The wait window while one report is built, closed on every path out.
-class WaitWindow {
-public:
-    WaitWindow() : form_(std::make_unique<TWaitForm>())
-    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        form_->SetText(QStringLiteral("Формируется отчет: паспорт %1 из %2").arg(number).arg(count));
         form_->show();
-        form_->repaint();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
+    ~ReportWork() { QApplication::restoreOverrideCursor(); }
 
 private:
     std::unique_ptr<TWaitForm> form_;
@@ -138,7 +129,7 @@ QString convertToPdf(const QString& workbook, const QString& pdfName)
 void reportPdfFailure(QWidget* parent, const QString& text)
 {
     WriteLog(text);
-    ui::MessageBox(parent, QStringLiteral("Ошибка экспорта в PDF!\""), kAttention, ui::MsgIcon::Error,
+    ui::MessageBox(parent, QStringLiteral("Ошибка экспорта в PDF!\"\n\r") + text, kAttention, ui::MsgIcon::Error,
                    ui::MsgButtons::Ok);
 }
 
@@ -148,14 +139,24 @@ void showCount(QWidget* parent, int count)
                    QStringLiteral("Экспорт паспортов завершен..."), ui::MsgIcon::Information, ui::MsgButtons::Ok);
 }
 
+// The dialogs' start folder, made when it is missing.
 QString startFolder()
 {
-    return QDir(ProgramDir()).filePath(QStringLiteral("export"));
+    const QString folder = QDir(ProgramDir()).filePath(QStringLiteral("export"));
+    QDir().mkpath(folder);
+    return folder;
+}
+
+// Asks for the report file; the dialog itself asks nothing about an existing
+// file (the program's own question follows).
+QString askReportFile(QWidget* parent, const QString& folder, const QString& name, const QString& filter)
+{
+    return ui::GetSaveFileName(parent, QString(), QDir(folder).filePath(name), filter, false);
 }
 
 } // namespace
 
-void BuildReport(const ReportProducer& produce, const QString& xlsName, const QString& pdfName)
+void BuildReport(const ReportProducer& produce, const QString& xlsName, const QString& pdfName, int pageScale)
 {
     auto dir = reportFolder();
     const QString fods = dir->filePath(QStringLiteral("Report.fods"));
@@ -164,6 +165,11 @@ void BuildReport(const ReportProducer& produce, const QString& xlsName, const QS
     {
         TOOCalc calc;
         OpenedDocument doc(calc, fods, TOpenOffice::Hidden | TOpenOffice::AsTemplate);
+        if (pageScale > 0) {
+            const QString style = calc.SheetPageStyle(0);
+            calc.SetPageScale(style, pageScale);
+            calc.SetSheetPageStyle(0, style); // so that the change takes effect
+        }
         if (!xlsName.isEmpty())
             calc.SaveAs(xls, QStringLiteral("Excel97"));
         if (!pdfName.isEmpty())
@@ -190,17 +196,9 @@ void ShowReport(const QString& fileName)
         if (!ui::OpenUrl(QUrl::fromLocalFile(fileName)))
             throw AppError(QStringLiteral("Не удалось открыть файл ") + fileName);
     } else if (ReportViewerType == QLatin1String("OO Calc")) {
-        auto dir = reportFolder();
-        const QString built = dir->filePath(QStringLiteral("Report.xls"));
-        {
-            TOOCalc calc;
-            OpenedDocument doc(calc, fileName, TOpenOffice::Hidden | TOpenOffice::AsTemplate);
-            const QString style = calc.SheetPageStyle(0);
-            calc.SetPageScale(style, OOScale);
-            calc.SetSheetPageStyle(0, style); // so that the change takes effect
-            calc.SaveAs(built, QStringLiteral("Excel97"));
-        }
-        putInPlace(built, fileName);
+        // The file is shown as it is: the page scale went into the program's own
+        // workbook before it was put in place (ViewerPageScale), never into a file
+        // the user did not let the program replace.
         OOScale = DefaultOOScale;
         // The user's own office, on the user's profile, outside the program.
         if (!ui::StartProgram(QStringLiteral("soffice"), {fileName}))
@@ -208,21 +206,26 @@ void ShowReport(const QString& fileName)
     }
 }
 
+int ViewerPageScale()
+{
+    return ReportViewerType == QLatin1String("OO Calc") && OOScale != DefaultOOScale ? OOScale : 0;
+}
+
 int ExportReportsXls(QWidget* parent, const QList<ReportPassport>& passports, const ReportProducerFor& producerFor)
 {
-    Hourglass hourglass;
+    const QString folder = startFolder();
     int count = 0;
-    for (const ReportPassport& p : passports) {
+    for (int i = 0; i < passports.size(); ++i) {
+        const ReportPassport& p = passports[i];
         const ReportProducer produce = producerFor(p.passportId);
-        QString chosen = ui::GetSaveFileName(
-            parent, QString(), QDir(startFolder()).filePath(CleanFileName(p.orgName) + QStringLiteral(".xls")),
-            QStringLiteral("Файлы Excel (*.xls)|*.xls|Все файлы (*.*)|*.*"));
+        QString chosen = askReportFile(parent, folder, CleanFileName(p.orgName) + QStringLiteral(".xls"),
+                                       QStringLiteral("Файлы Excel (*.xls)|*.xls|Все файлы (*.*)|*.*"));
         if (chosen.isEmpty())
             continue;
         chosen = withDefaultSuffix(chosen, QStringLiteral("xls"));
         if (mayWrite(parent, chosen)) {
-            WaitWindow wait;
-            BuildReport(produce, chosen, {});
+            ReportWork work(parent, i + 1, int(passports.size()));
+            BuildReport(produce, chosen, {}, ViewerPageScale());
             ++count;
         }
         try {
@@ -231,27 +234,26 @@ int ExportReportsXls(QWidget* parent, const QList<ReportPassport>& passports, co
             WriteLog(ui::ExceptionText(e));
         }
     }
-    hourglass.restore();
     showCount(parent, count);
     return count;
 }
 
 int ExportReportsPdf(QWidget* parent, const QList<ReportPassport>& passports, const ReportProducerFor& producerFor)
 {
-    Hourglass hourglass;
+    const QString folder = startFolder();
     int count = 0;
-    for (const ReportPassport& p : passports) {
+    for (int i = 0; i < passports.size(); ++i) {
+        const ReportPassport& p = passports[i];
         const ReportProducer produce = producerFor(p.passportId);
-        QString chosen = ui::GetSaveFileName(
-            parent, QString(), QDir(startFolder()).filePath(CleanFileName(p.orgName) + QStringLiteral(".pdf")),
-            QStringLiteral("Файлы PDF (*.pdf)|*.pdf|Все файлы (*.*)|*.*"));
+        QString chosen = askReportFile(parent, folder, CleanFileName(p.orgName) + QStringLiteral(".pdf"),
+                                       QStringLiteral("Файлы PDF (*.pdf)|*.pdf|Все файлы (*.*)|*.*"));
         if (chosen.isEmpty())
             continue;
         const QString pdf = pdfNameOf(withDefaultSuffix(chosen, QStringLiteral("pdf")));
         if (mayWrite(parent, pdf)) {
             QString failure;
             {
-                WaitWindow wait;
+                ReportWork work(parent, i + 1, int(passports.size()));
                 auto dir = reportFolder();
                 const QString fods = dir->filePath(QStringLiteral("Report.fods"));
                 produceWorkbook(produce, fods);
@@ -265,7 +267,6 @@ int ExportReportsPdf(QWidget* parent, const QList<ReportPassport>& passports, co
         if (QFileInfo::exists(pdf))
             ui::OpenUrl(QUrl::fromLocalFile(pdf));
     }
-    hourglass.restore();
     showCount(parent, count);
     return count;
 }

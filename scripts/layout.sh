@@ -2,7 +2,8 @@
 # Lays out the program's runtime folder without starting it: the program,
 # Tessaro.ini, data/ (the demo database and the dictionary data file, put in place
 # on the first run), docs/ with the user manual as a Word 97 document, log/,
-# TemplateReports/ with the report templates and the office helper tessaro-office.
+# TemplateReports/ with the report templates, export/ for the reports and the
+# office helper tessaro-office.
 # scripts/run.sh calls it after the build; tests call it on a temporary folder.
 #   TESSARO_BUILD_DIR    where the program was built (default build/)
 #   TESSARO_RUNTIME_DIR  the runtime folder (default runtime/)
@@ -13,6 +14,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${TESSARO_BUILD_DIR:-$root/build}
 rt=${TESSARO_RUNTIME_DIR:-$root/runtime}
 mkdir -p "$rt/data" "$rt/docs" "$rt/log"
+# The folder in which the report exports' file dialogs start.
+mkdir -p "$rt/export"
 if [ -f "$build/app/Tessaro" ]; then
   cp -f "$build/app/Tessaro" "$rt/Tessaro"
 else

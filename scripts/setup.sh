@@ -16,6 +16,10 @@ packages=(
 if [ "${1:-}" = "--tests" ]; then
   packages+=(firebird3.0-server libfreexl-dev openssl)
 fi
+# Reports: the tests read a PDF's text page by page (pdftotext).
+if [ "${1:-}" = "--tests" ]; then
+  packages+=(poppler-utils)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -2,11 +2,16 @@
 // and a totals row of formulas), the time of the program's path through the
 // private office (the workbook written by the producer, opened, stored as XLS
 // and as PDF, closed, both files put in place) beside the floor measured in the
-// same run: one bare conversion of the same workbook to XLS by the same office
-// (open, store, close as plain requests to the office helper), and the same bare
-// conversion to XLS and PDF; and the ratios. The office's start is timed apart,
-// and so, once, is the office's own command-line conversion (a fresh office
-// started for one file), for comparison.
+// same run, apart for
+// - the first report of a run: no office running yet, so the path starts the
+//   helper and its office; the floor is a bare conversion of the same workbook to
+//   XLS and PDF (open, store, store, close as plain requests to the helper)
+//   started the same way, from no office;
+// - a later report: the office already running; floors: the bare conversion to
+//   XLS, and to XLS and PDF, by the same office.
+// Each with the ratio. The office's own command-line conversion (a fresh office
+// started for one file) is timed once, for comparison. The bench fails when a
+// timed conversion left no XLS or PDF behind.
 #include "bench/BenchSupport.h"
 #include "core/appUtil.h"
 #include "platform/office/OfficeHelper.h"
@@ -17,6 +22,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -25,7 +31,7 @@
 
 namespace {
 
-constexpr int kRows = 40, kColumns = 20, kRounds = 7;
+constexpr int kRows = 40, kColumns = 20, kRounds = 7, kColdRounds = 3;
 
 QByteArray filledWorkbook()
 {
@@ -64,17 +70,23 @@ double timed(const std::function<void()>& f)
     return t.nsecsElapsed() / 1e6;
 }
 
-bench::Figures series(const std::function<void()>& f)
+bench::Figures series(int rounds, const std::function<void()>& f)
 {
     std::vector<double> ms;
-    for (int i = 0; i < kRounds; ++i)
+    for (int i = 0; i < rounds; ++i)
         ms.push_back(timed(f));
     return bench::summarize(ms);
 }
 
-void print(const char* what, const bench::Figures& f)
+// True when the files exist and the PDF is one; removes them for the next round.
+bool didWork(const QString& xls, const QString& pdf)
 {
-    std::printf("%-58s min %8.1f ms   median %8.1f ms\n", what, f.min, f.median);
+    QFile f(pdf);
+    const bool ok = QFileInfo(xls).size() > 0 && f.open(QIODevice::ReadOnly) && f.read(5) == "%PDF-";
+    f.close();
+    QFile::remove(xls);
+    QFile::remove(pdf);
+    return ok;
 }
 
 } // namespace
@@ -92,32 +104,50 @@ int main(int argc, char** argv)
         f.write(workbook);
 
     office::Helper& helper = office::Helper::instance();
-    const double start = timed([&] { helper.call({QStringLiteral("start")}); });
+    bool worked = true;
 
     // The floor: the same office converting the same workbook, nothing else.
+    const QString bareXls = dir.filePath(QStringLiteral("bare.xls")), barePdf = dir.filePath(QStringLiteral("bare.pdf"));
     auto bare = [&](bool pdf) {
         const QString doc = helper.call({QStringLiteral("open"), FileNameToURL(fods), QStringLiteral("3"),
                                          QStringLiteral("0")})
                                 .value(0);
-        helper.call({QStringLiteral("store"), doc, FileNameToURL(dir.filePath(QStringLiteral("bare.xls"))),
-                     QStringLiteral("MS Excel 97")});
+        helper.call({QStringLiteral("store"), doc, FileNameToURL(bareXls), QStringLiteral("MS Excel 97")});
         if (pdf)
-            helper.call({QStringLiteral("store"), doc, FileNameToURL(dir.filePath(QStringLiteral("bare.pdf"))),
-                         QStringLiteral("calc_pdf_Export")});
+            helper.call({QStringLiteral("store"), doc, FileNameToURL(barePdf), QStringLiteral("calc_pdf_Export")});
         helper.call({QStringLiteral("close"), doc});
     };
-    bare(true); // warm-up
-    const bench::Figures floorXls = series([&] { bare(false); });
-    const bench::Figures floorBoth = series([&] { bare(true); });
-
     // The program's path: the producer writes the workbook, the office layer converts.
     const ReportProducer produce = [&](const QString& path, QString*) {
         QFile f(path);
         return f.open(QIODevice::WriteOnly) && f.write(workbook) == workbook.size();
     };
     const QString xls = dir.filePath(QStringLiteral("Отчет.xls")), pdf = dir.filePath(QStringLiteral("Отчет.pdf"));
-    BuildReport(produce, xls, pdf); // warm-up
-    const bench::Figures program = series([&] { BuildReport(produce, xls, pdf); });
+
+    // The first report of a run: each round from no office, taking turns.
+    std::vector<double> firstBare, firstProgram;
+    for (int i = 0; i < kColdRounds; ++i) {
+        helper.shutdown();
+        firstBare.push_back(timed([&] { bare(true); }));
+        worked &= didWork(bareXls, barePdf);
+        helper.shutdown();
+        firstProgram.push_back(timed([&] { BuildReport(produce, xls, pdf); }));
+        worked &= didWork(xls, pdf);
+    }
+
+    // Later reports: the office running.
+    bare(true); // warm-up
+    worked &= didWork(bareXls, barePdf);
+    const bench::Figures floorXls = series(kRounds, [&] { bare(false); });
+    QFile::remove(bareXls);
+    const bench::Figures floorBoth = series(kRounds, [&] {
+        bare(true);
+        worked &= didWork(bareXls, barePdf);
+    });
+    const bench::Figures later = series(kRounds, [&] {
+        BuildReport(produce, xls, pdf);
+        worked &= didWork(xls, pdf);
+    });
     helper.shutdown();
 
     // For comparison: the office's own command-line conversion, a fresh office per file.
@@ -133,13 +163,19 @@ int main(int argc, char** argv)
         p.readAll();
     });
 
-    std::printf("Report of %d x %d cells through the private office, %d rounds each\n", kRows, kColumns, kRounds);
-    std::printf("%-58s %8.1f ms\n", "office start (once a run, apart)", start);
-    print("floor: bare conversion to XLS by the same office", floorXls);
-    print("floor: bare conversion to XLS and PDF by the same office", floorBoth);
-    print("program: workbook written, XLS and PDF, closed, in place", program);
-    std::printf("ratio program / bare XLS conversion (median): %.2f\n", program.median / floorXls.median);
-    std::printf("ratio program / bare XLS and PDF conversion (median): %.2f\n", program.median / floorBoth.median);
-    std::printf("%-58s %8.1f ms\n", "for comparison: soffice --convert-to xls (fresh office)", convert);
+    std::printf("Report of %d x %d cells through the private office\n", kRows, kColumns);
+    std::printf("First report of a run (no office running; %d rounds, each from no office):\n", kColdRounds);
+    bench::printBeside("  program: XLS and PDF, office started", bench::summarize(firstProgram),
+                       bench::summarize(firstBare));
+    std::printf("  (floor: bare conversion to XLS and PDF, office started the same way)\n");
+    std::printf("Later report (office running; %d rounds):\n", kRounds);
+    bench::printBeside("  program: XLS and PDF", later, floorBoth);
+    std::printf("  (floor: bare conversion to XLS and PDF by the same office)\n");
+    bench::printBeside("  program: XLS and PDF, beside bare XLS only", later, floorXls);
+    std::printf("%-52s %9.1f ms\n", "for comparison: soffice --convert-to xls (fresh office)", convert);
+    if (!worked) {
+        std::printf("FAILED: a timed conversion left no XLS or PDF\n");
+        return 1;
+    }
     return 0;
 }

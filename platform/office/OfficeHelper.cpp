@@ -3,8 +3,12 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QEvent>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QProcess>
+#include <QThread>
+#include <QTimer>
 
 namespace office {
 
@@ -50,6 +54,73 @@ QStringList splitReply(const QString& line)
 void stopAtExit()
 {
     Helper::instance().shutdown();
+}
+
+// While the program waits for the office, the windows keep being painted and
+// timers keep running, but the user's input and requests to close a window are
+// dropped, as a modal wait drops them.
+class InputBlocker : public QObject {
+public:
+    InputBlocker() { QCoreApplication::instance()->installEventFilter(this); }
+    ~InputBlocker() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        switch (e->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::NonClientAreaMouseButtonPress:
+        case QEvent::NonClientAreaMouseButtonRelease:
+        case QEvent::NonClientAreaMouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TabletPress:
+        case QEvent::TabletRelease:
+            return true;
+        case QEvent::Close:
+            // The window system's request (the close box); the program's own closing goes on.
+            if (!e->spontaneous())
+                return false;
+            e->ignore();
+            return true;
+        default:
+            return false;
+        }
+    }
+};
+
+// Waits for the process's next reply line or its end, until the deadline. On
+// the application's own thread the events are served meanwhile (see
+// InputBlocker); elsewhere the thread simply blocks.
+void waitForLine(QProcess* p, const QDeadlineTimer& deadline)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread() || p->thread() != QThread::currentThread()) {
+        while (!p->canReadLine() && p->state() == QProcess::Running && !deadline.hasExpired())
+            p->waitForReadyRead(int(qBound(qint64(1), deadline.remainingTime(), qint64(1000))));
+        return;
+    }
+    InputBlocker blocker;
+    QEventLoop loop;
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QObject::connect(p, &QProcess::readyRead, &loop, &QEventLoop::quit);
+    QObject::connect(p, &QProcess::finished, &loop, &QEventLoop::quit);
+    QObject::connect(p, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
+    while (!p->canReadLine() && p->state() == QProcess::Running && !deadline.hasExpired()) {
+        limit.start(int(qBound(qint64(1), deadline.remainingTime(), qint64(1000))));
+        loop.exec();
+    }
 }
 
 } // namespace
@@ -110,6 +181,15 @@ void Helper::start()
 
 QStringList Helper::call(const QStringList& request)
 {
+    // A request made while another waits (from an event served meanwhile) would
+    // read the other's reply.
+    if (busy_)
+        throw Error(QStringLiteral("Офисный пакет занят другим запросом"));
+    struct Busy {
+        bool& flag;
+        explicit Busy(bool& f) : flag(f) { flag = true; }
+        ~Busy() { flag = false; }
+    } busy(busy_);
     if (!process_ || process_->state() != QProcess::Running)
         start();
     QStringList fields;
@@ -120,15 +200,13 @@ QStringList Helper::call(const QStringList& request)
     // first document retried once); this one only guards against a helper that
     // hangs itself.
     QDeadlineTimer deadline((qint64(requestTimeout) * 2 + 180 + 60) * 1000);
-    while (!process_->canReadLine()) {
-        if (process_->state() != QProcess::Running || !process_->waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())))) {
-            if (process_->canReadLine())
-                break;
-            const bool ended = process_->state() != QProcess::Running;
-            shutdown();
-            throw Error(ended ? QStringLiteral("Офисный пакет недоступен: помощник завершился")
-                              : QStringLiteral("Офисный пакет не ответил вовремя"));
-        }
+    waitForLine(process_, deadline);
+    if (!process_->canReadLine()) {
+        const bool ended = process_->state() != QProcess::Running;
+        busy_ = false;
+        shutdown();
+        throw Error(ended ? QStringLiteral("Офисный пакет недоступен: помощник завершился")
+                          : QStringLiteral("Офисный пакет не ответил вовремя"));
     }
     const QStringList reply = splitReply(QString::fromUtf8(process_->readLine()));
     if (reply.first() == QLatin1String("ok"))
@@ -138,7 +216,8 @@ QStringList Helper::call(const QStringList& request)
 
 void Helper::shutdown()
 {
-    if (!process_)
+    // Not under a request that waits (an event served meanwhile): it ends on its own.
+    if (!process_ || busy_)
         return;
     QProcess* p = process_;
     process_ = nullptr;

@@ -27,7 +27,10 @@ public:
     static Helper& instance();
 
     // Sends one request and returns the reply's fields after "ok". Starts the
-    // helper when it is not running. Throws Error on an "error" reply, when the
+    // helper when it is not running. On the application's thread the events are
+    // served while the reply is awaited (windows paint, timers run), with the
+    // user's input dropped as in a modal wait; a request made from such an event
+    // fails at once. Throws Error on an "error" reply, when the
     // helper cannot be started, or when it does not answer within the limit (the
     // helper is then ended and the next request starts a new one).
     QStringList call(const QStringList& request);
@@ -51,6 +54,7 @@ private:
     Helper() = default;
     void start();
     QProcess* process_ = nullptr;
+    bool busy_ = false;
 };
 
 } // namespace office

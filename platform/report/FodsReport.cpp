@@ -20,9 +20,10 @@
 
 namespace report {
 
-FillError::FillError(const QString& message)
+FillError::FillError(const QString& message, const QString& detail)
     : std::runtime_error(message.toStdString())
     , message_(message)
+    , detail_(detail)
 {
 }
 
@@ -194,12 +195,12 @@ std::unique_ptr<Node> parse(const QByteArray& xml)
         }
     }
     if (r.hasError())
-        throw FillError(QStringLiteral("The template is not well-formed XML (line %1, column %2): %3")
+        throw FillError(QStringLiteral("Шаблон отчета поврежден (строка %1, позиция %2)")
                             .arg(r.lineNumber())
-                            .arg(r.columnNumber())
-                            .arg(r.errorString()));
+                            .arg(r.columnNumber()),
+                        r.errorString());
     if (!doc->first(QStringLiteral("office:document")))
-        throw FillError(QStringLiteral("The template is no flat OpenDocument file"));
+        throw FillError(QStringLiteral("Шаблон отчета не является таблицей OpenDocument (.fods)"));
     return doc;
 }
 
@@ -769,7 +770,7 @@ private:
             b.dataset = m.captured(1);
             b.range = r;
             if (!source(b.dataset))
-                throw FillError(QStringLiteral("The band %1 names the unknown dataset %2").arg(m.captured(0), b.dataset));
+                throw FillError(QStringLiteral("Область %1 шаблона отчета ссылается на неизвестный набор данных %2").arg(m.captured(0), b.dataset));
             readBand(b);
             bands << b;
         }
@@ -783,7 +784,7 @@ private:
         const CellRef first = parseRef(parts.value(0));
         const CellRef last = parts.size() > 1 ? parseRef(parts[1]) : first;
         if (first.row < 0 || last.row < first.row || first.sheetPart.isEmpty())
-            throw FillError(QStringLiteral("The band of dataset %1 has no usable range \"%2\"").arg(b.dataset, addr));
+            throw FillError(QStringLiteral("Область набора данных %1 в шаблоне отчета задана неверно: \"%2\"").arg(b.dataset, addr));
         b.sheet = unquoteSheet(first.sheetPart);
         b.start = first.row;
         b.end = last.row;
@@ -794,13 +795,13 @@ private:
         readBand(b); // a band below may have moved it
         Sheet* sh = sheet(b.sheet);
         if (!sh)
-            throw FillError(QStringLiteral("The band of dataset %1 lies on the missing sheet %2").arg(b.dataset, b.sheet));
+            throw FillError(QStringLiteral("Область набора данных %1 находится на отсутствующем листе %2").arg(b.dataset, b.sheet));
         const DataSource* src = source(b.dataset);
         const int height = b.end - b.start + 1;
         const int records = std::max(src->recordCount(), 1); // no record: the band is filled once with nulls
         const qint64 needed = qint64(records) * height;
         if (b.start + needed > kMaxRows)
-            throw FillError(QStringLiteral("The dataset %1 has more records than a sheet holds rows").arg(b.dataset));
+            throw FillError(QStringLiteral("В наборе данных %1 больше записей, чем строк на листе").arg(b.dataset));
 
         // The room: the band and the empty rows below it up to the next content or band.
         int stop = sh->total;
@@ -844,7 +845,7 @@ private:
         if (excess > 0) {
             const RowEntry& lastEntry = sh.rows.back();
             if (lastEntry.first < at || !rowEmpty(lastEntry.row) || lastEntry.count <= excess)
-                throw FillError(QStringLiteral("The band of dataset %1 needs %2 more rows than the sheet can take")
+                throw FillError(QStringLiteral("Области набора данных %1 не хватает %2 строк листа")
                                     .arg(b.dataset)
                                     .arg(count));
             setRepeat(lastEntry.row, int(lastEntry.count - excess));
@@ -872,10 +873,10 @@ private:
     {
         const DataSource* src = source(dataset);
         if (!src)
-            throw FillError(QStringLiteral("The tag <#%1.%2> names an unknown dataset").arg(dataset, column));
+            throw FillError(QStringLiteral("Поле <#%1.%2> шаблона отчета ссылается на неизвестный набор данных %1").arg(dataset, column));
         const int col = src->columnIndex(column);
         if (col < 0)
-            throw FillError(QStringLiteral("The tag <#%1.%2> names an unknown column of dataset %1").arg(dataset, column));
+            throw FillError(QStringLiteral("Поле <#%1.%2> шаблона отчета ссылается на неизвестный столбец набора данных %1").arg(dataset, column));
         const int rec = dataset.compare(bandDataset, Qt::CaseInsensitive) == 0 ? record : 0;
         return rec < src->recordCount() ? src->value(rec, col) : QVariant();
     }
@@ -1048,13 +1049,13 @@ void FodsReport::run(const QString& templatePath, const QString& outputPath) con
 {
     QFile in(templatePath);
     if (!in.open(QIODevice::ReadOnly))
-        throw FillError(QStringLiteral("Cannot open the template %1: %2").arg(templatePath, in.errorString()));
+        throw FillError(QStringLiteral("Не удалось открыть шаблон отчета %1").arg(templatePath), in.errorString());
     const QByteArray out = fill(in.readAll());
     if (QFileInfo::exists(outputPath))
-        throw FillError(QStringLiteral("The file %1 already exists").arg(outputPath));
+        throw FillError(QStringLiteral("Файл %1 уже существует").arg(outputPath));
     QSaveFile file(outputPath);
     if (!file.open(QIODevice::WriteOnly) || file.write(out) != out.size() || !file.commit())
-        throw FillError(QStringLiteral("Cannot write %1: %2").arg(outputPath, file.errorString()));
+        throw FillError(QStringLiteral("Не удалось записать файл %1").arg(outputPath), file.errorString());
 }
 
 } // namespace report

@@ -30,14 +30,16 @@ class Dataset;
 
 namespace report {
 
-// A failed fill; what() is the UTF-8 message.
+// A failed fill; what() is the UTF-8 message, in Russian words for the user;
+// detail() the system's own reason where there is one (for the log).
 class FillError : public std::runtime_error {
 public:
-    explicit FillError(const QString& message);
+    explicit FillError(const QString& message, const QString& detail = {});
     QString message() const { return message_; }
+    QString detail() const { return detail_; }
 
 private:
-    QString message_;
+    QString message_, detail_;
 };
 
 // The records of one dataset as the fill reads them. Values are QVariant: null

@@ -126,6 +126,7 @@ QString askFile(RequestKind kind, QWidget* parent, const QString& caption, const
     r.caption = caption;
     r.text = start;
     r.filter = filter;
+    r.confirmOverwrite = kind == RequestKind::SaveFile && confirmOverwrite;
     remember(r);
     if (seam().file)
         return seam().file(r);

@@ -36,6 +36,7 @@ struct DialogRequest {
     MsgButtons buttons = MsgButtons::Ok;
     QString windowClass; // Modal: the dialog's objectName
     QStringList arguments; // StartProgram: the program is in text, its arguments here
+    bool confirmOverwrite = false; // SaveFile: the dialog itself asks before an existing file is chosen
 };
 
 // A message box: returns a ModalResult (mrOk, mrCancel, mrYes, mrNo).

@@ -1,11 +1,15 @@
 #!/usr/bin/env python3
 """Writes the seven report templates (Template<code>.fods) beside this script.
 
-Each template holds the passport's title, the organisation's card with its legal
-and actual addresses, and one block per section of the branch: a caption, the
-column titles and a one-row band "__DATASET__" that the report fills with one row
-per record. Run it again after changing the layout; the .fods files are what the
-program ships."""
+Each template holds a sheet with the passport's title and the organisation's card
+with its legal and actual addresses, and one sheet per section of the branch: the
+section's caption and column titles (repeated at the top of every printed page)
+and a one-row band "__DATASET__" that the report fills with one row per record.
+Every sheet is printed on landscape pages scaled to the page width, so no column
+is ever printed apart from its row's number and name. Money and measures print
+with two decimals and digit grouping, counts as whole numbers, codes as text.
+Run it again after changing the layout; the .fods files are what the program
+ships."""
 import os
 from xml.sax.saxutils import escape
 
@@ -92,6 +96,19 @@ CARD = [
 ADDRESS = [("Индекс", "ZIP"), ("Регион", "REGION"), ("Район", "SUBREGION"), ("Населенный пункт", "TOWN"),
            ("Улица", "STREET"), ("Дом", "HOUSE")]
 
+# Column kinds: how the values print, and the column widths (cm) of a section.
+MONEY = {"SPEND_ALL", "SPEND_ALL_FIN_TASK", "SPEND_BUD_ALL", "SPEND_RF", "SPEND_RB", "SPEND_MUNICIPAL", "PRIB_PREDPR",
+         "PRIB_PLAT", "VNEBUD_FOND", "PRIB_OTHER", "VOLUME_SERVICE_NO_NDS", "VOLUME_SERVICE_NDS", "NDS", "COST_ALL",
+         "GR_MOD", "GR_BAY", "LESS_LIK", "LESS_KAT", "LESS_PR", "NAL_COST", "OSTAT_COST", "UCHET_IZNOS", "POK_VAL_S",
+         "WAGE_FUND_ALL", "WAGE_FUND_BUDGET", "WAGE_FUND_NOT_BUDGET", "WAGE_FUND_PAY",
+         # measures
+         "POK_PLAN", "POK_FACT", "POST_COUNT", "POST_COUNT_FACT", "POST_COUNT_FACT_GOV", "SROK_POLZ", "POK_VAL_N",
+         "TIME_VISIT", "NUMBER_HOURS"}
+COUNTS = {"COUNT_CONSUMERS", "NUMBER_MEST", "POTOK", "NUMBER_VISIT", "NUMBER_SECTION", "NUMBER_PEOPLE", "NUMBER_MEROP"}
+DATES = {"LIC_BEGDATE", "LIC_ENDDATE"}
+WIDTHS = {"NUM_ROW": 1.0, "ARTICLE_CODE": 1.6, "OKVED_CODE": 2.0, "UNIT_NAME": 2.6, "LIC_SN": 3.5, "LIC_ORG": 6.0,
+          "LIC_BEGDATE": 2.4, "LIC_ENDDATE": 2.4}
+
 NS = ('xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" '
       'xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" '
       'xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" '
@@ -99,104 +116,211 @@ NS = ('xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" '
       'xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0" '
       'xmlns:number="urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0" '
       'xmlns:of="urn:oasis:names:tc:opendocument:xmlns:of:1.2" '
-      'xmlns:calcext="urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0"')
+      'xmlns:calcext="urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0" '
+      'xmlns:loext="urn:org:documentfoundation:names:experimental:office:xmlns:loext:1.0"')
 
-STYLES = """<office:font-face-decls><style:font-face style:name="Liberation Sans" svg:font-family="&apos;Liberation Sans&apos;" xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0" style:font-family-generic="swiss"/></office:font-face-decls>
+BORDER = 'fo:border="0.06pt solid #000000"'
+STYLES_HEAD = """<office:font-face-decls><style:font-face style:name="Liberation Sans" svg:font-family="&apos;Liberation Sans&apos;" xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0" style:font-family-generic="swiss"/></office:font-face-decls>
 <office:styles>
 <style:style style:name="Default" style:family="table-cell"><style:text-properties style:font-name="Liberation Sans" fo:font-size="9pt"/></style:style>
 </office:styles>
 <office:automatic-styles>
 <number:date-style style:name="N37"><number:day number:style="long"/><number:text>.</number:text><number:month number:style="long"/><number:text>.</number:text><number:year number:style="long"/></number:date-style>
-<style:style style:name="co1" style:family="table-column"><style:table-column-properties style:column-width="1cm"/></style:style>
-<style:style style:name="co2" style:family="table-column"><style:table-column-properties style:column-width="7.5cm"/></style:style>
-<style:style style:name="co3" style:family="table-column"><style:table-column-properties style:column-width="2.4cm"/></style:style>
+<number:number-style style:name="N2" number:language="ru" number:country="RU"><number:number number:decimal-places="2" number:min-decimal-places="2" number:min-integer-digits="1" number:grouping="true"/></number:number-style>
+<number:number-style style:name="N0" number:language="ru" number:country="RU"><number:number number:decimal-places="0" number:min-decimal-places="0" number:min-integer-digits="1" number:grouping="true"/></number:number-style>
+<number:text-style style:name="NT"><number:text-content/></number:text-style>
 <style:style style:name="ro1" style:family="table-row"><style:table-row-properties style:use-optimal-row-height="true"/></style:style>
 <style:style style:name="ta1" style:family="table" style:master-page-name="Default"><style:table-properties table:display="true"/></style:style>
-<style:style style:name="ceTitle" style:family="table-cell" style:parent-style-name="Default"><style:text-properties fo:font-size="13pt" fo:font-weight="bold"/></style:style>
-<style:style style:name="ceCaption" style:family="table-cell" style:parent-style-name="Default"><style:text-properties fo:font-size="11pt" fo:font-weight="bold"/></style:style>
-<style:style style:name="ceLabel" style:family="table-cell" style:parent-style-name="Default"><style:table-cell-properties fo:wrap-option="wrap"/><style:text-properties fo:font-weight="bold"/></style:style>
-<style:style style:name="ceHead" style:family="table-cell" style:parent-style-name="Default"><style:table-cell-properties fo:wrap-option="wrap" fo:background-color="#dddddd" fo:border="0.06pt solid #000000" style:vertical-align="middle"/><style:paragraph-properties fo:text-align="center"/><style:text-properties fo:font-weight="bold"/></style:style>
-<style:style style:name="ceData" style:family="table-cell" style:parent-style-name="Default"><style:table-cell-properties fo:wrap-option="wrap" fo:border="0.06pt solid #000000" style:vertical-align="top"/></style:style>
-<style:style style:name="ceDate" style:family="table-cell" style:parent-style-name="Default" style:data-style-name="N37"><style:table-cell-properties fo:border="0.06pt solid #000000" style:vertical-align="top"/></style:style>
-<style:page-layout style:name="pm1"><style:page-layout-properties fo:page-width="29.7cm" fo:page-height="21cm" style:print-orientation="landscape" fo:margin-top="1cm" fo:margin-bottom="1cm" fo:margin-left="1cm" fo:margin-right="1cm" style:scale-to="100%"/></style:page-layout>
-</office:automatic-styles>
-<office:master-styles><style:master-page style:name="Default" style:page-layout-name="pm1"><style:header style:display="false"/><style:footer style:display="false"/></style:master-page></office:master-styles>
+<style:style style:name="ceTitle" style:family="table-cell" style:parent-style-name="Default"><style:table-cell-properties fo:wrap-option="wrap"/><style:paragraph-properties fo:text-align="center"/><style:text-properties fo:font-size="14pt" fo:font-weight="bold"/></style:style>
+<style:style style:name="ceSubtitle" style:family="table-cell" style:parent-style-name="Default"><style:table-cell-properties fo:wrap-option="wrap"/><style:paragraph-properties fo:text-align="center"/><style:text-properties fo:font-size="12pt" fo:font-weight="bold"/></style:style>
+<style:style style:name="ceCaption" style:family="table-cell" style:parent-style-name="Default"><style:table-cell-properties fo:wrap-option="wrap"/><style:text-properties fo:font-size="11pt" fo:font-weight="bold"/></style:style>
+<style:style style:name="ceLabel" style:family="table-cell" style:parent-style-name="Default"><style:table-cell-properties fo:wrap-option="wrap" style:vertical-align="top"/><style:text-properties fo:font-weight="bold"/></style:style>
+<style:style style:name="ceValue" style:family="table-cell" style:parent-style-name="Default" style:data-style-name="NT"><style:table-cell-properties fo:wrap-option="wrap" style:vertical-align="top"/></style:style>
+<style:style style:name="ceValueDate" style:family="table-cell" style:parent-style-name="Default" style:data-style-name="N37"><style:table-cell-properties style:vertical-align="top"/><style:paragraph-properties fo:text-align="start"/></style:style>
+<style:style style:name="ceHead" style:family="table-cell" style:parent-style-name="Default"><style:table-cell-properties fo:wrap-option="wrap" fo:background-color="#dddddd" %(b)s style:vertical-align="middle"/><style:paragraph-properties fo:text-align="center"/><style:text-properties fo:font-weight="bold"/></style:style>
+<style:style style:name="ceData" style:family="table-cell" style:parent-style-name="Default" style:data-style-name="NT"><style:table-cell-properties fo:wrap-option="wrap" %(b)s style:vertical-align="top"/></style:style>
+<style:style style:name="ceMoney" style:family="table-cell" style:parent-style-name="Default" style:data-style-name="N2"><style:table-cell-properties %(b)s style:vertical-align="top"/><style:paragraph-properties fo:text-align="end"/></style:style>
+<style:style style:name="ceCount" style:family="table-cell" style:parent-style-name="Default" style:data-style-name="N0"><style:table-cell-properties %(b)s style:vertical-align="top"/><style:paragraph-properties fo:text-align="end"/></style:style>
+<style:style style:name="ceDate" style:family="table-cell" style:parent-style-name="Default" style:data-style-name="N37"><style:table-cell-properties %(b)s style:vertical-align="top"/></style:style>
+<style:page-layout style:name="pm1"><style:page-layout-properties fo:page-width="29.7cm" fo:page-height="21cm" style:print-orientation="landscape" fo:margin-top="1cm" fo:margin-bottom="0.8cm" fo:margin-left="1cm" fo:margin-right="1cm" style:print-page-order="ttb" style:scale-to-X="1" style:scale-to-Y="0"/></style:page-layout>
+""" % {"b": BORDER}
+STYLES_TAIL = """</office:automatic-styles>
+<office:master-styles><style:master-page style:name="Default" style:page-layout-name="pm1"><style:header style:display="false"/><style:footer><style:region-right><text:p>Страница <text:page-number>1</text:page-number> из <text:page-count>1</text:page-count></text:p></style:region-right></style:footer></style:master-page></office:master-styles>
 """
 
-DATES = {"LIC_BEGDATE", "LIC_ENDDATE"}
+PAGE_WIDTH = 27.7  # cm between the margins of a landscape A4 page
 
 
-def cell(text="", style=None, date=False):
+def cell(text="", style=None, span=1):
     attrs = ' table:style-name="%s"' % style if style else ""
+    if span > 1:
+        attrs += ' table:number-columns-spanned="%d"' % span
+    covered = "<table:covered-table-cell/>" * (span - 1)
     if not text:
-        return "<table:table-cell%s/>" % attrs
-    return '<table:table-cell%s office:value-type="string"><text:p>%s</text:p></table:table-cell>' % (attrs, escape(text))
+        return "<table:table-cell%s/>%s" % (attrs, covered)
+    return ('<table:table-cell%s office:value-type="string"><text:p>%s</text:p></table:table-cell>%s'
+            % (attrs, escape(text), covered))
 
 
-class Sheet:
+def quoted(sheet):
+    return "'%s'" % sheet.replace("'", "''")
+
+
+class Book:
     def __init__(self):
-        self.rows = []
+        self.sheets = []
         self.names = []
+        self.col_styles = {}
 
-    def row(self, cells):
-        self.rows.append('<table:table-row table:style-name="ro1">%s</table:table-row>' % "".join(cells))
-        return len(self.rows)  # 1-based row number
+    def col_style(self, width):
+        key = "%.2f" % width
+        if key not in self.col_styles:
+            self.col_styles[key] = "co%d" % (len(self.col_styles) + 1)
+        return self.col_styles[key]
 
-    def name(self, name, first, last=None, last_col="B", first_col="A"):
+    def name(self, name, sheet, first, last=None, last_col="B", first_col="A"):
         last = last or first
-        self.names.append('<table:named-range table:name="%s" table:base-cell-address="$Паспорт.$%s$%d" '
-                          'table:cell-range-address="$Паспорт.$%s$%d:.$%s$%d"/>'
-                          % (name, first_col, first, first_col, first, last_col, last))
+        self.names.append('<table:named-range table:name="%s" table:base-cell-address="$%s.$%s$%d" '
+                          'table:cell-range-address="$%s.$%s$%d:.$%s$%d"/>'
+                          % (name, quoted(sheet), first_col, first, quoted(sheet), first_col, first, last_col, last))
+
+    def sheet(self, name, widths, header_rows, rows):
+        cols = "".join('<table:table-column table:style-name="%s" table:default-cell-style-name="Default"/>'
+                       % self.col_style(w) for w in widths)
+        wrap = lambda r: '<table:table-row table:style-name="ro1">%s</table:table-row>' % "".join(r)
+        head = ("<table:table-header-rows>%s</table:table-header-rows>" % "".join(wrap(r) for r in header_rows)
+                if header_rows else "")
+        self.sheets.append('<table:table table:name="%s" table:style-name="ta1">%s%s%s</table:table>'
+                           % (escape(name, {'"': "&quot;"}), cols, head, "".join(wrap(r) for r in rows)))
+
+    def styles(self):
+        cols = "".join('<style:style style:name="%s" style:family="table-column"><style:table-column-properties '
+                       'style:column-width="%scm"/></style:style>' % (n, w) for w, n in self.col_styles.items())
+        return STYLES_HEAD + cols + STYLES_TAIL
 
 
 def col_letter(i):
     return chr(ord("A") + i)
 
 
-def section(sh, dataset, caption, cols):
-    sh.row([cell(caption, "ceCaption")])
-    sh.row([cell(title, "ceHead") for title, _ in cols])
-    r = sh.row([cell("<#%s.%s>" % (dataset, c), "ceDate" if c in DATES else "ceData") for _, c in cols])
-    sh.name("__%s__" % dataset, r, r, col_letter(len(cols) - 1))
-    sh.row([cell()])
+def widths_of(cols):
+    """The columns' widths: fixed ones as set, the name column wide, the values sharing what is left
+    of the page (at least 2.6 cm each: the page is scaled down when they need more)."""
+    fixed = [WIDTHS.get(c) for _, c in cols]
+    name_index = 1 if len(cols) > 1 else 0
+    values = [i for i, w in enumerate(fixed) if w is None and i != name_index]
+    used = sum(w for w in fixed if w is not None)
+    if not values:
+        fixed[name_index] = max(6.0, PAGE_WIDTH - used)
+        return fixed
+    name_width = 7.0 if len(values) > 3 else 11.0
+    if fixed[name_index] is None:
+        fixed[name_index] = name_width
+        used += name_width
+    each = max(2.6, (PAGE_WIDTH - used) / len(values))
+    for i in values:
+        fixed[i] = each
+    return fixed
+
+
+def data_style(column):
+    if column in MONEY:
+        return "ceMoney"
+    if column in COUNTS:
+        return "ceCount"
+    if column in DATES:
+        return "ceDate"
+    return "ceData"
+
+
+VOWELS = "аеёиоуыэюяАЕЁИОУЫЭЮЯ"
+
+
+def hyphenable(text):
+    """Soft hyphens after the vowels of long words (never leaving a lone letter or a
+    й, ь, ъ to the next line), so a narrow column title breaks between syllables
+    rather than before its last letter."""
+    words = []
+    for word in text.split(" "):
+        if len(word) <= 8:
+            words.append(word)
+            continue
+        out, last = "", 0
+        for i, ch in enumerate(word):
+            out += ch
+            rest = word[i + 1:]
+            if (ch in VOWELS and i - last >= 2 and len(rest) >= 3 and rest[0] not in "йьъЙЬЪ"
+                    and any(c in VOWELS for c in rest)):
+                out += "\u00ad"
+                last = i
+        words.append(out)
+    return " ".join(words)
+
+
+def section(book, dataset, sheet_name, caption, cols):
+    header = [[cell(caption, "ceCaption", len(cols))], [cell(hyphenable(title), "ceHead") for title, _ in cols]]
+    band = [cell("<#%s.%s>" % (dataset, c), data_style(c)) for _, c in cols]
+    book.sheet(sheet_name, widths_of(cols), header, [band])
+    book.name("__%s__" % dataset, sheet_name, 3, 3, col_letter(len(cols) - 1))
+
+
+def sheet_name_of(caption, used):
+    # Sheet names stay short (the XLS format holds 31 characters): "Раздел 5"; a
+    # second table of a section takes the section's name with its own word.
+    name = caption.split(":")[0] if caption.startswith("Раздел") else SECOND_TABLES[caption]
+    base, n = name, 2
+    while name in used:
+        name = "%s (%d)" % (base, n)
+        n += 1
+    used.add(name)
+    return name
+
+
+SECOND_TABLES = {"Поставщики коммунальных услуг": "Раздел 10 (поставщики)",
+                 "Виды общеобразовательных учреждений": "Раздел 13 (виды)"}
 
 
 def build(code, branch_sections):
-    sh = Sheet()
-    r = sh.row([cell("ПАСПОРТ", "ceTitle"), cell("<#ORG.ORG_NAME>", "ceTitle")])
-    sh.row([cell("Отчетный год", "ceLabel"), cell("<#PASSPORTS.PRESENT_YEAR>"), cell("Дата", "ceLabel"),
-            cell("<#PASSPORTS.PRESENT_DATE>", "ceDate")])
-    sh.name("PresentYear", r + 1, r + 1, "B", "B")
-    sh.row([cell("Сфера", "ceLabel"), cell("<#PASSPORTS.SOCSYSTEM_DESCR>")])
-    sh.row([cell("Держатель ведомственного реестра", "ceLabel"), cell("<#PASSPORTS.REG_PASP_HOLDER_NAME>")])
-    sh.row([cell()])
-    sh.row([cell("Карточка учреждения", "ceCaption")])
+    book = Book()
+    rows = []
+
+    def row(cells):
+        rows.append(cells)
+        return len(rows)
+
+    row([cell("ПАСПОРТ", "ceTitle", 2)])
+    r = row([cell("<#ORG.ORG_NAME>", "ceSubtitle", 2)])
+    book.name("OrgName", "Паспорт", r, r, "A", "A")
+    r = row([cell("Отчетный год", "ceLabel"), cell("<#PASSPORTS.PRESENT_YEAR>", "ceValue")])
+    book.name("PresentYear", "Паспорт", r, r, "B", "B")
+    row([cell("Дата представления", "ceLabel"), cell("<#PASSPORTS.PRESENT_DATE>", "ceValueDate")])
+    row([cell("Сфера", "ceLabel"), cell("<#PASSPORTS.SOCSYSTEM_DESCR>", "ceValue")])
+    row([cell("Держатель ведомственного реестра", "ceLabel"), cell("<#PASSPORTS.REG_PASP_HOLDER_NAME>", "ceValue")])
+    row([cell()])
+    row([cell("Карточка учреждения", "ceCaption", 2)])
     for label, tag, name in CARD:
-        rr = sh.row([cell(label, "ceLabel"), cell(tag)])
+        rr = row([cell(label, "ceLabel"), cell(tag, "ceValue")])
         if name:
-            sh.name(name, rr, rr, "B", "B")
+            book.name(name, "Паспорт", rr, rr, "B", "B")
     for caption, ds, prefix in (("Юридический адрес", "JADDRESS", "J"), ("Фактический адрес", "FADDRESS", "F")):
-        sh.row([cell()])
-        sh.row([cell(caption, "ceCaption")])
+        row([cell()])
+        row([cell(caption, "ceCaption", 2)])
         for label, col in ADDRESS:
-            rr = sh.row([cell(label, "ceLabel"), cell("<#%s.%s>" % (ds, col))])
-            sh.name("%s%s" % (prefix, col.capitalize()), rr, rr, "B", "B")
-    sh.row([cell("...page break...")])
+            rr = row([cell(label, "ceLabel"), cell("<#%s.%s>" % (ds, col), "ceValue")])
+            book.name("%s%s" % (prefix, col.capitalize()), "Паспорт", rr, rr, "B", "B")
+    book.sheet("Паспорт", [8.0, PAGE_WIDTH - 8.0], [], rows)
+
+    used = {"Паспорт"}
     for ds, caption, cols in COMMON_HEAD:
         if ds == "S4" and code == "TUR":
             continue
-        section(sh, ds, caption, cols)
+        section(book, ds, sheet_name_of(caption, used), caption, cols)
     for ds, caption, cols in branch_sections:
-        section(sh, ds, caption, cols)
-    body = ('<table:table table:name="Паспорт" table:style-name="ta1">'
-            '<table:table-column table:style-name="co1" table:default-cell-style-name="Default"/>'
-            '<table:table-column table:style-name="co2" table:default-cell-style-name="Default"/>'
-            '<table:table-column table:style-name="co3" table:number-columns-repeated="11" table:default-cell-style-name="Default"/>'
-            + "".join(sh.rows) + "</table:table>")
+        section(book, ds, sheet_name_of(caption, used), caption, cols)
     doc = ('<?xml version="1.0" encoding="UTF-8"?>\n<office:document %s office:version="1.3" '
            'office:mimetype="application/vnd.oasis.opendocument.spreadsheet">\n%s<office:body><office:spreadsheet>%s'
            '<table:named-expressions>%s</table:named-expressions></office:spreadsheet></office:body></office:document>\n'
-           % (NS, STYLES, body, "".join(sh.names)))
+           % (NS, book.styles(), "".join(book.sheets), "".join(book.names)))
     with open(os.path.join(HERE, "Template%s.fods" % code), "w", encoding="utf-8") as f:
         f.write(doc)
 

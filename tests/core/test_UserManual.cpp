@@ -57,6 +57,7 @@ TEST(UserManual, TheLayoutWritesAWord97ManualThatTheOfficeReadsBackWithEveryChap
     EXPECT_FALSE(QFileInfo::exists(manual));
     EXPECT_TRUE(QFileInfo::exists(tmp.file(QStringLiteral("runtime/docs/HotKey.htm"))));
     EXPECT_TRUE(QFileInfo::exists(tmp.file(QStringLiteral("runtime/data/Data.fdb"))));
+    EXPECT_TRUE(QFileInfo(tmp.file(QStringLiteral("runtime/export"))).isDir()); // where the report dialogs start
     EXPECT_FALSE(QFileInfo::exists(tmp.file(QStringLiteral("runtime/docs/manual"))));
 
     const QString office = QStandardPaths::findExecutable(QStringLiteral("soffice"));

@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QSpinBox>
@@ -293,6 +294,40 @@ TEST_F(PassportsFrameTest, MarksLiveUntilTheListReopens)
 
     main->SelectAllAction->trigger();
     main->DeSelectAllAction->trigger();
+    EXPECT_EQ(list->CheckedCount(), 0);
+}
+
+TEST_F(PassportsFrameTest, MarksSurviveComingBackFromAnotherApplication)
+{
+    openMain();
+    db::Dataset* d = list->PassportMemTable;
+    auto marked = [&] {
+        QStringList names;
+        for (int r = 0; r < d->recordCount(); ++r)
+            if (d->rowValue(r, d->field(QStringLiteral("IS_CHECK")).index()).toInt() == 1)
+                names << d->rowValue(r, d->field(QStringLiteral("ORG_NAME")).index()).toString();
+        names.sort();
+        return names;
+    };
+    mark(passport["Город"]);
+    mark(passport["Район"]);
+    mark(passport["Поселение"]);
+    // Meanwhile another workstation deletes one of them; the user looks at another
+    // program and comes back: the list is read again, the marks of the passports
+    // still listed stay.
+    exec(QStringLiteral("delete from PASSPORTS where PASSPORT_ID = %1").arg(passport["Поселение"]));
+    emit qGuiApp->focusWindowChanged(nullptr);
+    emit qGuiApp->focusWindowChanged(main->windowHandle());
+    EXPECT_EQ(d->recordCount(), 6);
+    EXPECT_EQ(marked(), (QStringList{QStringLiteral("Город"), QStringLiteral("Район")}));
+    EXPECT_EQ(list->CheckedCount(), 2);
+
+    // The other reopenings clear them: a filter change, F5.
+    list->NotYearCheck->click();
+    EXPECT_EQ(list->CheckedCount(), 0);
+    list->NotYearCheck->click();
+    mark(passport["Город"]);
+    main->RefreshAction->trigger();
     EXPECT_EQ(list->CheckedCount(), 0);
 }
 

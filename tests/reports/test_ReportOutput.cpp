@@ -12,6 +12,8 @@
 #include "tests/support/TempDir.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QRegularExpression>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -62,9 +64,11 @@ protected:
         testing_support::ensureApplication();
         ui::DialogSeam::reset();
         ui::DialogSeam::setMessageAnswerer([this](const ui::DialogRequest& r) {
+            busyWhileAsked |= QApplication::overrideCursor() != nullptr;
             return r.buttons == ui::MsgButtons::OkCancel ? overwriteAnswer : int(ui::mrOk);
         });
         ui::DialogSeam::setFileAnswerer([this](const ui::DialogRequest&) {
+            busyWhileAsked |= QApplication::overrideCursor() != nullptr;
             return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
         });
         work = tmp.file(QStringLiteral("work"));
@@ -83,7 +87,12 @@ protected:
     {
         return [this](int id) -> ReportProducer {
             produced << id;
-            return [id](const QString& fods, QString*) {
+            return [this, id](const QString& fods, QString*) {
+                // What the user sees while the report is built.
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (auto* form = qobject_cast<TWaitForm*>(w); form && form->isVisible())
+                        waitTexts << form->WaitLabel->text();
+                busyWhileBuilt &= QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
                 return testing_support::writeSmallWorkbook(fods, QStringLiteral("Организация %1").arg(id), id, 10);
             };
         };
@@ -109,6 +118,9 @@ protected:
     QStringList fileAnswers;
     int overwriteAnswer = ui::mrOk;
     QList<int> produced;
+    bool busyWhileAsked = false; // the hourglass showed over a dialog or a question
+    bool busyWhileBuilt = true;  // the hourglass showed while every report was built
+    QStringList waitTexts;       // the wait window's line while each report was built
 };
 
 } // namespace
@@ -168,6 +180,10 @@ TEST_F(ReportOutputTest, ExportsWriteOnlyTheConfirmedFile)
             return q;
         }();
         ASSERT_EQ(questions.size(), c.overwrite ? 1 : 0);
+        // One question only: the dialog itself asks nothing about an existing file.
+        for (const auto& d : requests(ui::RequestKind::SaveFile))
+            EXPECT_FALSE(d.confirmOverwrite);
+        EXPECT_FALSE(busyWhileAsked);
         if (c.overwrite) {
             EXPECT_EQ(questions[0].text, QStringLiteral("Файл существует, перезаписать?"));
             EXPECT_EQ(questions[0].caption, QStringLiteral("Внимание!"));
@@ -212,6 +228,9 @@ TEST_F(ReportOutputTest, ExportsWriteOnlyTheConfirmedFile)
 
 TEST_F(ReportOutputTest, OneDialogPerPassportWithItsCleanNameAndTheCount)
 {
+    // The dialogs start in the program's "export" folder, made when missing.
+    const QString folder = QDir(ProgramDir()).filePath(QStringLiteral("export"));
+    QDir(folder).removeRecursively();
     ui::DialogSeam::clearHistory();
     fileAnswers = {out + QStringLiteral("/a.xls"), QString(), out + QStringLiteral("/a.xls")};
     overwriteAnswer = ui::mrOk;
@@ -220,9 +239,16 @@ TEST_F(ReportOutputTest, OneDialogPerPassportWithItsCleanNameAndTheCount)
                                           {4, QStringLiteral("Школа \"Ромашка\"/№5?")}};
     EXPECT_EQ(ExportReportsXls(nullptr, passports, producerFor()), 2);
     EXPECT_EQ(produced, (QList<int>{3, 5, 4}));
+    // The wait window named the passport being reported and the hourglass showed
+    // while it was built, never over a dialog or a question.
+    EXPECT_EQ(waitTexts, (QStringList{QStringLiteral("Формируется отчет: паспорт 1 из 3"),
+                                      QStringLiteral("Формируется отчет: паспорт 3 из 3")}));
+    EXPECT_TRUE(busyWhileBuilt);
+    EXPECT_FALSE(busyWhileAsked);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(QFileInfo(folder).isDir());
     const auto dialogs = requests(ui::RequestKind::SaveFile);
     ASSERT_EQ(dialogs.size(), 3);
-    const QString folder = QDir(ProgramDir()).filePath(QStringLiteral("export"));
     EXPECT_EQ(dialogs[0].text, folder + QStringLiteral("/Школа Ромашка№5.xls"));
     EXPECT_EQ(dialogs[1].text, folder + QStringLiteral("/Сад 12.xls"));
     EXPECT_EQ(dialogs[0].filter, QStringLiteral("Файлы Excel (*.xls)|*.xls|Все файлы (*.*)|*.*"));
@@ -279,7 +305,10 @@ TEST_F(ReportOutputTest, FailuresCloseTheWaitWindowAndHourglassAndTouchNothing)
     EXPECT_EQ(ExportReportsPdf(nullptr, passports, producerFor()), 0);
     const auto messages = requests(ui::RequestKind::Message);
     ASSERT_EQ(messages.size(), 2);
-    EXPECT_EQ(messages[0].text, QStringLiteral("Ошибка экспорта в PDF!\""));
+    // The office's own reason follows the message.
+    EXPECT_TRUE(messages[0].text.startsWith(QStringLiteral("Ошибка экспорта в PDF!\"\n\r"))) << messages[0].text.toStdString();
+    const QString reason = messages[0].text.mid(QStringLiteral("Ошибка экспорта в PDF!\"\n\r").size());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[А-Я].{5,}")).match(reason).hasMatch()) << reason.toStdString();
     EXPECT_EQ(messages[0].caption, QStringLiteral("Внимание!"));
     EXPECT_EQ(messages[0].icon, ui::MsgIcon::Error);
     EXPECT_EQ(messages[1].text, QStringLiteral("Всего экспортировано паспортов: 0"));
@@ -296,26 +325,38 @@ TEST_F(ReportOutputTest, FailuresCloseTheWaitWindowAndHourglassAndTouchNothing)
 TEST_F(ReportOutputTest, ShowingAppliesTheScaleOnceAndOpensInTheConfiguredViewer)
 {
     const QString first = out + QStringLiteral("/Первый отчет.xls"), second = out + QStringLiteral("/Второй #2.xls");
-    const ReportProducer produce = producerFor()(9);
-    BuildReport(produce, first, out + QStringLiteral("/Первый отчет.pdf"));
-    BuildReport(produce, second, {});
-    EXPECT_TRUE(bytes(out + QStringLiteral("/Первый отчет.pdf")).startsWith("%PDF"));
+    const QString ods = out + QStringLiteral("/mine.ods"), csv = out + QStringLiteral("/mine.csv");
+    writeBytes(ods, "old ods");
+    writeBytes(csv, "old;csv");
 
+    // "OO Calc": the configured scale goes into the first report built in the run,
+    // before it is put in place; a file the user kept (Cancel) is shown untouched.
     ReportViewerType = QStringLiteral("OO Calc");
     OOScale = 80;
     ui::DialogSeam::clearHistory();
-    ShowReport(first);
+    fileAnswers = {first, ods, csv, second};
+    overwriteAnswer = ui::mrCancel;
+    const QList<ReportPassport> passports{{9, QStringLiteral("А")}, {9, QStringLiteral("Б")}, {9, QStringLiteral("В")},
+                                          {9, QStringLiteral("Г")}};
+    EXPECT_EQ(ExportReportsXls(nullptr, passports, producerFor()), 2);
     EXPECT_EQ(OOScale, 100);
-    ShowReport(second);
+    EXPECT_EQ(bytes(ods), QByteArray("old ods"));
+    EXPECT_EQ(bytes(csv), QByteArray("old;csv"));
     const auto started = requests(ui::RequestKind::StartProgram);
-    ASSERT_EQ(started.size(), 2);
+    ASSERT_EQ(started.size(), 4);
     EXPECT_EQ(started[0].text, QStringLiteral("soffice"));
     EXPECT_EQ(started[0].arguments, QStringList{first});
-    EXPECT_EQ(started[1].arguments, QStringList{second});
+    EXPECT_EQ(started[1].arguments, QStringList{ods});
+    EXPECT_EQ(started[2].arguments, QStringList{csv});
+    EXPECT_EQ(started[3].arguments, QStringList{second});
     EXPECT_EQ(testing_support::readPageScale(first), 80);
     EXPECT_EQ(testing_support::readPageScale(second), 100);
     EXPECT_EQ(testing_support::readBackCsv(first, tmp.file(QStringLiteral("c.csv"))).value(0),
               QStringLiteral("\"Организация 9\",9,10,19"));
+    // Showing leaves the file as it is.
+    const QByteArray shown = bytes(first);
+    ShowReport(first);
+    EXPECT_EQ(bytes(first), shown);
 
     ReportViewerType = QStringLiteral("MS Excel");
     ui::DialogSeam::clearHistory();

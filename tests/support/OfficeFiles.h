@@ -4,7 +4,9 @@
 // values of a workbook read back through the private office as UTF-8 CSV.
 #include "platform/office/uOpenOffice.h"
 
+#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QString>
 #include <QStringList>
 
@@ -45,6 +47,28 @@ inline QStringList readBackCsv(const QString& workbook, const QString& csvPath)
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// The rows of a sheet (1 the first) as the office shows them, its cells separated
+// by ";" and texts in double quotes, every kind of blank as a plain one.
+inline QStringList readBackShownCells(const QString& workbook, int sheet)
+{
+    QTemporaryDir dir;
+    TOOCalc calc;
+    calc.Connect(true);
+    calc.Open(workbook, TOpenOffice::Hidden | TOpenOffice::ReadOnly, 0);
+    // ";", double quote, UTF-8, from line 1, ..., texts quoted, as shown, the sheet
+    // (written as "sheet-<its name>.csv").
+    calc.StoreToURL(FileNameToURL(dir.filePath(QStringLiteral("sheet.csv"))), QStringLiteral("Text - txt - csv (StarCalc)"),
+                    QStringLiteral("59,34,76,1,,0,true,true,true,false,false,%1").arg(sheet));
+    calc.Close();
+    const QStringList written = QDir(dir.path()).entryList({QStringLiteral("*.csv")}, QDir::Files);
+    QFile f(dir.filePath(written.value(0)));
+    if (written.size() != 1 || !f.open(QIODevice::ReadOnly))
+        return {};
+    QString text = QString::fromUtf8(f.readAll());
+    text.replace(QChar(0xA0), QLatin1Char(' ')).replace(QChar(0x202F), QLatin1Char(' '));
+    return text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 // The page scale of a workbook's first sheet.

@@ -12,7 +12,7 @@
 //   pagestyle DOC SHEET              ok NAME
 //   setpagestyle DOC SHEET NAME      ok
 //   pagescale DOC STYLE              ok PERCENT
-//   setpagescale DOC STYLE PERCENT   ok
+//   setpagescale DOC STYLE PERCENT   ok              (printed at the percentage, no longer fitted to pages)
 //   store DOC URL FILTER [OPTIONS]   ok              (a copy: storeToURL, overwriting)
 //   storeas DOC URL FILTER [OPTIONS] ok              (storeAsURL, overwriting)
 //   close DOC                        ok              (the document only)
@@ -35,6 +35,7 @@
 
 #include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
+#include <com/sun/star/beans/XPropertySetInfo.hpp>
 #include <com/sun/star/bridge/UnoUrlResolver.hpp>
 #include <com/sun/star/connection/NoConnectException.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
@@ -249,14 +250,14 @@ public:
             throw;
         } catch (const css::lang::DisposedException& e) {
             if (endRequest(true))
-                throw Failure{"the office did not answer in time"};
-            throw Failure{"the office connection was lost: " + S(e.Message), true};
+                throw Failure{"Офисный пакет не ответил вовремя"};
+            throw Failure{"Связь с офисным пакетом потеряна: " + S(e.Message), true};
         } catch (const css::uno::Exception& e) {
             if (endRequest(false))
-                throw Failure{"the office did not answer in time"};
+                throw Failure{"Офисный пакет не ответил вовремя"};
             const std::string text = S(e.Message);
             const std::string type = S(cppu::getCaughtException().getValueTypeName());
-            throw Failure{text.empty() ? type : type + ": " + text};
+            throw Failure{"Ошибка офисного пакета: " + (text.empty() ? type : type + ": " + text)};
         }
     }
 
@@ -280,7 +281,7 @@ public:
         Reference<css::lang::XComponent> doc = loader->loadComponentFromURL(
             U(url), "_blank", 0, Sequence<css::beans::PropertyValue>(args.data(), sal_Int32(args.size())));
         if (!doc.is())
-            throw Failure{"the office could not load " + url};
+            throw Failure{"Офисный пакет не открыл документ " + url};
         return doc;
     }
 
@@ -331,7 +332,7 @@ private:
         const char* tmp = std::getenv("TMPDIR");
         std::snprintf(tmpl, sizeof tmpl, "%s/tessaro-office-XXXXXX", tmp && *tmp ? tmp : "/tmp");
         if (!::mkdtemp(tmpl))
-            throw Failure{std::string("cannot make the office profile folder: ") + std::strerror(errno)};
+            throw Failure{std::string("Не удалось создать папку профиля офисного пакета: ") + std::strerror(errno)};
         profile_ = tmpl;
         std::random_device rd;
         pipe_ = "tessaro_office_" + std::to_string(::getpid()) + "_" + std::to_string(rd());
@@ -361,7 +362,7 @@ private:
                     continue;
                 }
                 removeProfile();
-                throw Failure{"the office ended while starting (status " + std::to_string(status) + ")"};
+                throw Failure{"Офисный пакет завершился при запуске (код " + std::to_string(status) + ")"};
             }
             try {
                 Reference<css::uno::XInterface> remote = resolver->resolve(connect);
@@ -375,7 +376,7 @@ private:
             }
             if (Clock::now() > deadline) {
                 stop(false);
-                throw Failure{"the office did not start in time"};
+                throw Failure{"Офисный пакет не запустился вовремя"};
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
@@ -390,7 +391,7 @@ private:
         const pid_t parent = ::getpid();
         const pid_t pid = ::fork();
         if (pid < 0)
-            throw Failure{std::string("cannot start the office: ") + std::strerror(errno)};
+            throw Failure{std::string("Не удалось запустить офисный пакет: ") + std::strerror(errno)};
         if (pid == 0) {
             // Goes down with the helper, whatever ends it; never writes into the
             // helper's reply channel.
@@ -417,7 +418,7 @@ private:
         try {
             local_ = cppu::defaultBootstrap_InitialComponentContext();
         } catch (const css::uno::Exception& e) {
-            throw Failure{"the UNO runtime could not start: " + S(e.Message)};
+            throw Failure{"Не удалось запустить среду UNO офисного пакета: " + S(e.Message)};
         }
     }
 
@@ -502,7 +503,7 @@ long number(const std::string& s)
     char* end = nullptr;
     const long v = std::strtol(s.c_str(), &end, 10);
     if (s.empty() || *end)
-        throw Failure{"not a number: " + s};
+        throw Failure{"Не число: " + s};
     return v;
 }
 
@@ -516,7 +517,7 @@ public:
         const std::string& cmd = f[0];
         auto need = [&](size_t n) {
             if (f.size() < n + 1)
-                throw Failure{cmd + ": too few arguments"};
+                throw Failure{"Запросу " + cmd + " не хватает аргументов"};
         };
         if (cmd == "quit") {
             reply({"ok"});
@@ -582,7 +583,14 @@ public:
             need(3);
             auto doc = document(f[1]);
             const auto scale = sal_Int16(number(f[3]));
-            office_.run([&] { pageStyle(doc, f[2])->setPropertyValue("PageScale", css::uno::Any(scale)); });
+            office_.run([&] {
+                auto style = pageStyle(doc, f[2]);
+                // A scale to a number of pages would take precedence over the percentage.
+                for (const char* fit : {"ScaleToPages", "ScaleToPagesX", "ScaleToPagesY"})
+                    if (style->getPropertySetInfo()->hasPropertyByName(OUString::createFromAscii(fit)))
+                        style->setPropertyValue(OUString::createFromAscii(fit), css::uno::Any(sal_Int16(0)));
+                style->setPropertyValue("PageScale", css::uno::Any(scale));
+            });
             reply({"ok"});
         } else if (cmd == "store" || cmd == "storeas") {
             need(3);
@@ -609,7 +617,7 @@ public:
             });
             reply({"ok"});
         } else {
-            throw Failure{"unknown request: " + cmd};
+            throw Failure{"Неизвестный запрос: " + cmd};
         }
         return true;
     }
@@ -620,7 +628,7 @@ private:
         office_.ensure();
         auto it = office_.documents.find(number(id));
         if (it == office_.documents.end())
-            throw Failure{"no such document: " + id};
+            throw Failure{"Нет документа " + id};
         return it->second;
     }
 
@@ -634,7 +642,7 @@ private:
     {
         auto all = sheets(doc);
         if (index < 0 || index >= all->getCount())
-            throw Failure{"no sheet " + std::to_string(index)};
+            throw Failure{"Нет листа " + std::to_string(index)};
         return Reference<css::beans::XPropertySet>(all->getByIndex(sal_Int32(index)), UNO_QUERY_THROW);
     }
 
@@ -682,9 +690,9 @@ int main(int argc, char** argv)
             } catch (const Failure& f) {
                 reply({"error", f.message});
             } catch (const css::uno::Exception& e) {
-                reply({"error", S(e.Message)});
+                reply({"error", "Ошибка офисного пакета: " + S(e.Message)});
             } catch (const std::exception& e) {
-                reply({"error", e.what()});
+                reply({"error", std::string("Ошибка помощника офисного пакета: ") + e.what()});
             }
         }
         office.documents.clear();

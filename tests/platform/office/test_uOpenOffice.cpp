@@ -259,7 +259,7 @@ TEST(OfficeLifecycle, AnOfficeThatDoesNotAnswerIsEndedAndReplaced)
         calc.Open(fods, TOpenOffice::Hidden, 0);
         FAIL() << "a frozen office answered";
     } catch (const office::Error& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("the office did not answer in time"));
+        EXPECT_EQ(e.message(), QStringLiteral("Офисный пакет не ответил вовремя"));
     }
     EXPECT_TRUE(waitDead(hung));
     EXPECT_FALSE(QFileInfo::exists(profile));
@@ -267,4 +267,74 @@ TEST(OfficeLifecycle, AnOfficeThatDoesNotAnswerIsEndedAndReplaced)
     EXPECT_NE(helper.officePid(), hung);
     helper.shutdown();
     office::Helper::setRequestTimeout(120);
+}
+
+namespace {
+
+// Counts the key presses that reach it.
+class KeyCounter : public QObject {
+public:
+    int keys = 0;
+
+protected:
+    bool event(QEvent* e) override
+    {
+        if (e->type() == QEvent::KeyPress)
+            ++keys;
+        return QObject::event(e);
+    }
+};
+
+} // namespace
+
+TEST(OfficeHelper, TheApplicationThreadServesEventsWhileARequestWaits)
+{
+    app();
+    TempDir tmp;
+    // A helper that answers only once the flag file exists (or after ten seconds,
+    // saying it never saw it): the flag is made by a timer of the waiting thread.
+    const QString flag = tmp.file(QStringLiteral("flag")), script = tmp.file(QStringLiteral("slow-helper.sh"));
+    {
+        QFile f(script);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\n"
+                "while IFS= read -r line; do\n"
+                "  case \"$line\" in quit*) echo ok; exit 0;; esac\n"
+                "  i=0; while [ ! -e \"$SLOW_HELPER_FLAG\" ] && [ $i -lt 100 ]; do sleep 0.1; i=$((i+1)); done\n"
+                "  if [ -e \"$SLOW_HELPER_FLAG\" ]; then printf 'ok\\tseen\\n'; else printf 'ok\\tunseen\\n'; fi\n"
+                "done\n");
+        f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+    }
+    qputenv("SLOW_HELPER_FLAG", flag.toLocal8Bit());
+    office::Helper::setProgram(script);
+
+    KeyCounter receiver;
+    bool nestedRefused = false;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        // The user's input meanwhile is dropped, not kept for later.
+        QCoreApplication::postEvent(&receiver, new QEvent(QEvent::KeyPress));
+        // A request from an event served meanwhile fails at once.
+        try {
+            office::Helper::instance().call({QStringLiteral("status")});
+        } catch (const office::Error&) {
+            nestedRefused = true;
+        }
+        QFile(flag).open(QIODevice::WriteOnly);
+    });
+    timer.start(0);
+    EXPECT_EQ(office::Helper::instance().call({QStringLiteral("start")}), QStringList{QStringLiteral("seen")});
+    EXPECT_TRUE(nestedRefused);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(receiver.keys, 0);
+
+    // The next request works as usual.
+    QCoreApplication::postEvent(&receiver, new QEvent(QEvent::KeyPress));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(receiver.keys, 1);
+    EXPECT_EQ(office::Helper::instance().call({QStringLiteral("status")}), QStringList{QStringLiteral("seen")});
+    office::Helper::instance().shutdown();
+    office::Helper::setProgram({});
+    qunsetenv("SLOW_HELPER_FLAG");
 }

@@ -5,8 +5,11 @@
 
 #include <QDate>
 #include <QFile>
+#include <QRegularExpression>
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using report::FillError;
 using report::FodsReport;
@@ -293,7 +296,7 @@ TEST_F(FodsReportTest, BandThatCannotGrowFailsNamingTheDataset)
         FAIL();
     } catch (const FillError& e) {
         EXPECT_TRUE(e.message().contains("S")) << e.message().toStdString();
-        EXPECT_TRUE(e.message().contains("dataset S ")) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("набора данных S "))) << e.message().toStdString();
     }
 }
 
@@ -367,4 +370,44 @@ TEST_F(FodsReportTest, RunWritesTheWorkbookAndNeverOverwrites)
     EXPECT_THROW(rep.run(dir.file("missing.fods"), dir.file("other.fods")), FillError);
     EXPECT_FALSE(QFile::exists(dir.file("other.fods")));
     EXPECT_THROW(rep.fill("<office:document><unclosed>"), FillError);
+}
+
+TEST_F(FodsReportTest, FailuresSpeakRussianWithTheSystemsReasonApart)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> run;
+        bool detail; // the system's own reason kept apart for the log
+    };
+    testing_support::TempDir dir;
+    const QString in = dir.file("t.fods"), out = dir.file("out.fods");
+    {
+        QFile f(in);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(templ(row({"x"})));
+    }
+    {
+        QFile f(out);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const Case cases[] = {
+        {"unknown dataset", [&] { rep.fill(templ(row({"&lt;#NOPE.NAME&gt;"}))); }, false},
+        {"unknown column", [&] { rep.fill(templ(row({"&lt;#ORG.NOPE&gt;"}))); }, false},
+        {"band of an unknown dataset", [&] { rep.fill(templ(row({"x"}), band("__S9__", 1, 1))); }, false},
+        {"not XML", [&] { rep.fill("<office:document><unclosed>"); }, true},
+        {"no spreadsheet", [&] { rep.fill("<a/>"); }, false},
+        {"missing template", [&] { rep.run(dir.file("missing.fods"), dir.file("o.fods")); }, true},
+        {"existing output", [&] { rep.run(in, out); }, false},
+        {"output in a missing folder", [&] { rep.run(in, dir.file("no/such/folder/o.fods")); }, true},
+    };
+    const QRegularExpression russianStart(QStringLiteral("^[А-Я]"));
+    for (const Case& c : cases) {
+        try {
+            c.run();
+            ADD_FAILURE() << c.what;
+        } catch (const FillError& e) {
+            EXPECT_TRUE(russianStart.match(e.message()).hasMatch()) << c.what << ": " << e.message().toStdString();
+            EXPECT_EQ(!e.detail().isEmpty(), c.detail) << c.what << ": " << e.detail().toStdString();
+        }
+    }
 }
