@@ -3,6 +3,7 @@
 #include "core/DataUnit.h"
 #include "core/WaitFormUnit.h"
 #include "core/appUtil.h"
+#include "organisations/OrgCodes.h"
 #include "platform/db/Dataset.h"
 #include "platform/report/FodsReport.h"
 
@@ -88,16 +89,6 @@ QString objectBlocksSql(const QString& section, const QString& objects, const QS
         .arg(section, key, objects, hasRows, nameColumn, decoded(rules));
 }
 
-// A stored code as text with its leading zeros: padded to the first of the
-// widths that holds it; a longer value stays whole (null stays null).
-QString paddedCode(const QString& column, std::initializer_list<int> widths)
-{
-    const QString text = QStringLiteral("cast(%1 as varchar(20))").arg(column);
-    QString e = QStringLiteral("case");
-    for (int w : widths)
-        e += QStringLiteral(" when char_length(%1) <= %2 then lpad(%1, %2, '0')").arg(text).arg(w);
-    return e + QStringLiteral(" else %1 end").arg(text);
-}
 
 const QString kFksColumns = QStringLiteral(
     "k.NAME, s.NUM_ROW, s.NUMBER_HOURS, s.NUMBER_MEROP, s.NUMBER_MEST, s.NUMBER_PEOPLE, s.NUMBER_SECTION, "
@@ -132,8 +123,8 @@ TReportData::TReportData(TData* data, QObject* parent)
                        "left join TBL_LEGAL_FORM lf on lf.ID = o.OPF_ID left join TBL_OKVED okv on okv.ID = o.OKVED_ID "
                        "left join TBL_FORM_SOB fs on fs.ID = o.OKFS_ID left join TBL_OKATO oka on oka.ID = o.OKATO_ID "
                        "where o.ORG_ID = :ID")
-            .arg(paddedCode(QStringLiteral("o.INN"), {10, 12}), paddedCode(QStringLiteral("o.KPP"), {9}),
-                 paddedCode(QStringLiteral("o.OKPO_CODE"), {8, 10})));
+            .arg(PaddedCodeSql(QStringLiteral("o.INN"), InnLengths), PaddedCodeSql(QStringLiteral("o.KPP"), KppLengths),
+                 PaddedCodeSql(QStringLiteral("o.OKPO_CODE"), OkpoLengths)));
     const QString address = QStringLiteral(
         "select a.ZIP, r.NAME as REGION, m.NAME as SUBREGION, a.TOWN, a.STREET, a.HOUSE from ADDRESS a "
         "left join TBL_REG_RF r on r.ID = a.REGION left join TBL_MUN_AREA m on m.ID = a.SUBREGION where a.ADDRESS_ID = :ID");

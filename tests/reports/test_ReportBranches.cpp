@@ -119,6 +119,8 @@ TEST_F(ReportBranchesTest, EveryPdfPageHoldsTheRowLabelsOfTheValuesOnIt)
                         v = QStringLiteral("'%1'").arg(r);
                     else if (name == QLatin1String("POK_NAME"))
                         v = QLatin1Char('\'') + label + QLatin1Char('\'');
+                    else if (name == QLatin1String("POK_VERSION"))
+                        v = rowKey; // one row per indicator, as the sections keep them
                     else if (name == QLatin1String("KIND_ORG_ID"))
                         v = kind;
                     else if (name == QLatin1String("OKVED_ID"))
