@@ -514,6 +514,8 @@ struct Dataset::Impl {
     // Runs the SQL and returns its rows (data fields only).
     QVector<Row> fetch(Transaction* t)
     {
+        if (db)
+            db->recoverIfLost();
         std::shared_ptr<fb::Statement> prepared;
         if (keepPrepared && kept && kept->connection() == db.data()) {
             kept->setTransaction(t);

@@ -101,6 +101,8 @@ bool Transaction::active() const { return d->tra != nullptr; }
 
 void Transaction::start()
 {
+    if (d->db)
+        d->db->recoverIfLost();
     if (d->tra)
         throw ClientError(QStringLiteral("The transaction is already active"));
     if (!d->db || !d->db->connected())
@@ -121,6 +123,8 @@ void Transaction::start()
 
 void Transaction::ensureStarted()
 {
+    if (d->db)
+        d->db->recoverIfLost();
     if (!d->tra)
         start();
 }
@@ -199,6 +203,15 @@ bool Transaction::readOnly() const
 void Transaction::releaseDatasets()
 {
     d->closeDatasets(false);
+}
+
+void Transaction::connectionLost()
+{
+    d->statements.clear();
+    if (d->tra) {
+        fb::Ref<ITransaction> t(std::exchange(d->tra, nullptr));
+        fb::rollbackQuietly(t);
+    }
 }
 
 void Transaction::connectionClosing()

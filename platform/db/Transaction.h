@@ -42,6 +42,9 @@ public:
     void attachDataset(Dataset* ds);
     void detachDataset(Dataset* ds);
     void connectionClosing(); // the connection goes: ends the transaction quietly (rollback when still active)
+    // The attachment was lost: the transaction ends without closing its datasets
+    // (their rows stay as they are) and lets its statements go.
+    void connectionLost();
     void releaseDatasets();   // closes the datasets read in it without running their event handlers
     // Statements prepared in a write transaction, kept for reuse until it ends.
     std::shared_ptr<fb::Statement> keptStatement(const QString& text) const;

@@ -115,4 +115,82 @@ TEST_F(ServerTest, TheServiceManagerBringsAShutDownDatabaseOnline)
     EXPECT_TRUE(again.connected());
 }
 
+// A server that goes away and comes back: the next use of the connection after
+// the restart attaches again and carries on, the rows read before stay, and
+// while the server is away every use fails as a lost connection.
+TEST_F(ServerTest, AConnectionAttachesAgainOnceTheServerIsBack)
+{
+    Connection c;
+    connect(c, "SYSDBA", server.sysdbaPassword());
+    c.executeImmediate("create table T_KEPT (ID integer, NAME varchar(20))");
+    c.executeImmediate("insert into T_KEPT values (1, 'one')");
+    Transaction read(&c, {"read_committed", "rec_version", "read"});
+    Dataset rows(&c, &read);
+    rows.setSQL("select ID, NAME from T_KEPT");
+    rows.open();
+    Transaction write(&c, {"read_committed", "rec_version", "nowait"});
+    write.start();
+
+    server.stop();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        try {
+            c.executeImmediate("insert into T_KEPT values (2, 'two')");
+            FAIL() << "written to a stopped server";
+        } catch (const EngineError& e) {
+            EXPECT_TRUE(e.isConnectionLost()) << e.message().toStdString();
+        }
+    }
+    EXPECT_TRUE(rows.active());
+
+    server.start();
+    c.executeImmediate("insert into T_KEPT values (2, 'two')");
+    EXPECT_FALSE(write.active()); // it ended with the old attachment
+    EXPECT_EQ(rows.recordCount(), 1);
+    EXPECT_EQ(rows.field("NAME").asString(), "one");
+    rows.close();
+    rows.open();
+    EXPECT_EQ(rows.recordCount(), 2);
+    write.start();
+    Dataset insert(&c, &write);
+    insert.setSQL("insert into T_KEPT values (3, 'three')");
+    insert.execSQL();
+    write.commit();
+    ScopedTransaction t(&c);
+    EXPECT_EQ(selectValue(&c, t.get(), "select count(*) from T_KEPT").toLongLong(), 3);
+}
+
+// A server that stops answering (its process frozen): a call that waits on it
+// ends with a lost-connection error instead of waiting for ever, and once the
+// server answers again the connection carries on.
+TEST_F(ServerTest, ACallOnAFrozenServerEndsAsALostConnection)
+{
+    const int limit = Connection::serverWaitLimit();
+    Connection::setServerWaitLimit(1);
+    Connection c;
+    connect(c, "SYSDBA", server.sysdbaPassword());
+    c.executeImmediate("create table T_WAIT (ID integer)");
+
+    server.pause();
+    try {
+        c.executeImmediate("insert into T_WAIT values (1)");
+        ADD_FAILURE() << "written to a frozen server";
+    } catch (const EngineError& e) {
+        EXPECT_TRUE(e.isConnectionLost()) << e.message().toStdString();
+    }
+    // While it is frozen, attaching again is bounded as well.
+    try {
+        c.executeImmediate("insert into T_WAIT values (1)");
+        ADD_FAILURE() << "written to a frozen server";
+    } catch (const EngineError& e) {
+        EXPECT_TRUE(e.isConnectionLost()) << e.message().toStdString();
+    }
+
+    server.resume();
+    c.executeImmediate("insert into T_WAIT values (2)");
+    ScopedTransaction t(&c);
+    EXPECT_EQ(selectValue(&c, t.get(), "select list(ID) from T_WAIT").toString(), "2");
+    Connection::setServerWaitLimit(limit);
+}
+
 } // namespace
