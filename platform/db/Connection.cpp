@@ -227,6 +227,17 @@ CallMark::~CallMark()
 
 } // namespace fb
 
+bool userNameFits(const QString& name)
+{
+    return name.toUtf8().size() <= MaxUserNameBytes;
+}
+
+void checkUserName(const QString& name)
+{
+    if (!userNameFits(name))
+        throw ClientError(QStringLiteral("The user name \"%1\" is longer than %2 bytes").arg(name).arg(MaxUserNameBytes));
+}
+
 void Connection::setServerWaitLimit(int seconds)
 {
     waitLimit.store(qMax(1, seconds));
@@ -372,6 +383,7 @@ void Connection::open()
         if (!key.isEmpty() && !known.contains(key))
             throw ClientError(QStringLiteral("Unknown connection parameter \"%1\"").arg(key));
     }
+    checkUserName(param(QStringLiteral("user_name")));
     const QString charset = param(QStringLiteral("lc_ctype")).trimmed().isEmpty()
         ? QStringLiteral("UTF8") : param(QStringLiteral("lc_ctype")).trimmed();
     fb::Status st;
@@ -464,6 +476,7 @@ void Connection::createDatabase(const QString& extraDdl)
 {
     if (d->att)
         throw ClientError(QStringLiteral("The connection is already open"));
+    checkUserName(param(QStringLiteral("user_name")));
     QString sql = QStringLiteral("CREATE DATABASE ") + quoted(d->name);
     if (!param(QStringLiteral("user_name")).isEmpty())
         sql += QStringLiteral(" USER ") + quoted(param(QStringLiteral("user_name")));

@@ -92,6 +92,14 @@ private:
     std::unique_ptr<Impl> d;
 };
 
+// The longest login name a server takes, in bytes of UTF-8 (the character set
+// in which this layer sends names): Firebird 3 servers abort on a longer one,
+// for every client at once. Connections and services refuse a longer name with a
+// ClientError before anything is sent.
+constexpr int MaxUserNameBytes = 31;
+bool userNameFits(const QString& name);
+void checkUserName(const QString& name); // ClientError when it does not fit
+
 // Access to the process's client library objects.
 Firebird::IMaster* master();
 Firebird::IUtil* util();

@@ -45,6 +45,7 @@ void Services::attach()
 {
     if (d->svc)
         return;
+    checkUserName(d->user);
     const QString name = d->host.isEmpty() ? QStringLiteral("service_mgr") : d->host + QStringLiteral(":service_mgr");
     fb::Status st;
     fb::guarded([&] {
@@ -212,6 +213,7 @@ QList<Services::User> Services::displayUsers(const QString& userName)
 {
     if (!d->svc)
         throw ClientError(QStringLiteral("The service manager is not attached"));
+    checkUserName(userName);
     ActionBlock b(isc_action_svc_display_user_adm);
     if (!userName.isEmpty())
         b.text(isc_spb_sec_username, userName);
@@ -246,6 +248,7 @@ QList<Services::User> Services::displayUsers(const QString& userName)
 
 void Services::addUser(const User& user, const QString& password)
 {
+    checkUserName(user.userName);
     run(ActionBlock(isc_action_svc_add_user)
             .text(isc_spb_sec_username, user.userName)
             .text(isc_spb_sec_password, password)
@@ -257,6 +260,7 @@ void Services::addUser(const User& user, const QString& password)
 
 void Services::modifyUser(const User& user, const QString& password)
 {
+    checkUserName(user.userName);
     ActionBlock b(isc_action_svc_modify_user);
     b.text(isc_spb_sec_username, user.userName);
     if (!password.isEmpty())
@@ -269,6 +273,7 @@ void Services::modifyUser(const User& user, const QString& password)
 
 void Services::deleteUser(const QString& userName)
 {
+    checkUserName(userName);
     run(ActionBlock(isc_action_svc_delete_user).text(isc_spb_sec_username, userName).bytes());
 }
 

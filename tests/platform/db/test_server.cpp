@@ -193,4 +193,31 @@ TEST_F(ServerTest, ACallOnAFrozenServerEndsAsALostConnection)
     Connection::setServerWaitLimit(limit);
 }
 
+// A login name longer than the server takes is refused by the connection and
+// the service manager before it is sent: the server stays up for everyone.
+TEST_F(ServerTest, ANameTooLongForTheServerIsNeverSent)
+{
+    const QString longNames[] = {QString(32, u'A'), QString(16, u'Ж')};
+    for (const QString& name : longNames) {
+        SCOPED_TRACE(name.toStdString());
+        Connection c;
+        EXPECT_THROW(connect(c, name, "x"), ClientError);
+        Services s;
+        s.setServer(server.host());
+        s.setCredentials(name, "x");
+        EXPECT_THROW(s.attach(), ClientError);
+        Services admin;
+        admin.setServer(server.host());
+        admin.setCredentials("SYSDBA", server.sysdbaPassword());
+        admin.attach();
+        Services::User user;
+        user.userName = name;
+        EXPECT_THROW(admin.addUser(user, "x1"), ClientError);
+        EXPECT_THROW(admin.deleteUser(name), ClientError);
+    }
+    Connection c;
+    connect(c, "SYSDBA", server.sysdbaPassword());
+    EXPECT_TRUE(c.connected());
+}
+
 } // namespace
