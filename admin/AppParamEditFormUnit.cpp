@@ -625,14 +625,28 @@ void TAppParamEditForm::StoreSettings()
 void TAppParamEditForm::SaveActionExecute()
 {
     StoreSettings();
-    SaveConfig();
+    if (!WriteSettings())
+        ui::SetModalResult(this, ui::mrNone);
 }
 
 void TAppParamEditForm::ApplyActionExecute()
 {
     StoreSettings();
-    SaveConfig();
-    LoadConfig();
+    if (WriteSettings())
+        LoadConfig();
+}
+
+bool TAppParamEditForm::WriteSettings()
+{
+    // A file that cannot be written is said in the user's words; the window
+    // stays open with what was typed.
+    try {
+        SaveConfig();
+        return true;
+    } catch (const AppError& e) {
+        ui::MessageBox(this, e.message(), QStringLiteral("Внимание!"), ui::MsgIcon::Error, ui::MsgButtons::Ok);
+        return false;
+    }
 }
 
 void TAppParamEditForm::CancelActionExecute()

@@ -158,7 +158,10 @@ void SaveConfig()
         ini.writeString(upd, QStringLiteral("UpdateServProxyUser"), UpdateServProxyUser);
         ini.writeString(upd, QStringLiteral("UpdateServProxyPass"), UpdateServProxyPass);
     } catch (const ini::IniError& e) {
-        throw AppError(e.message());
+        WriteLog(e.message());
+        throw AppError(QStringLiteral("Не удалось записать файл настроек %1: файл недоступен для записи или на диске "
+                                      "нет места. Настройки не сохранены.")
+                           .arg(IniFileName));
     }
 }
 

@@ -240,7 +240,10 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
     QSaveFile out(fileName_);
     out.setDirectWriteFallback(true);
     const QByteArray all = doc.bytes();
-    if (!out.open(QIODevice::WriteOnly) || out.write(all) != all.size() || !out.commit())
+    // Every byte must have reached the file before it replaces the old one (a
+    // full disk or a size limit shows only when the buffer goes out).
+    if (!out.open(QIODevice::WriteOnly) || out.write(all) != all.size() || !out.flush()
+        || out.error() != QFileDevice::NoError || !out.commit())
         throw IniError(QStringLiteral("Unable to write to %1").arg(fileName_));
 }
 
