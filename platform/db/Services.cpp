@@ -1,7 +1,9 @@
 #include "Services.h"
 
 #include "Connection.h"
+#include "Dataset.h"
 #include "FbInternal.h"
+#include "Transaction.h"
 
 #include <ibase.h>
 
@@ -207,6 +209,25 @@ void Services::restore(const QString& backupFile, const QString& database, bool 
         b.flag(isc_spb_verbose);
     b.number(isc_spb_options, isc_spb_res_replace);
     run(b.bytes());
+
+    // A backup that ends too early (a truncated file) ends the service's output
+    // without an error: the restore stops before it brings the database online,
+    // so a database left shut down is a restore that did not finish.
+    Connection check;
+    check.setDatabaseName(d->host.isEmpty() ? database : d->host + u':' + database);
+    if (!d->user.isEmpty())
+        check.params() << QStringLiteral("user_name=") + d->user;
+    if (!d->password.isEmpty())
+        check.params() << QStringLiteral("password=") + d->password;
+    check.open();
+    Transaction t(&check, {QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("read")});
+    const QVariant mode = selectValue(&check, &t, QStringLiteral("select MON$SHUTDOWN_MODE from MON$DATABASE"));
+    t.commit();
+    check.close();
+    if (mode.toInt() != 0)
+        throw ClientError(QStringLiteral("The restore did not finish (the backup is incomplete): the database %1 "
+                                         "was left shut down")
+                              .arg(database));
 }
 
 QList<Services::User> Services::displayUsers(const QString& userName)
@@ -282,12 +303,12 @@ void Services::run(const QByteArray& spb)
     if (!d->svc)
         throw ClientError(QStringLiteral("The service manager is not attached"));
     fb::Status st;
+    QString errorLine;
     fb::guarded([&] {
         d->svc->start(&st, unsigned(spb.size()), reinterpret_cast<const unsigned char*>(spb.constData()));
         // Read the output until the service reports its end (an empty line).
         const unsigned char request[] = {isc_info_svc_line};
         unsigned char buf[16384];
-        QByteArray pending;
         for (;;) {
             d->svc->query(&st, 0, nullptr, sizeof request, request, sizeof buf, buf);
             const unsigned char* p = buf;
@@ -297,10 +318,16 @@ void Services::run(const QByteArray& spb)
             if (len == 0)
                 break;
             const QByteArray line(reinterpret_cast<const char*>(p + 3), int(len));
+            const QString text = fb::decodeText(line.constData());
+            if (errorLine.isEmpty() && text.contains(QLatin1String("ERROR:")))
+                errorLine = text.trimmed();
             if (onOutput)
-                onOutput(fb::decodeText(line.constData()));
+                onOutput(text);
         }
     });
+    // An error the service only wrote into its output is a failure all the same.
+    if (!errorLine.isEmpty())
+        throw ClientError(errorLine);
 }
 
 } // namespace db
