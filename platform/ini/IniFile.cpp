@@ -1,6 +1,7 @@
 #include "platform/ini/IniFile.h"
 
 #include "platform/text/Cp1251.h"
+#include "platform/text/FileRead.h"
 
 #include <QFile>
 #include <QList>
@@ -65,12 +66,16 @@ bool sameName(const QString& a, const QString& b)
 
 class Document {
 public:
+    // A file that cannot be opened is empty; one that is no regular file or is
+    // larger than any settings file is refused (a write would replace it).
     explicit Document(const QString& fileName)
     {
-        QFile f(fileName);
-        if (!f.open(QIODevice::ReadOnly))
-            return;
-        load(f.readAll());
+        try {
+            load(text::ReadWholeFile(fileName, MaxIniFileBytes));
+        } catch (const text::FileReadError& e) {
+            if (e.kind() != text::FileReadError::Kind::CannotOpen)
+                throw IniError(e.message());
+        }
     }
 
     // Text held in memory: Windows-1251, or UTF-8 when its byte-order mark leads.
