@@ -58,6 +58,10 @@ void Services::attach()
             spb->insertString(&st, isc_spb_user_name, d->user.toUtf8().constData());
         if (!d->password.isEmpty())
             spb->insertString(&st, isc_spb_password, d->password.toUtf8().constData());
+        // A server waits at most the connections' bound for the answer to attaching.
+        if (!d->host.isEmpty())
+            spb->insertString(&st, isc_spb_config,
+                              QStringLiteral("ConnectionTimeout = %1").arg(Connection::serverWaitLimit()).toLatin1().constData());
         fb::Ref<IProvider> prov(master()->getDispatcher());
         d->svc = prov->attachServiceManager(&st, name.toUtf8().constData(), spb.length(st), spb.buffer(st));
     });

@@ -186,6 +186,17 @@ TEST_F(ServerTest, ACallOnAFrozenServerEndsAsALostConnection)
         EXPECT_TRUE(e.isConnectionLost()) << e.message().toStdString();
     }
 
+    // The service manager's attaching is bounded too.
+    Services s;
+    s.setServer(server.host());
+    s.setCredentials("SYSDBA", server.sysdbaPassword());
+    try {
+        s.attach();
+        ADD_FAILURE() << "attached to a frozen server";
+    } catch (const EngineError& e) {
+        EXPECT_TRUE(e.isConnectionLost()) << e.message().toStdString();
+    }
+
     server.resume();
     c.executeImmediate("insert into T_WAIT values (2)");
     ScopedTransaction t(&c);
