@@ -1,0 +1,114 @@
+// A section's save while the private Firebird server is away: stopped, or frozen
+// (its process stopped, so that it answers nothing). The save returns with the
+// lost-connection message and keeps the typed value; once the server answers
+// again, the next save of the same window stores it without a restart.
+#include "EditorFixture.h"
+#include "tests/support/FirebirdServer.h"
+
+#include "passport/FRGridBaseFrameUnit.h"
+#include "platform/ui/DataGrid.h"
+
+#include <QFile>
+#include <QTabWidget>
+#include <functional>
+
+namespace {
+
+const int kStaffTab = 4; // "Раздел 4: Кадровый состав учреждения" of a health passport
+
+class SectionServerLossTest : public EditorFixture {
+protected:
+    void SetUp() override
+    {
+        EditorFixture::SetUp();
+        passport = addPassport(addOrg(1));
+        data.reset();
+        Data = nullptr;
+        server = std::make_unique<testing_support::FirebirdServer>();
+        const QString onServer = server->dataDir() + QStringLiteral("/Server.fdb");
+        ASSERT_TRUE(QFile::copy(dbPath, onServer));
+        Server = server->host();
+        DbFile = onServer;
+        UserName = QStringLiteral("SYSDBA");
+        Password = server->sysdbaPassword();
+        try {
+            data = std::make_unique<TData>();
+            data->DataModuleCreate();
+        } catch (const db::Error& e) {
+            GTEST_SKIP() << "the test server cannot serve the program's connection: " << e.message().toStdString();
+        }
+        limit = db::Connection::serverWaitLimit();
+        db::Connection::setServerWaitLimit(1);
+    }
+    void TearDown() override
+    {
+        db::Connection::setServerWaitLimit(limit);
+        form.reset();
+        data.reset();
+        Data = nullptr;
+        EditorFixture::TearDown();
+        server.reset();
+        Server.clear();
+    }
+
+    QString stored(qlonglong row) const
+    {
+        db::ScopedTransaction t(Data->Db);
+        const QVariant v = db::selectValue(
+            Data->Db, t.get(), QStringLiteral("select POST_COUNT from S4_UNIVERSAL where S4_UNIVERSAL_ID = %1").arg(row));
+        return v.isNull() ? QStringLiteral("<null>") : v.toString();
+    }
+
+    std::unique_ptr<testing_support::FirebirdServer> server;
+    std::unique_ptr<TPassportEditForm> form;
+    int passport = 0;
+    int limit = 0;
+};
+
+TEST_F(SectionServerLossTest, TheTypedValueIsStoredOnceTheServerIsBack)
+{
+    form = openEditor(passport);
+    form->show();
+    form->PassportEditFrame->PassportSectionPageControl->setCurrentIndex(kStaffTab);
+    auto* grid = qobject_cast<TFRGridBaseFrame*>(form->PassportEditFrame->TabFrames(kStaffTab).value(0));
+    ASSERT_NE(grid, nullptr);
+    // The first row the user may type into (no title, group or locked row).
+    db::Dataset* q = grid->Query;
+    const int column = grid->DataGrid->columnIndex(QStringLiteral("POST_COUNT"));
+    for (q->first(); !q->eof(); q->next())
+        if (!grid->IsTitleRow() && (!grid->DataGrid->onCellEditable || grid->DataGrid->onCellEditable(q->recNo(), column)))
+            break;
+    ASSERT_FALSE(q->eof());
+    const qlonglong row = q->field(QStringLiteral("S4_UNIVERSAL_ID")).asInteger();
+
+    struct Case {
+        const char* name;
+        QString typed;
+        std::function<void(testing_support::FirebirdServer&)> away, back;
+    } cases[] = {
+        {"stopped and started again", QStringLiteral("7"), [](auto& s) { s.stop(); }, [](auto& s) { s.start(); }},
+        {"frozen and let go", QStringLiteral("8"), [](auto& s) { s.pause(); }, [](auto& s) { s.resume(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(q->locate(QStringLiteral("S4_UNIVERSAL_ID"), {row}));
+        q->edit();
+        q->field(QStringLiteral("POST_COUNT")).setAsString(c.typed);
+
+        c.away(*server);
+        asked.clear();
+        grid->SaveAction->trigger(); // Ctrl+S
+        ASSERT_EQ(asked.size(), 1);
+        EXPECT_TRUE(asked[0].text.contains(QStringLiteral("Нет связи с сервером базы данных"))) << asked[0].text.toStdString();
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_EQ(q->field(QStringLiteral("POST_COUNT")).asString(), c.typed);
+
+        c.back(*server);
+        asked.clear();
+        grid->SaveAction->trigger();
+        EXPECT_TRUE(asked.isEmpty()) << (asked.isEmpty() ? std::string() : asked[0].text.toStdString());
+        EXPECT_EQ(stored(row), c.typed);
+    }
+}
+
+} // namespace
