@@ -434,7 +434,11 @@ void Connection::recoverIfLost()
             t->connectionLost();
         emit detaching();
         d->lost = true;
-        d->detach();
+        try {
+            d->detach();
+        } catch (const Error&) {
+            // a detach from a lost server fails; the attachment is let go all the same
+        }
     }
     open();
 }

@@ -57,7 +57,6 @@ protected:
             asked << r.text;
             return ui::mrOk;
         });
-        limit = db::Connection::serverWaitLimit();
         db::Connection::setServerWaitLimit(1);
     }
     void TearDown() override
@@ -83,7 +82,7 @@ protected:
     std::unique_ptr<testing_support::FirebirdServer> server;
     std::unique_ptr<TData> data;
     QStringList asked;
-    int limit = 0;
+    int limit = db::Connection::serverWaitLimit();
 };
 
 TEST_F(ServerLossTest, ASaveWhileTheServerIsAwayIsStoredOnceItIsBack)

@@ -3,12 +3,10 @@
 // lost-connection message and keeps the typed value; once the server answers
 // again, the next save of the same window stores it without a restart.
 #include "EditorFixture.h"
-#include "tests/support/FirebirdServer.h"
 
 #include "passport/FRGridBaseFrameUnit.h"
 #include "platform/ui/DataGrid.h"
 
-#include <QFile>
 #include <QTabWidget>
 #include <functional>
 
@@ -22,22 +20,9 @@ protected:
     {
         EditorFixture::SetUp();
         passport = addPassport(addOrg(1));
-        data.reset();
-        Data = nullptr;
         server = std::make_unique<testing_support::FirebirdServer>();
-        const QString onServer = server->dataDir() + QStringLiteral("/Server.fdb");
-        ASSERT_TRUE(QFile::copy(dbPath, onServer));
-        Server = server->host();
-        DbFile = onServer;
-        UserName = QStringLiteral("SYSDBA");
-        Password = server->sysdbaPassword();
-        try {
-            data = std::make_unique<TData>();
-            data->DataModuleCreate();
-        } catch (const db::Error& e) {
-            GTEST_SKIP() << "the test server cannot serve the program's connection: " << e.message().toStdString();
-        }
-        limit = db::Connection::serverWaitLimit();
+        if (const QString refused = moveToServer(*server); !refused.isEmpty())
+            GTEST_SKIP() << "the test server cannot serve the program's connection: " << refused.toStdString();
         db::Connection::setServerWaitLimit(1);
     }
     void TearDown() override
@@ -62,7 +47,7 @@ protected:
     std::unique_ptr<testing_support::FirebirdServer> server;
     std::unique_ptr<TPassportEditForm> form;
     int passport = 0;
-    int limit = 0;
+    int limit = db::Connection::serverWaitLimit();
 };
 
 TEST_F(SectionServerLossTest, TheTypedValueIsStoredOnceTheServerIsBack)

@@ -6,7 +6,6 @@
 #include "tests/support/FirebirdServer.h"
 
 #include <QAction>
-#include <QFile>
 
 namespace {
 
@@ -24,23 +23,11 @@ protected:
     }
 
     // The database prepared locally moves to a server of its own.
-    void moveToServer()
+    void startServer()
     {
-        data.reset();
-        Data = nullptr;
         server = std::make_unique<testing_support::FirebirdServer>();
-        const QString onServer = server->dataDir() + QStringLiteral("/Server.fdb");
-        ASSERT_TRUE(QFile::copy(dbPath, onServer));
-        Server = server->host();
-        DbFile = onServer;
-        UserName = QStringLiteral("SYSDBA");
-        Password = server->sysdbaPassword();
-        try {
-            data = std::make_unique<TData>();
-            data->DataModuleCreate();
-        } catch (const db::Error& e) {
-            GTEST_SKIP() << "the test server cannot serve the program's connection: " << e.message().toStdString();
-        }
+        if (const QString refused = moveToServer(*server); !refused.isEmpty())
+            GTEST_SKIP() << "the test server cannot serve the program's connection: " << refused.toStdString();
     }
 
     std::unique_ptr<testing_support::FirebirdServer> server;
@@ -49,7 +36,7 @@ protected:
 TEST_F(DeleteServerLossTest, TheServerIsNamedOnceAndThePassportStays)
 {
     const int passport = addPassport(addOrgWith(QStringLiteral("Больница"), 1, 0, 0));
-    moveToServer();
+    startServer();
     if (IsSkipped())
         return;
     openMain();
