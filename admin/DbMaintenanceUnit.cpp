@@ -145,36 +145,36 @@ bool SameFile(const QString& a, const QString& b)
         && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-bool SwapDatabaseFiles(const QString& database, const QString& other)
+namespace {
+
+// Renames the database file with the flags of renameat2, only while no
+// attachment holds it: an attachment anywhere holds a lock on the file, and
+// moving it then would leave that process writing into the other file.
+bool RenameFreeDatabaseFile(const QString& from, const QString& to, unsigned flags)
 {
-    const QByteArray a = QFile::encodeName(database), b = QFile::encodeName(other);
-    const int fd = ::open(a.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    const QByteArray src = QFile::encodeName(from), dst = QFile::encodeName(to);
+    const int fd = ::open(src.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0)
         return false;
     bool done = false;
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-        done = ::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_EXCHANGE) == 0;
+        done = ::renameat2(AT_FDCWD, src.constData(), AT_FDCWD, dst.constData(), flags) == 0;
         ::flock(fd, LOCK_UN);
     }
     ::close(fd);
     return done;
 }
 
+} // namespace
+
+bool SwapDatabaseFiles(const QString& database, const QString& other)
+{
+    return RenameFreeDatabaseFile(database, other, RENAME_EXCHANGE);
+}
+
 bool RenameDatabaseFile(const QString& from, const QString& to)
 {
-    const QByteArray src = QFile::encodeName(from), dst = QFile::encodeName(to);
-    const int fd = ::open(src.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0)
-        return false;
-    // An attachment anywhere holds a lock on the file: moving it then would leave
-    // that process writing into the kept copy.
-    bool done = false;
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-        done = ::renameat2(AT_FDCWD, src.constData(), AT_FDCWD, dst.constData(), RENAME_NOREPLACE) == 0;
-        ::flock(fd, LOCK_UN);
-    }
-    ::close(fd);
-    return done;
+    return RenameFreeDatabaseFile(from, to, RENAME_NOREPLACE);
 }
 
 void DBCheck(QWidget* owner)

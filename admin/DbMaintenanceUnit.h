@@ -1,9 +1,12 @@
 #pragma once
 // The database tab's three operations: check, backup and restore through the
 // database services, each line of the service shown in a result window. Every
-// operation that has begun ends the program: the restart box, then the main
-// window closes. The restore's refusals (no backup file, a server database, a
-// database file that cannot be put aside) leave the program running.
+// check and backup that has begun ends the program: the restart box, then the
+// main window closes; so does a restore that replaced the database. The
+// restore's refusals and failures (no backup file, a server database, the
+// database file itself as the source, a file that is no whole backup, a
+// database file that cannot be put aside) leave the database as it was and the
+// program running.
 #include <QDateTime>
 #include <QString>
 #include <functional>
