@@ -94,7 +94,7 @@ QString FileReadRefusal(const text::FileReadError& e)
     case text::FileReadError::Kind::CannotOpen:
         return QStringLiteral("файл \"%1\" не найден или недоступен").arg(e.path());
     case text::FileReadError::Kind::NotAFile:
-        return QStringLiteral("\"%1\" - это не файл, а устройство, канал или папка").arg(e.path());
+        return QStringLiteral("\"%1\" — это не файл, а устройство, канал или папка").arg(e.path());
     case text::FileReadError::Kind::TooLarge:
         return QStringLiteral("файл \"%1\" слишком большой").arg(e.path());
     case text::FileReadError::Kind::ReadFailed:
