@@ -39,6 +39,23 @@ struct Transaction::Impl {
     QStringList params;
     ITransaction* tra = nullptr;
     QList<QPointer<Dataset>> datasets;
+    QList<QPointer<Dataset>> writers;
+
+    void settleWriters()
+    {
+        for (const QPointer<Dataset>& w : std::as_const(writers))
+            if (w)
+                w->writesConfirmed();
+        writers.clear();
+    }
+    // Rows written before a lost connection go into the transaction again.
+    void rewriteLost()
+    {
+        const auto list = writers;
+        for (const QPointer<Dataset>& w : list)
+            if (w)
+                w->rewriteLostWrites();
+    }
     // Prepared statements by text, most recently kept last; freed when the
     // transaction ends, so none outlives it (a prepared statement keeps its
     // tables in use).
@@ -119,6 +136,7 @@ void Transaction::start()
             tpb->insertTag(&st, tpbTag(p));
         d->tra = att->startTransaction(&st, tpb.length(st), tpb.buffer(st));
     });
+    d->rewriteLost();
 }
 
 void Transaction::ensureStarted()
@@ -133,11 +151,13 @@ void Transaction::commit()
 {
     if (!d->tra)
         throw ClientError(QStringLiteral("The transaction is not active"));
+    d->rewriteLost();
     d->closeDatasets(true);
     d->statements.clear();
     fb::Status st;
     fb::guarded([&] { d->tra->commit(&st); });
     d->tra = nullptr; // released by the successful commit
+    d->settleWriters();
 }
 
 void Transaction::commitRetaining()
@@ -146,6 +166,7 @@ void Transaction::commitRetaining()
         throw ClientError(QStringLiteral("The transaction is not active"));
     fb::Status st;
     fb::guarded([&] { d->tra->commitRetaining(&st); });
+    d->settleWriters();
 }
 
 void Transaction::rollback()
@@ -157,6 +178,7 @@ void Transaction::rollback()
     fb::Status st;
     fb::guarded([&] { d->tra->rollback(&st); });
     d->tra = nullptr;
+    d->settleWriters();
 }
 
 ITransaction* Transaction::handle()
@@ -205,8 +227,17 @@ void Transaction::releaseDatasets()
     d->closeDatasets(false);
 }
 
+void Transaction::noteWriter(Dataset* ds)
+{
+    if (!d->writers.contains(ds))
+        d->writers << ds;
+}
+
 void Transaction::connectionLost()
 {
+    for (const QPointer<Dataset>& w : std::as_const(d->writers))
+        if (w)
+            w->writesLost();
     d->statements.clear();
     if (d->tra) {
         fb::Ref<ITransaction> t(std::exchange(d->tra, nullptr));
@@ -216,6 +247,7 @@ void Transaction::connectionLost()
 
 void Transaction::connectionClosing()
 {
+    d->settleWriters();
     d->closeDatasets(false);
     d->statements.clear();
     if (d->tra) {

@@ -44,6 +44,27 @@ protected:
         return v.isNull() ? QStringLiteral("<null>") : v.toString();
     }
 
+    // The staff grid of the passport's window, shown.
+    TFRGridBaseFrame* openStaffGrid()
+    {
+        form = openEditor(passport);
+        form->show();
+        form->PassportEditFrame->PassportSectionPageControl->setCurrentIndex(kStaffTab);
+        return qobject_cast<TFRGridBaseFrame*>(form->PassportEditFrame->TabFrames(kStaffTab).value(0));
+    }
+    // The keys of the rows the user may type into (no title, group or locked row).
+    static QList<qlonglong> editableRows(TFRGridBaseFrame* grid)
+    {
+        QList<qlonglong> keys;
+        db::Dataset* q = grid->Query;
+        const int column = grid->DataGrid->columnIndex(QStringLiteral("POST_COUNT"));
+        for (q->first(); !q->eof(); q->next())
+            if (!grid->IsTitleRow()
+                && (!grid->DataGrid->onCellEditable || grid->DataGrid->onCellEditable(q->recNo(), column)))
+                keys << q->field(QStringLiteral("S4_UNIVERSAL_ID")).asInteger();
+        return keys;
+    }
+
     std::unique_ptr<testing_support::FirebirdServer> server;
     std::unique_ptr<TPassportEditForm> form;
     int passport = 0;
@@ -52,19 +73,11 @@ protected:
 
 TEST_F(SectionServerLossTest, TheTypedValueIsStoredOnceTheServerIsBack)
 {
-    form = openEditor(passport);
-    form->show();
-    form->PassportEditFrame->PassportSectionPageControl->setCurrentIndex(kStaffTab);
-    auto* grid = qobject_cast<TFRGridBaseFrame*>(form->PassportEditFrame->TabFrames(kStaffTab).value(0));
+    TFRGridBaseFrame* grid = openStaffGrid();
     ASSERT_NE(grid, nullptr);
-    // The first row the user may type into (no title, group or locked row).
+    const qlonglong row = editableRows(grid).value(0);
+    ASSERT_NE(row, 0);
     db::Dataset* q = grid->Query;
-    const int column = grid->DataGrid->columnIndex(QStringLiteral("POST_COUNT"));
-    for (q->first(); !q->eof(); q->next())
-        if (!grid->IsTitleRow() && (!grid->DataGrid->onCellEditable || grid->DataGrid->onCellEditable(q->recNo(), column)))
-            break;
-    ASSERT_FALSE(q->eof());
-    const qlonglong row = q->field(QStringLiteral("S4_UNIVERSAL_ID")).asInteger();
 
     struct Case {
         const char* name;
@@ -94,6 +107,37 @@ TEST_F(SectionServerLossTest, TheTypedValueIsStoredOnceTheServerIsBack)
         EXPECT_TRUE(asked.isEmpty()) << (asked.isEmpty() ? std::string() : asked[0].text.toStdString());
         EXPECT_EQ(stored(row), c.typed);
     }
+}
+
+// A value typed into one row, then another row typed into (which posts the first
+// into the section's write transaction), and the server goes before the save:
+// once it is back, the save stores both values, not only the last one.
+TEST_F(SectionServerLossTest, EveryRowTypedBeforeTheServerWentIsStored)
+{
+    TFRGridBaseFrame* grid = openStaffGrid();
+    ASSERT_NE(grid, nullptr);
+    const QList<qlonglong> rows = editableRows(grid);
+    ASSERT_GE(rows.size(), 2);
+    db::Dataset* q = grid->Query;
+    const QString typed[] = {QStringLiteral("11"), QStringLiteral("12")};
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(q->locate(QStringLiteral("S4_UNIVERSAL_ID"), {rows[i]})); // moving on posts the row before
+        q->edit();
+        q->field(QStringLiteral("POST_COUNT")).setAsString(typed[i]);
+    }
+
+    server->stop();
+    asked.clear();
+    grid->SaveAction->trigger();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].text.contains(QStringLiteral("Нет связи с сервером базы данных"))) << asked[0].text.toStdString();
+
+    server->start();
+    asked.clear();
+    grid->SaveAction->trigger();
+    EXPECT_TRUE(asked.isEmpty()) << (asked.isEmpty() ? std::string() : asked[0].text.toStdString());
+    EXPECT_EQ(stored(rows[0]), typed[0]);
+    EXPECT_EQ(stored(rows[1]), typed[1]);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "platform/db/Dataset.h"
 #include "platform/db/Services.h"
 #include "platform/db/Transaction.h"
+#include "platform/db/UpdateSql.h"
 #include "tests/support/FirebirdServer.h"
 #include "tests/support/TempDir.h"
 
@@ -158,6 +159,50 @@ TEST_F(ServerTest, AConnectionAttachesAgainOnceTheServerIsBack)
     write.commit();
     ScopedTransaction t(&c);
     EXPECT_EQ(selectValue(&c, t.get(), "select count(*) from T_KEPT").toLongLong(), 3);
+}
+
+// Rows a dataset wrote into its write transaction before the server went away
+// ended with that transaction on the server; once the server is back they are
+// written again into the transaction that follows, so that its commit stores
+// every value the dataset shows: changed rows and a new one.
+TEST_F(ServerTest, RowsWrittenBeforeTheServerWentAwayAreWrittenAgain)
+{
+    Connection c;
+    connect(c, "SYSDBA", server.sysdbaPassword());
+    c.executeImmediate("create table T_ROWS (ID integer not null primary key, NAME varchar(20))");
+    c.executeImmediate("insert into T_ROWS values (1, 'one')");
+    c.executeImmediate("insert into T_ROWS values (2, 'two')");
+    Transaction read(&c, {"read_committed", "rec_version", "read"});
+    Transaction write(&c, {"read_committed", "rec_version", "nowait"});
+    UpdateSql upd;
+    upd.modifySQL = "update T_ROWS set NAME = :NAME where ID = :OLD_ID";
+    upd.insertSQL = "insert into T_ROWS (ID, NAME) values (:ID, :NAME)";
+    upd.setTransaction(&write);
+    Dataset rows(&c, &read);
+    rows.setSQL("select ID, NAME from T_ROWS order by ID");
+    rows.setUpdateObject(&upd);
+    rows.open();
+    for (const auto& [id, name] : {std::pair{1, "first"}, std::pair{2, "second"}}) {
+        ASSERT_TRUE(rows.locate("ID", {id}));
+        rows.edit();
+        rows.field("NAME").setAsString(name);
+        rows.post();
+    }
+    rows.append();
+    rows.field("ID").setAsInteger(3);
+    rows.field("NAME").setAsString("third");
+    rows.post();
+
+    server.stop();
+    EXPECT_THROW(write.commit(), EngineError);
+    server.start();
+    write.ensureStarted();
+    write.commit();
+
+    ScopedTransaction t(&c);
+    EXPECT_EQ(selectValue(&c, t.get(), "select list(ID || '=' || NAME, ' ') from (select * from T_ROWS order by ID)")
+                  .toString(),
+              "1=first 2=second 3=third");
 }
 
 // A server that stops answering (its process frozen): a call that waits on it
