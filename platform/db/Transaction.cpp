@@ -124,18 +124,32 @@ void Transaction::start()
         throw ClientError(QStringLiteral("The transaction is already active"));
     if (!d->db || !d->db->connected())
         throw ClientError(QStringLiteral("The database is not connected"));
-    fb::Status st;
-    fb::guarded([&] {
-        IAttachment* att = d->db->attachment();
-        if (d->params.isEmpty()) {
-            d->tra = att->startTransaction(&st, 0, nullptr);
-            return;
-        }
-        fb::Xpb tpb(IXpbBuilder::TPB);
-        for (const QString& p : std::as_const(d->params))
-            tpb->insertTag(&st, tpbTag(p));
-        d->tra = att->startTransaction(&st, tpb.length(st), tpb.buffer(st));
-    });
+    const auto begin = [&] {
+        fb::Status st;
+        fb::guarded([&] {
+            IAttachment* att = d->db->attachment();
+            if (d->params.isEmpty()) {
+                d->tra = att->startTransaction(&st, 0, nullptr);
+                return;
+            }
+            fb::Xpb tpb(IXpbBuilder::TPB);
+            for (const QString& p : std::as_const(d->params))
+                tpb->insertTag(&st, tpbTag(p));
+            d->tra = att->startTransaction(&st, tpb.length(st), tpb.buffer(st));
+        });
+    };
+    try {
+        begin();
+    } catch (const EngineError& e) {
+        // The first word to a server that was restarted while the program was
+        // idle finds the connection gone: nothing was done in the transaction
+        // yet, so it begins again on a new attachment (or fails as lost when the
+        // server is still away).
+        if (!e.isConnectionLost())
+            throw;
+        d->db->recoverIfLost();
+        begin();
+    }
     d->rewriteLost();
 }
 

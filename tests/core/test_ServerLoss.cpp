@@ -120,4 +120,21 @@ TEST_F(ServerLossTest, ASaveWhileTheServerIsAwayIsStoredOnceItIsBack)
     }
 }
 
+// The server restarted while the window was idle: the first save finds the old
+// connection gone and stores the value on a new one, without a message.
+TEST_F(ServerLossTest, TheFirstSaveAfterAnIdleRestartIsStored)
+{
+    auto form = CreateForm<TRecordForm>();
+    form->SetId(1);
+    form->show();
+    form->frame->Query->field(QStringLiteral("NAME")).setAsString(QStringLiteral("после"));
+    server->stop();
+    server->start();
+    asked.clear();
+    form->SaveBtn->click();
+    EXPECT_TRUE(asked.isEmpty()) << asked.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(stored(), QStringLiteral("после"));
+}
+
 } // namespace
