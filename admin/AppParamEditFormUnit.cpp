@@ -294,6 +294,17 @@ void TAppParamEditForm::buildUserTabs()
                            QStringLiteral("Удалить учетную запись пользователя"));
     RefreshUsersAction = action(UsersToolBar, "RefreshUsersAction", QStringLiteral("Обновить"),
                                 QStringLiteral("Обновить список пользователей"));
+    // Icons with the captions as tool tips, as the sections' bars: the four
+    // captions side by side are wider than the window.
+    const auto icon = [this](const char* themeName, QStyle::StandardPixmap fallback) {
+        return QIcon::fromTheme(QLatin1String(themeName), style()->standardIcon(fallback));
+    };
+    NewUserAction->setIcon(icon("list-add", QStyle::SP_FileDialogNewFolder));
+    EditUserAction->setIcon(icon("document-properties", QStyle::SP_FileDialogDetailedView));
+    DelUserAction->setIcon(icon("list-remove", QStyle::SP_TrashIcon));
+    RefreshUsersAction->setIcon(icon("view-refresh", QStyle::SP_BrowserReload));
+    UsersToolBar->setIconSize(QSize(16, 16));
+    UsersToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     RefreshUsersAction->setShortcut(QKeySequence(Qt::Key_F5));
     RefreshUsersAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     AuthUsersSheet->addAction(RefreshUsersAction);
@@ -625,14 +636,28 @@ void TAppParamEditForm::StoreSettings()
 void TAppParamEditForm::SaveActionExecute()
 {
     StoreSettings();
-    SaveConfig();
+    if (!WriteSettings())
+        ui::SetModalResult(this, ui::mrNone);
 }
 
 void TAppParamEditForm::ApplyActionExecute()
 {
     StoreSettings();
-    SaveConfig();
-    LoadConfig();
+    if (WriteSettings())
+        LoadConfig();
+}
+
+bool TAppParamEditForm::WriteSettings()
+{
+    // A file that cannot be written is said in the user's words; the window
+    // stays open with what was typed.
+    try {
+        SaveConfig();
+        return true;
+    } catch (const AppError& e) {
+        ui::MessageBox(this, e.message(), QStringLiteral("Внимание!"), ui::MsgIcon::Error, ui::MsgButtons::Ok);
+        return false;
+    }
 }
 
 void TAppParamEditForm::CancelActionExecute()

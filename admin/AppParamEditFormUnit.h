@@ -125,6 +125,8 @@ private:
     void buildInterfaceTab();
     void buildUserTabs();
     void StoreSettings();
+    // SaveConfig; false (after saying so) when the file cannot be written.
+    bool WriteSettings();
     void FillBackupList();
     void UpdateDelUserAction();
 

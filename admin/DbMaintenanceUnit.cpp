@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 std::function<void()> CloseMainWindow = [] {
@@ -49,6 +50,18 @@ void Prepare(db::Services& svc)
             password = p.section(QLatin1Char('='), 1);
     }
     svc.setCredentials(user, password);
+}
+
+// The name itself when no file has it, else the name with "_1", "_2"... before
+// its extension.
+QString FreeName(const QString& name)
+{
+    const QFileInfo f(name);
+    const QString suffix = f.suffix().isEmpty() ? QString() : QLatin1Char('.') + f.suffix();
+    QString candidate = name;
+    for (int n = 1; QFileInfo::exists(candidate); ++n)
+        candidate = f.path() + QLatin1Char('/') + f.completeBaseName() + QLatin1Char('_') + QString::number(n) + suffix;
+    return candidate;
 }
 
 class WaitCursor {
@@ -117,21 +130,51 @@ QString BackupFileName(const QString& folder, const QString& typed, const QDateT
     return prefix + name + QStringLiteral(".fbk");
 }
 
-bool RenameDatabaseFile(const QString& from, const QString& to)
+QString RestoredCopyName(const QString& dbFile, const QDateTime& now)
+{
+    const QFileInfo f(dbFile);
+    const QString suffix = f.suffix().isEmpty() ? QString() : QLatin1Char('.') + f.suffix();
+    return f.path() + QLatin1Char('/') + f.completeBaseName() + QLatin1Char('_') + Stamp(now) + QStringLiteral("_new")
+        + suffix;
+}
+
+bool SameFile(const QString& a, const QString& b)
+{
+    struct stat sa {}, sb {};
+    return ::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0
+        && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+namespace {
+
+// Renames the database file with the flags of renameat2, only while no
+// attachment holds it: an attachment anywhere holds a lock on the file, and
+// moving it then would leave that process writing into the other file.
+bool RenameFreeDatabaseFile(const QString& from, const QString& to, unsigned flags)
 {
     const QByteArray src = QFile::encodeName(from), dst = QFile::encodeName(to);
     const int fd = ::open(src.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0)
         return false;
-    // An attachment anywhere holds a lock on the file: moving it then would leave
-    // that process writing into the kept copy.
     bool done = false;
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-        done = ::renameat2(AT_FDCWD, src.constData(), AT_FDCWD, dst.constData(), RENAME_NOREPLACE) == 0;
+        done = ::renameat2(AT_FDCWD, src.constData(), AT_FDCWD, dst.constData(), flags) == 0;
         ::flock(fd, LOCK_UN);
     }
     ::close(fd);
     return done;
+}
+
+} // namespace
+
+bool SwapDatabaseFiles(const QString& database, const QString& other)
+{
+    return RenameFreeDatabaseFile(database, other, RENAME_EXCHANGE);
+}
+
+bool RenameDatabaseFile(const QString& from, const QString& to)
+{
+    return RenameFreeDatabaseFile(from, to, RENAME_NOREPLACE);
 }
 
 void DBCheck(QWidget* owner)
@@ -195,23 +238,67 @@ void DBRestore(QWidget* owner, const QString& file, QWidget* fileBox)
                        Caption, ui::MsgIcon::Warning);
         return;
     }
+    if (SameFile(file, DbFile)) {
+        ui::MessageBox(owner,
+                       QStringLiteral("Выбран сам файл базы данных, а не резервная копия. Восстановление прервано, "
+                                      "база данных осталась прежней.\n\rВыберите файл резервной копии (*.fbk)."),
+                       Caption, ui::MsgIcon::Warning);
+        fileBox->setFocus();
+        return;
+    }
+    // The backup goes into a new file beside the database; the database itself
+    // is touched only once that file holds a whole database that opens.
     db::Services svc;
     Prepare(svc);
-    Data->Db->close();
-    if (QFileInfo::exists(DbFile)) {
-        const QString kept = KeptCopyName(DbFile, MaintenanceClock());
-        if (!RenameDatabaseFile(DbFile, kept)) {
-            ui::MessageBox(owner, QStringLiteral("Невозможно сохранить копию старого файла базы. Восстановление прервано"),
-                           Caption, ui::MsgIcon::Warning);
+    const QDateTime now = MaintenanceClock();
+    const QString fresh = FreeName(RestoredCopyName(DbFile, now));
+    const auto refuse = [&](const QString& text) {
+        QFile::remove(fresh);
+        ui::MessageBox(owner, text, Caption, ui::MsgIcon::Warning);
+        try {
             Data->Db->open();
-            return;
+        } catch (const std::exception& e) {
+            WriteLog(ui::ExceptionText(e));
         }
-        ui::MessageBox(owner, QStringLiteral("Старый файл базы сохранен как ") + kept, Caption, ui::MsgIcon::Warning);
+    };
+    const QString renameFailed = QStringLiteral("Невозможно сохранить копию старого файла базы. Восстановление прервано");
+    if (QFileInfo::exists(KeptCopyName(DbFile, now))) {
+        refuse(renameFailed);
+        return;
     }
-    RunToTheEnd(owner, svc, [&] {
+    try {
+        WaitCursor cursor;
         svc.attach();
         TDBVerboseForm* form = TDBVerboseForm::Open(owner);
         svc.onOutput = [form](const QString& line) { form->AddLine(line); };
-        svc.restore(file, DbFile, true);
-    });
+        svc.restore(file, fresh, true);
+        svc.detach();
+    } catch (const std::exception& e) {
+        try {
+            svc.detach();
+        } catch (const std::exception&) {
+        }
+        WriteLog(ui::ExceptionText(e));
+        refuse(QStringLiteral("Не удалось восстановить базу данных из файла ") + file
+               + QStringLiteral(": файл не является полной резервной копией базы данных или повреждён. "
+                                "База данных осталась прежней.\n\rСообщение сервера: ")
+               + ui::ExceptionText(e));
+        return;
+    }
+
+    // The restored file takes the database's name and the old one its own in one
+    // step, so that a database is under the name at every moment; then the old
+    // one moves to its kept name.
+    Data->Db->close();
+    if (!QFileInfo::exists(DbFile) ? !RenameDatabaseFile(fresh, DbFile) : !SwapDatabaseFiles(DbFile, fresh)) {
+        refuse(renameFailed);
+        return;
+    }
+    if (QFileInfo::exists(fresh)) {
+        const QString kept = KeptCopyName(DbFile, now);
+        const QString oldName = RenameDatabaseFile(fresh, kept) ? kept : fresh;
+        ui::MessageBox(owner, QStringLiteral("Старый файл базы сохранен как ") + oldName, Caption, ui::MsgIcon::Warning);
+    }
+    ui::MessageBox(owner, RestartText, Caption, ui::MsgIcon::Information);
+    CloseMainWindow();
 }

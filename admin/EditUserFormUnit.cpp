@@ -138,7 +138,11 @@ void TEditUserForm::OKBtnClick()
             if (Role != QLatin1String("RDB$ADMIN") && program_)
                 GrantUsersRole(program_, user.userName);
         } catch (...) {
-            security_->detach();
+            try {
+                security_->detach();
+            } catch (const std::exception&) {
+                // the error of the change is the one to show
+            }
             throw;
         }
         security_->detach();
@@ -158,11 +162,17 @@ void TEditUserForm::OKBtnClick()
         security_->attach();
         security_->addUser(user, password);
         security_->detach();
-    } catch (const db::EngineError& e) {
-        security_->detach();
-        if (e.hasCode(PasswordTooLong))
+    } catch (const db::Error& e) {
+        // The service lets go of a server that is gone as well; the first error
+        // is the one to tell.
+        try {
+            security_->detach();
+        } catch (const std::exception&) {
+        }
+        const auto* engine = dynamic_cast<const db::EngineError*>(&e);
+        if (engine && engine->hasCode(PasswordTooLong))
             Refuse(QStringLiteral("Пароль слишком длинный! Максимальная длинна пароля 8 знаков"));
-        else if (e.hasCode(PasswordEmpty))
+        else if (engine && engine->hasCode(PasswordEmpty))
             Refuse(QStringLiteral("Не заполнено поле пароля!"));
         else
             Refuse(QStringLiteral("При сохранении пользователя произошла ошибка"));

@@ -1,5 +1,6 @@
 #include "BaseFormUnit.h"
 
+#include "platform/text/FileRead.h"
 #include "platform/ui/PopupEscape.h"
 
 #include <QFile>
@@ -28,9 +29,12 @@ void CenterOnScreen(QWidget* window)
 
 void LoadHtmlPage(QTextBrowser* viewer, const QString& page)
 {
-    QFile file(page);
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray html;
+    try {
+        html = text::ReadWholeFile(page, 16 * 1024 * 1024);
+    } catch (const text::FileReadError&) {
         return;
+    }
     viewer->setSearchPaths({QFileInfo(page).absolutePath()});
-    viewer->setHtml(QString::fromUtf8(file.readAll()));
+    viewer->setHtml(QString::fromUtf8(html));
 }

@@ -1,5 +1,7 @@
 #include "DictionaryPackUnit.h"
 
+#include "platform/text/FileRead.h"
+
 #include "DataUnit.h"
 #include "appUtil.h"
 
@@ -314,7 +316,16 @@ void LoadDictionaryPack(TData* data, const DictionaryPackOptions& options)
         stored.clear();
     }
 
-    data->XMLDict.loadFromFile(LoadDictDataFile);
+    // Read whole within a bound far above any real dictionary file: a device, a
+    // pipe or a folder named by mistake is refused rather than read for ever.
+    QByteArray bytes;
+    try {
+        bytes = text::ReadWholeFile(LoadDictDataFile, DictDataFileMaxBytes);
+    } catch (const text::FileReadError& e) {
+        throw xml::FileError(QStringLiteral("Файл данных справочников не загружен: ") + FileReadRefusal(e)
+                             + QLatin1Char('.'));
+    }
+    data->XMLDict.loadFromBytes(bytes);
     const xml::Node* root = data->XMLDict.root();
     if (root->attribute(QStringLiteral("schemaVersion")) == stored)
         return;

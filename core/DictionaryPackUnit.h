@@ -17,10 +17,13 @@ struct DictionaryPackOptions {
 
 // Runs with the data module's connection, SelectTran, UpdateTran, XMLDict and
 // DictPackTran, from the file named by the setting LoadDictDataFile. A missing or
-// malformed file throws (xml::FileError, xml::ParseError); database failures are
+// malformed file, and one that is no regular file or larger than
+// DictDataFileMaxBytes, throws (xml::FileError, xml::ParseError); database failures are
 // logged and skipped. The data module's queries are closed while tables are
 // replaced and reopened afterwards.
 void LoadDictionaryPack(TData* data, const DictionaryPackOptions& options = {});
+// The largest dictionary data file read: far above any real one.
+constexpr qint64 DictDataFileMaxBytes = 256 * 1024 * 1024;
 
 // The tables a dictionary data file may replace (upper case).
 const QStringList& DictionaryTables();

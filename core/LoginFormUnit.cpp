@@ -14,6 +14,14 @@
 #include <QLabel>
 #include <QLineEdit>
 
+QString TooLongUserNameText()
+{
+    return QStringLiteral("Имя пользователя слишком длинное: сервер принимает имя не длиннее %1 байта "
+                          "(%1 латинская буква или %2 русских). Введите более короткое имя.")
+        .arg(db::MaxUserNameBytes)
+        .arg(db::MaxUserNameBytes / 2);
+}
+
 LoginCheck CheckLogin()
 {
     LoginCheck check;
@@ -128,6 +136,14 @@ TLoginForm::TLoginForm(QWidget* parent)
 
 void TLoginForm::OKBtnClick()
 {
+    // A name the server cannot take would stop it for every workstation: it
+    // never leaves the window.
+    if (!db::userNameFits(UserName->text())) {
+        ui::SetModalResult(this, ui::mrNone);
+        ui::MessageBox(this, TooLongUserNameText(), QStringLiteral("Внимание!"), ui::MsgIcon::Error, ui::MsgButtons::Ok);
+        UserName->setFocus();
+        return;
+    }
     ::UserName = UserName->text();
     ::Password = Password->text();
     const LoginCheck check = CheckLogin();

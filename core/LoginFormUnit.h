@@ -34,6 +34,8 @@ struct LoginCheck {
 // other connection failures alike; the engine code tells them apart, so only a
 // refused login (isc_login) counts as WrongLogin.
 LoginCheck CheckLogin();
+// The refusal of a login name longer than a server takes (see db::MaxUserNameBytes).
+QString TooLongUserNameText();
 
 // "(En)", "(Ru CAPS)", "( CAPS)" or empty: the keyboard layout ("EN", "RU", other)
 // and the Caps Lock state as the login window and the user editor show them.

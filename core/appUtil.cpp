@@ -1,6 +1,7 @@
 #include "core/appUtil.h"
 
 #include "platform/ini/IniFile.h"
+#include "platform/text/FileRead.h"
 #include "platform/text/Cp1251.h"
 
 #include <QCoreApplication>
@@ -87,10 +88,32 @@ QString defaultDbFile()
 
 } // namespace
 
+QString FileReadRefusal(const text::FileReadError& e)
+{
+    switch (e.kind()) {
+    case text::FileReadError::Kind::CannotOpen:
+        return QStringLiteral("файл \"%1\" не найден или недоступен").arg(e.path());
+    case text::FileReadError::Kind::NotAFile:
+        return QStringLiteral("\"%1\" — это не файл, а устройство, канал или папка").arg(e.path());
+    case text::FileReadError::Kind::TooLarge:
+        return QStringLiteral("файл \"%1\" слишком большой").arg(e.path());
+    case text::FileReadError::Kind::ReadFailed:
+        break;
+    }
+    return QStringLiteral("ошибка чтения файла \"%1\"").arg(e.path());
+}
+
 void LoadConfig()
 {
     if (!QFileInfo(IniFileName).isFile())
         throw AppError(missingSettingsMessage());
+    // The settings file is read whole at every key: one that is refused (too
+    // large, no regular file) stops here with a word on why.
+    try {
+        text::ReadWholeFile(IniFileName, ini::MaxIniFileBytes);
+    } catch (const text::FileReadError& e) {
+        throw AppError(QStringLiteral("Файл настроек не прочитан: ") + FileReadRefusal(e) + QLatin1Char('.'));
+    }
     const ini::IniFile ini(IniFileName);
     const QString log = QStringLiteral("Log"), dict = QStringLiteral("Dict"), data = QStringLiteral("Data"),
                   common = QStringLiteral("Common"), passport = QStringLiteral("Passport"),
@@ -158,7 +181,10 @@ void SaveConfig()
         ini.writeString(upd, QStringLiteral("UpdateServProxyUser"), UpdateServProxyUser);
         ini.writeString(upd, QStringLiteral("UpdateServProxyPass"), UpdateServProxyPass);
     } catch (const ini::IniError& e) {
-        throw AppError(e.message());
+        WriteLog(e.message());
+        throw AppError(QStringLiteral("Не удалось записать файл настроек %1: файл недоступен для записи или на диске "
+                                      "нет места. Настройки не сохранены.")
+                           .arg(IniFileName));
     }
 }
 

@@ -28,6 +28,13 @@ private:
     QString message_;
 };
 
+namespace text {
+class FileReadError;
+}
+// Why a file was not read whole, in the user's words: "файл больше ... байт",
+// "это не обычный файл...", and so on (text::ReadWholeFile).
+QString FileReadRefusal(const text::FileReadError& e);
+
 // ---- Settings ----------------------------------------------------------------
 
 // The settings file, relative to the working directory.

@@ -264,6 +264,15 @@ void TPassportEditFrame::Open(int id)
     ClearTabs();
     passportId_ = -1;
     if (id != -1) {
+        // A passport that could not be read at all: once more (a lost connection
+        // is made again on the way), and when that fails too, its error (the
+        // server out of reach) rather than a missing passport.
+        if (!Query->active())
+            TBaseFrame::Open(id);
+        if (!Query->active()) {
+            Id = id;
+            OpenQuery();
+        }
         if (!Query->active() || Query->state() == db::DataState::Insert)
             throw AppError(QStringLiteral("Паспорт не найден (%1)").arg(id));
         OrgId = int(Query->field(QStringLiteral("ORG_ID")).asInteger());

@@ -20,7 +20,9 @@ void ShowPassportEditor(QWidget*, int passportId)
 
 void DeletePassport(int passportId)
 {
-    auto editor = CreateForm<TPassportEditForm>();
+    // A hidden editor: a failure of its creation is the caller's to report.
+    auto editor = std::make_unique<TPassportEditForm>();
+    editor->FormCreate();
     editor->SetId(passportId);
     editor->PassportEditFrame->DeleteRecord();
 }

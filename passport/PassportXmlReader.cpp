@@ -1,5 +1,7 @@
 #include "PassportXmlReader.h"
 
+#include "platform/text/FileRead.h"
+
 #include "platform/text/Cp1251.h"
 
 #include <QFile>
@@ -130,14 +132,22 @@ void LoadPassportXml(xml::Document& doc, const QByteArray& bytes, qint64 maxByte
 
 void LoadPassportXmlFile(xml::Document& doc, const QString& path, qint64 maxBytes)
 {
-    QFile f(path);
-    if (path.isEmpty() || !f.open(QIODevice::ReadOnly))
-        throw PassportFileError(kRefused + QStringLiteral("нет доступа к \"%1\": %2").arg(path, f.errorString()));
-    if (f.size() > maxBytes)
-        throw PassportFileError(kRefused + QStringLiteral("файл больше %1 байт").arg(maxBytes));
-    const QByteArray bytes = f.read(maxBytes + 1);
-    if (f.error() != QFileDevice::NoError)
-        throw PassportFileError(kRefused + QStringLiteral("ошибка чтения \"%1\": %2").arg(path, f.errorString()));
+    QByteArray bytes;
+    try {
+        bytes = text::ReadWholeFile(path, maxBytes);
+    } catch (const text::FileReadError& e) {
+        using Kind = text::FileReadError::Kind;
+        switch (e.kind()) {
+        case Kind::CannotOpen:
+            throw PassportFileError(kRefused + QStringLiteral("нет доступа к \"%1\"").arg(path));
+        case Kind::TooLarge:
+            throw PassportFileError(kRefused + QStringLiteral("файл больше %1 байт").arg(maxBytes));
+        case Kind::NotAFile:
+        case Kind::ReadFailed:
+            break;
+        }
+        throw PassportFileError(kRefused + FileReadRefusal(e));
+    }
     LoadPassportXml(doc, bytes, maxBytes);
 }
 

@@ -431,22 +431,34 @@ void TPassportsFrame::DeleteChecked()
     BusyScope busy(busy_);
     const QList<ReportPassport> marked = MarkedPassports();
 
-    // A passport that cannot be deleted stays whole; the others still go.
+    // A passport that cannot be deleted stays whole; the others still go. Without
+    // the server none can go: the rest are not tried, and the list, which cannot
+    // be read either, is left as it is.
     QStringList notDeleted;
+    bool serverLost = false;
     for (const auto& [passportId, orgName] : marked) {
+        if (serverLost) {
+            notDeleted << orgName;
+            continue;
+        }
         try {
             DeletePassport(passportId);
         } catch (const std::exception& e) {
             logLine(ui::ExceptionText(e) + QStringLiteral(" (Delete %1)").arg(passportId));
             notDeleted << orgName;
+            const auto* dbError = dynamic_cast<const db::EngineError*>(&e);
+            serverLost = dbError && dbError->isConnectionLost();
         }
         keepPainted();
     }
     if (!notDeleted.isEmpty())
         ui::MessageBox(this,
-                       QStringLiteral("Не удалось удалить паспорта организаций:") + kLineBreak
+                       (serverLost ? QStringLiteral("Нет связи с сервером базы данных.") + kLineBreak : QString())
+                           + QStringLiteral("Не удалось удалить паспорта организаций:") + kLineBreak
                            + notDeleted.join(kLineBreak),
                        kAttention, ui::MsgIcon::Warning, ui::MsgButtons::Ok);
+    if (serverLost)
+        throw db::SilentAbort();
 }
 
 PassportReportHooks PassportReports;

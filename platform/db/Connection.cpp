@@ -11,6 +11,13 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <thread>
+
 using namespace Firebird;
 
 namespace db {
@@ -39,7 +46,207 @@ QString quoted(const QString& s)
     return u'\'' + r + u'\'';
 }
 
+// Every engine code of a status vector, in order.
+std::vector<long> engineCodes(const intptr_t* v)
+{
+    std::vector<long> codes;
+    for (const intptr_t* p = v; p && *p != isc_arg_end;) {
+        switch (*p) {
+        case isc_arg_gds:
+            if (p[1])
+                codes.push_back(long(p[1]));
+            p += 2;
+            break;
+        case isc_arg_cstring:
+            p += 3;
+            break;
+        default:
+            p += 2;
+            break;
+        }
+    }
+    return codes;
+}
+
+bool lostConnection(const std::vector<long>& codes)
+{
+    if (codes.empty())
+        return false;
+    EngineError e({}, 0, codes.front());
+    for (size_t i = 1; i < codes.size(); ++i)
+        e.addCode(codes[i]);
+    return e.isConnectionLost();
+}
+
+std::atomic<int> waitLimit{10};
+// Counts the calls that failed because their connection was lost: a connection
+// that has not seen the latest one checks its attachment before its next use.
+std::atomic<quint64> lossCount{0};
+
+qint64 nowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// "host:path" and "host/port:path" name a database on a server; a plain path a
+// file of the embedded engine.
+bool isRemoteName(const QString& name)
+{
+    return name.indexOf(u':') > 1 && !name.startsWith(u'/') && !name.startsWith(u'.');
+}
+
+// The per-attachment settings of the client for a server: attaching waits at
+// most the bound for the server's answer.
+QByteArray clientConfig()
+{
+    return QStringLiteral("ConnectionTimeout = %1").arg(waitLimit.load()).toLatin1();
+}
+
+// Breaks off the server connections whose call waits too long on a server that
+// no longer answers. One thread for the process, started with the first server
+// connection; it lives until the process ends.
+class Watchdog {
+public:
+    static Watchdog& instance()
+    {
+        static Watchdog* w = new Watchdog; // never destroyed: its thread runs to the end
+        return *w;
+    }
+
+    void callStarted()
+    {
+        if (depth_.fetch_add(1) == 0)
+            since_.store(nowMs());
+    }
+    void callEnded() { depth_.fetch_sub(1); }
+
+    void watch(const void* key, IAttachment* att, const QByteArray& name, const QByteArray& user,
+               const QByteArray& password)
+    {
+        std::lock_guard lock(m_);
+        entries_[key] = Entry{att, name, user, password};
+        if (!started_) {
+            started_ = true;
+            std::thread([this] { loop(); }).detach();
+        }
+    }
+    void forget(const void* key)
+    {
+        std::lock_guard lock(m_);
+        entries_.erase(key);
+    }
+
+private:
+    struct Entry {
+        IAttachment* att;
+        QByteArray name, user, password;
+    };
+
+    void loop()
+    {
+        for (;;) {
+            const qint64 limitMs = qint64(waitLimit.load()) * 1000;
+            std::this_thread::sleep_for(std::chrono::milliseconds(qBound(qint64(100), limitMs / 4, qint64(2000))));
+            if (depth_.load() == 0 || nowMs() - since_.load() < limitMs)
+                continue;
+            std::vector<Entry> entries;
+            {
+                std::lock_guard lock(m_);
+                for (auto& [key, e] : entries_) {
+                    e.att->addRef();
+                    entries.push_back(e);
+                }
+            }
+            std::map<QByteArray, bool> answered; // by database name: one question per server and round
+            for (const Entry& e : entries) {
+                auto it = answered.find(e.name);
+                if (it == answered.end())
+                    it = answered.emplace(e.name, answers(e)).first;
+                if (!it->second) {
+                    CheckStatusWrapper st(master()->getStatus());
+                    e.att->cancelOperation(&st, fb_cancel_abort);
+                    st.dispose();
+                }
+                e.att->release();
+            }
+        }
+    }
+
+    // Whether the server of the entry accepts a new attachment within the bound.
+    // Only a lost connection counts as no answer: a refusal is an answer.
+    static bool answers(const Entry& e)
+    {
+        CheckStatusWrapper st(master()->getStatus());
+        bool alive = true;
+        IXpbBuilder* dpb = util()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0);
+        if (!(st.getState() & IStatus::STATE_ERRORS)) {
+            dpb->insertInt(&st, isc_dpb_sql_dialect, 3);
+            if (!e.user.isEmpty())
+                dpb->insertString(&st, isc_dpb_user_name, e.user.constData());
+            if (!e.password.isEmpty())
+                dpb->insertString(&st, isc_dpb_password, e.password.constData());
+            dpb->insertString(&st, isc_dpb_config, clientConfig().constData());
+            IProvider* prov = master()->getDispatcher();
+            IAttachment* att = prov->attachDatabase(&st, e.name.constData(), dpb->getBufferLength(&st),
+                                                    dpb->getBuffer(&st));
+            if (st.getState() & IStatus::STATE_ERRORS) {
+                alive = !lostConnection(engineCodes(st.getErrors()));
+            } else if (att) {
+                att->detach(&st);
+                if (st.getState() & IStatus::STATE_ERRORS)
+                    att->release();
+            }
+            prov->release();
+            dpb->dispose();
+        }
+        st.dispose();
+        return alive;
+    }
+
+    std::mutex m_;
+    std::map<const void*, Entry> entries_;
+    bool started_ = false;
+    std::atomic<int> depth_{0};
+    std::atomic<qint64> since_{0};
+};
+
 } // namespace
+
+namespace fb {
+
+CallMark::CallMark()
+{
+    Watchdog::instance().callStarted();
+}
+
+CallMark::~CallMark()
+{
+    Watchdog::instance().callEnded();
+}
+
+} // namespace fb
+
+bool userNameFits(const QString& name)
+{
+    return name.toUtf8().size() <= MaxUserNameBytes;
+}
+
+void checkUserName(const QString& name)
+{
+    if (!userNameFits(name))
+        throw ClientError(QStringLiteral("The user name \"%1\" is longer than %2 bytes").arg(name).arg(MaxUserNameBytes));
+}
+
+void Connection::setServerWaitLimit(int seconds)
+{
+    waitLimit.store(qMax(1, seconds));
+}
+
+int Connection::serverWaitLimit()
+{
+    return waitLimit.load();
+}
 
 IMaster* master()
 {
@@ -59,27 +266,14 @@ void raise(IStatus* status)
     buf[0] = 0;
     util()->formatStatus(buf, sizeof buf, status);
     const QString message = fb::decodeText(buf).trimmed();
-    std::vector<long> codes;
-    for (const intptr_t* p = v; p && *p != isc_arg_end;) {
-        switch (*p) {
-        case isc_arg_gds:
-            if (p[1])
-                codes.push_back(long(p[1]));
-            p += 2;
-            break;
-        case isc_arg_cstring:
-            p += 3;
-            break;
-        default:
-            p += 2;
-            break;
-        }
-    }
+    const std::vector<long> codes = engineCodes(v);
     if (codes.empty())
         throw ClientError(message);
     EngineError e(message, int(isc_sqlcode(v)), codes.front());
     for (size_t i = 1; i < codes.size(); ++i)
         e.addCode(codes[i]);
+    if (e.isConnectionLost())
+        ++lossCount;
     throw e;
 }
 
@@ -97,6 +291,31 @@ struct Connection::Impl {
     bool cp1251 = false;
     mutable QStringEncoder enc;
     mutable QStringDecoder dec;
+    // The attachment was lost and not yet made again.
+    bool lost = false;
+    // The loss count this connection has last checked itself against.
+    quint64 checkedLosses = 0;
+
+    // Detaches (a failure raised, the attachment let go all the same). The
+    // watchdog keeps watching until the detach has ended: it may have to break
+    // off a detach that waits on a server gone silent.
+    void detach()
+    {
+        IAttachment* a = std::exchange(att, nullptr);
+        a->addRef();
+        std::exception_ptr failure;
+        try {
+            fb::Status st;
+            fb::guarded([&] { a->detach(&st); });
+        } catch (...) {
+            a->release();
+            failure = std::current_exception();
+        }
+        Watchdog::instance().forget(this);
+        a->release();
+        if (failure)
+            std::rethrow_exception(failure);
+    }
 
     void setCharset(const QString& cs)
     {
@@ -148,7 +367,7 @@ QString Connection::param(const QString& name) const
 
 void Connection::setDefaultTransaction(Transaction* t) { d->defaultTran = t; }
 Transaction* Connection::defaultTransaction() const { return d->defaultTran; }
-bool Connection::connected() const { return d->att != nullptr; }
+bool Connection::connected() const { return d->att != nullptr || d->lost; }
 QString Connection::characterSet() const { return d->charset; }
 IAttachment* Connection::attachment() const { return d->att; }
 
@@ -156,6 +375,7 @@ void Connection::open()
 {
     if (d->att)
         return;
+    const bool remote = isRemoteName(d->name);
     static const QStringList known = {QStringLiteral("user_name"), QStringLiteral("password"),
                                       QStringLiteral("sql_role_name"), QStringLiteral("lc_ctype")};
     for (const QString& p : std::as_const(d->params)) {
@@ -163,6 +383,7 @@ void Connection::open()
         if (!key.isEmpty() && !known.contains(key))
             throw ClientError(QStringLiteral("Unknown connection parameter \"%1\"").arg(key));
     }
+    checkUserName(param(QStringLiteral("user_name")));
     const QString charset = param(QStringLiteral("lc_ctype")).trimmed().isEmpty()
         ? QStringLiteral("UTF8") : param(QStringLiteral("lc_ctype")).trimmed();
     fb::Status st;
@@ -178,14 +399,53 @@ void Connection::open()
         add(isc_dpb_password, QStringLiteral("password"));
         add(isc_dpb_sql_role_name, QStringLiteral("sql_role_name"));
         dpb->insertString(&st, isc_dpb_lc_ctype, charset.toLatin1().constData());
+        if (remote)
+            dpb->insertString(&st, isc_dpb_config, clientConfig().constData());
         fb::Ref<IProvider> prov(master()->getDispatcher());
         d->att = prov->attachDatabase(&st, d->name.toUtf8().constData(), dpb.length(st), dpb.buffer(st));
     });
     d->setCharset(charset);
+    d->lost = false;
+    d->checkedLosses = lossCount.load();
+    if (remote)
+        Watchdog::instance().watch(d.get(), d->att, d->name.toUtf8(), param(QStringLiteral("user_name")).toUtf8(),
+                                   param(QStringLiteral("password")).toUtf8());
+}
+
+void Connection::recoverIfLost()
+{
+    const quint64 losses = lossCount.load();
+    if (!d->lost) {
+        if (!d->att || losses == d->checkedLosses)
+            return;
+        d->checkedLosses = losses;
+        try {
+            fb::Status st;
+            fb::guarded([&] { d->att->ping(&st); });
+            return;
+        } catch (const EngineError& e) {
+            if (!e.isConnectionLost())
+                return;
+        }
+        // The attachment is gone: its transactions end without a word to the
+        // server, the datasets keep their rows, the prepared statements go.
+        const QList<Transaction*> transactions = d->transactions;
+        for (Transaction* t : transactions)
+            t->connectionLost();
+        emit detaching();
+        d->lost = true;
+        try {
+            d->detach();
+        } catch (const Error&) {
+            // a detach from a lost server fails; the attachment is let go all the same
+        }
+    }
+    open();
 }
 
 void Connection::close()
 {
+    d->lost = false;
     if (!d->att)
         return;
     // Active transactions end with their default action, commit; one that cannot
@@ -206,12 +466,9 @@ void Connection::close()
     for (Transaction* t : transactions)
         t->connectionClosing();
     emit detaching();
-    fb::Status st;
-    IAttachment* att = std::exchange(d->att, nullptr);
     try {
-        fb::guarded([&] { att->detach(&st); });
+        d->detach();
     } catch (...) {
-        att->release();
         if (!failure)
             failure = std::current_exception();
     }
@@ -223,6 +480,7 @@ void Connection::createDatabase(const QString& extraDdl)
 {
     if (d->att)
         throw ClientError(QStringLiteral("The connection is already open"));
+    checkUserName(param(QStringLiteral("user_name")));
     QString sql = QStringLiteral("CREATE DATABASE ") + quoted(d->name);
     if (!param(QStringLiteral("user_name")).isEmpty())
         sql += QStringLiteral(" USER ") + quoted(param(QStringLiteral("user_name")));
@@ -242,6 +500,7 @@ void Connection::createDatabase(const QString& extraDdl)
 
 void Connection::executeImmediate(const QString& sql)
 {
+    recoverIfLost();
     if (!d->att)
         throw ClientError(QStringLiteral("The database is not connected"));
     fb::Status st;

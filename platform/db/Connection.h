@@ -38,7 +38,30 @@ public:
 
     void open();             // throws EngineError; does nothing when connected
     void close();            // commits active transactions (closing their datasets), detaches
+    // True once opened until closed, also while a lost attachment waits to be
+    // made again (see recoverIfLost).
     bool connected() const;
+
+    // A lost server. Once any call failed because its connection was lost (the
+    // server stopped, the network gone, a wait broken off by the watchdog), the
+    // next use of a connection asks its attachment whether it still answers;
+    // when it does not, the attachment is dropped and made again. The
+    // transactions that were active on it end (their work ended with the server's
+    // end of them), and the datasets keep their rows. When the server is still
+    // away the error of the new attachment is raised and the next use tries
+    // again. Transactions, statements and datasets call this before they use the
+    // attachment.
+    void recoverIfLost();
+
+    // The bound on every wait on a server, in seconds (process-wide; 10 by
+    // default). Attaching waits at most this long for the server's answer. A
+    // call on a server connection that has waited longer makes a watchdog ask
+    // the server over a new attachment whether it still answers; when that is
+    // not answered within the bound either, the waiting connection is broken off
+    // and the call ends with a lost-connection error. A server that answers lets
+    // a long call go on. The embedded engine has no such bound.
+    static void setServerWaitLimit(int seconds);
+    static int serverWaitLimit();
 
     // Creates a new database file (embedded or on a server) with the user and
     // password of params() and leaves the connection open on it. extraDdl is
@@ -68,6 +91,14 @@ private:
     struct Impl;
     std::unique_ptr<Impl> d;
 };
+
+// The longest login name a server takes, in bytes of UTF-8 (the character set
+// in which this layer sends names): Firebird 3 servers abort on a longer one,
+// for every client at once. Connections and services refuse a longer name with a
+// ClientError before anything is sent.
+constexpr int MaxUserNameBytes = 31;
+bool userNameFits(const QString& name);
+void checkUserName(const QString& name); // ClientError when it does not fit
 
 // Access to the process's client library objects.
 Firebird::IMaster* master();

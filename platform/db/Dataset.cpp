@@ -206,6 +206,36 @@ struct Dataset::Impl {
     QVector<QVariant>* calcTarget = nullptr;
     int calcRow = -1;
 
+    // Rows written through the update object into its transaction and not yet
+    // committed there, with the values they had before (none for a new row).
+    // When the connection is lost, that transaction ends on the server without
+    // them: they are written again into the next one (rewriteDue).
+    struct Unconfirmed {
+        Bookmark id;
+        bool inserted;
+        QVector<QVariant> old;
+    };
+    std::vector<Unconfirmed> unconfirmed;
+    bool rewriteDue = false;
+    // While a row is written again: its index and its values before.
+    int rewriteRow = -1;
+    const Unconfirmed* rewriting = nullptr;
+
+    void noteWritten(Bookmark id, bool inserted, const QVector<QVariant>& old)
+    {
+        for (const Unconfirmed& u : unconfirmed)
+            if (u.id == id)
+                return; // the first values before, and a new row stays new
+        unconfirmed.push_back({id, inserted, old});
+    }
+    int rowOf(Bookmark id) const
+    {
+        for (int i = 0; i < rows.size(); ++i)
+            if (rows[i].id == id)
+                return i;
+        return -1;
+    }
+
     // Integer key -> first row, per field index, for lookups of dictionaries.
     mutable QHash<int, QHash<qlonglong, int>> keyIndex;
 
@@ -514,6 +544,8 @@ struct Dataset::Impl {
     // Runs the SQL and returns its rows (data fields only).
     QVector<Row> fetch(Transaction* t)
     {
+        if (db)
+            db->recoverIfLost();
         std::shared_ptr<fb::Statement> prepared;
         if (keepPrepared && kept && kept->connection() == db.data()) {
             kept->setTransaction(t);
@@ -627,6 +659,8 @@ struct Dataset::Impl {
             openedIn->detachDataset(q);
         openedIn = nullptr;
         rows.clear();
+        unconfirmed.clear();
+        rewriteDue = false;
         buf.clear();
         cur = -1;
         bof = eof = true;
@@ -982,6 +1016,8 @@ void Dataset::refresh()
     const QVariant key = pos >= 0 && !d->info.empty() ? d->valueAt(pos, 0) : QVariant();
     QVector<Row> rows = d->fetch(d->openedIn);
     d->rows = std::move(rows);
+    d->unconfirmed.clear(); // the rows are new: what was written is read back
+    d->rewriteDue = false;
     d->changed();
     d->calculateAll();
     int row = -1;
@@ -1263,8 +1299,13 @@ void Dataset::post()
     if (!d->editing())
         return;
     d->fire(beforePost);
-    if (d->upd)
-        d->upd->apply(d->state == DataState::Insert ? UpdateKind::Insert : UpdateKind::Modify, *this);
+    if (d->upd) {
+        const bool inserting = d->state == DataState::Insert;
+        d->upd->apply(inserting ? UpdateKind::Insert : UpdateKind::Modify, *this);
+        d->noteWritten(d->rows[d->cur].id, inserting, inserting ? QVector<QVariant>() : d->rows[d->cur].v);
+        if (Transaction* t = d->upd->transaction())
+            t->noteWriter(this);
+    }
     d->rows[d->cur].v = d->buf;
     d->buf.clear();
     d->state = DataState::Browse;
@@ -1319,6 +1360,8 @@ void Dataset::deleteRecord()
         d->deleting = true;
         auto reset = qScopeGuard([&] { d->deleting = false; });
         d->upd->apply(UpdateKind::Delete, *this);
+        const Bookmark gone = d->rows[d->cur].id;
+        std::erase_if(d->unconfirmed, [gone](const Impl::Unconfirmed& u) { return u.id == gone; });
     }
     d->rows.removeAt(d->cur);
     d->buf.clear();
@@ -1369,6 +1412,11 @@ bool Dataset::controlsDisabled() const { return d->disabled > 0; }
 
 QVariant Dataset::updateValue(int index, bool old) const
 {
+    if (d->rewriting) {
+        if (old)
+            return d->rewriting->inserted ? QVariant() : d->rewriting->old.value(index);
+        return d->rows[d->rewriteRow].v.value(index);
+    }
     if (d->cur < 0)
         return {};
     const FieldInfo& f = d->info[size_t(index)];
@@ -1381,9 +1429,54 @@ QVariant Dataset::updateValue(int index, bool old) const
     return d->buf.value(index);
 }
 
+void Dataset::writesConfirmed()
+{
+    d->unconfirmed.clear();
+    d->rewriteDue = false;
+}
+
+void Dataset::writesLost()
+{
+    d->rewriteDue = !d->unconfirmed.empty();
+}
+
+void Dataset::rewriteLostWrites()
+{
+    if (!d->rewriteDue || d->rewriting || !d->upd)
+        return;
+    d->rewriteDue = false;
+    const std::vector<Impl::Unconfirmed> lost = std::move(d->unconfirmed);
+    d->unconfirmed.clear();
+    size_t done = 0;
+    try {
+        for (; done < lost.size(); ++done) {
+            const Impl::Unconfirmed& u = lost[done];
+            const int row = d->rowOf(u.id);
+            // A row gone from the dataset, or the one being posted now (its post
+            // writes it), needs nothing here.
+            if (row < 0 || (row == d->cur && d->editing()))
+                continue;
+            d->rewriteRow = row;
+            d->rewriting = &u;
+            auto reset = qScopeGuard([&] {
+                d->rewriting = nullptr;
+                d->rewriteRow = -1;
+            });
+            d->upd->apply(u.inserted ? UpdateKind::Insert : UpdateKind::Modify, *this);
+            d->unconfirmed.push_back(u);
+        }
+    } catch (...) {
+        // What was not written yet waits for the next try.
+        for (size_t i = done; i < lost.size(); ++i)
+            d->unconfirmed.push_back(lost[i]);
+        d->rewriteDue = true;
+        throw;
+    }
+}
+
 void Dataset::storeValue(int index, const QVariant& v)
 {
-    if (!d->editing() || index < 0 || index >= d->buf.size())
+    if (d->rewriting || !d->editing() || index < 0 || index >= d->buf.size())
         return;
     d->buf[index] = d->convert(d->info[size_t(index)], v);
 }

@@ -232,6 +232,12 @@ private:
     // storing a generated key or a refreshed value into the pending row without events.
     QVariant updateValue(int index, bool old) const;
     void storeValue(int index, const QVariant& v);
+    // For the update object's transaction: the rows written into it were
+    // committed (or rolled back); they ended with a lost connection; and writing
+    // them again into the transaction that follows.
+    void writesConfirmed();
+    void writesLost();
+    void rewriteLostWrites();
     struct Impl;
     std::unique_ptr<Impl> d;
 };

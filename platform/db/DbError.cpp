@@ -40,7 +40,8 @@ bool EngineError::isConflict() const
 bool EngineError::isConnectionLost() const
 {
     for (long code : {codes::NetworkError, codes::ConnectionLost, codes::NetConnectError, codes::NetReadError,
-                      codes::NetWriteError, codes::LostDbConnection, codes::ShutDown, codes::AttachmentShutDown})
+                      codes::NetWriteError, codes::LostDbConnection, codes::ShutDown, codes::AttachmentShutDown,
+                      codes::ConnectRejected})
         if (hasCode(code))
             return true;
     return false;

@@ -85,6 +85,7 @@ constexpr long NetReadError = 335544726;     // isc_net_read_err
 constexpr long NetWriteError = 335544727;    // isc_net_write_err
 constexpr long LostDbConnection = 335544741; // isc_lost_db_connection
 constexpr long AttachmentShutDown = 335544856; // isc_att_shutdown
+constexpr long ConnectRejected = 335544421;  // isc_connect_reject: no answer to the connection request in time
 }
 
 } // namespace db

@@ -179,6 +179,8 @@ bool isPlainIdentifier(const QString& name)
 Statement::Statement(Connection* db, Transaction* tran, const QString& sql)
     : db_(db)
 {
+    if (db)
+        db->recoverIfLost();
     if (!db || !db->connected())
         throw ClientError(QStringLiteral("The database is not connected"));
     if (!tran)
@@ -603,6 +605,8 @@ void rollbackQuietly(Ref<ITransaction>& t)
 
 std::shared_ptr<Statement> prepare(Connection* db, Transaction* tran, const QString& text, bool keepWhenReadOnly)
 {
+    if (db)
+        db->recoverIfLost();
     const bool keep = tran && (keepWhenReadOnly || !tran->readOnly()) && db && db->connected();
     if (keep && tran->active())
         if (auto kept = tran->keptStatement(text))

@@ -33,10 +33,21 @@ public:
     Status& operator=(const Status&) = delete;
 };
 
+// Marks the calling thread as waiting in the client library for as long as it
+// lives: the watchdog of server connections reads how long the oldest wait lasts.
+class CallMark {
+public:
+    CallMark();
+    ~CallMark();
+    CallMark(const CallMark&) = delete;
+    CallMark& operator=(const CallMark&) = delete;
+};
+
 // Runs f and turns a client library failure into this layer's errors.
 template <class F>
 decltype(auto) guarded(F&& f)
 {
+    CallMark mark;
     try {
         return f();
     } catch (const Firebird::FbException& e) {

@@ -1,7 +1,9 @@
 #include "Services.h"
 
 #include "Connection.h"
+#include "Dataset.h"
 #include "FbInternal.h"
+#include "Transaction.h"
 
 #include <ibase.h>
 
@@ -45,6 +47,7 @@ void Services::attach()
 {
     if (d->svc)
         return;
+    checkUserName(d->user);
     const QString name = d->host.isEmpty() ? QStringLiteral("service_mgr") : d->host + QStringLiteral(":service_mgr");
     fb::Status st;
     fb::guarded([&] {
@@ -55,6 +58,10 @@ void Services::attach()
             spb->insertString(&st, isc_spb_user_name, d->user.toUtf8().constData());
         if (!d->password.isEmpty())
             spb->insertString(&st, isc_spb_password, d->password.toUtf8().constData());
+        // A server waits at most the connections' bound for the answer to attaching.
+        if (!d->host.isEmpty())
+            spb->insertString(&st, isc_spb_config,
+                              QStringLiteral("ConnectionTimeout = %1").arg(Connection::serverWaitLimit()).toLatin1().constData());
         fb::Ref<IProvider> prov(master()->getDispatcher());
         d->svc = prov->attachServiceManager(&st, name.toUtf8().constData(), spb.length(st), spb.buffer(st));
     });
@@ -206,12 +213,32 @@ void Services::restore(const QString& backupFile, const QString& database, bool 
         b.flag(isc_spb_verbose);
     b.number(isc_spb_options, isc_spb_res_replace);
     run(b.bytes());
+
+    // A backup that ends too early (a truncated file) ends the service's output
+    // without an error: the restore stops before it brings the database online,
+    // so a database left shut down is a restore that did not finish.
+    Connection check;
+    check.setDatabaseName(d->host.isEmpty() ? database : d->host + u':' + database);
+    if (!d->user.isEmpty())
+        check.params() << QStringLiteral("user_name=") + d->user;
+    if (!d->password.isEmpty())
+        check.params() << QStringLiteral("password=") + d->password;
+    check.open();
+    Transaction t(&check, {QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("read")});
+    const QVariant mode = selectValue(&check, &t, QStringLiteral("select MON$SHUTDOWN_MODE from MON$DATABASE"));
+    t.commit();
+    check.close();
+    if (mode.toInt() != 0)
+        throw ClientError(QStringLiteral("The restore did not finish (the backup is incomplete): the database %1 "
+                                         "was left shut down")
+                              .arg(database));
 }
 
 QList<Services::User> Services::displayUsers(const QString& userName)
 {
     if (!d->svc)
         throw ClientError(QStringLiteral("The service manager is not attached"));
+    checkUserName(userName);
     ActionBlock b(isc_action_svc_display_user_adm);
     if (!userName.isEmpty())
         b.text(isc_spb_sec_username, userName);
@@ -246,6 +273,7 @@ QList<Services::User> Services::displayUsers(const QString& userName)
 
 void Services::addUser(const User& user, const QString& password)
 {
+    checkUserName(user.userName);
     run(ActionBlock(isc_action_svc_add_user)
             .text(isc_spb_sec_username, user.userName)
             .text(isc_spb_sec_password, password)
@@ -257,6 +285,7 @@ void Services::addUser(const User& user, const QString& password)
 
 void Services::modifyUser(const User& user, const QString& password)
 {
+    checkUserName(user.userName);
     ActionBlock b(isc_action_svc_modify_user);
     b.text(isc_spb_sec_username, user.userName);
     if (!password.isEmpty())
@@ -269,6 +298,7 @@ void Services::modifyUser(const User& user, const QString& password)
 
 void Services::deleteUser(const QString& userName)
 {
+    checkUserName(userName);
     run(ActionBlock(isc_action_svc_delete_user).text(isc_spb_sec_username, userName).bytes());
 }
 
@@ -277,12 +307,12 @@ void Services::run(const QByteArray& spb)
     if (!d->svc)
         throw ClientError(QStringLiteral("The service manager is not attached"));
     fb::Status st;
+    QString errorLine;
     fb::guarded([&] {
         d->svc->start(&st, unsigned(spb.size()), reinterpret_cast<const unsigned char*>(spb.constData()));
         // Read the output until the service reports its end (an empty line).
         const unsigned char request[] = {isc_info_svc_line};
         unsigned char buf[16384];
-        QByteArray pending;
         for (;;) {
             d->svc->query(&st, 0, nullptr, sizeof request, request, sizeof buf, buf);
             const unsigned char* p = buf;
@@ -292,10 +322,16 @@ void Services::run(const QByteArray& spb)
             if (len == 0)
                 break;
             const QByteArray line(reinterpret_cast<const char*>(p + 3), int(len));
+            const QString text = fb::decodeText(line.constData());
+            if (errorLine.isEmpty() && text.contains(QLatin1String("ERROR:")))
+                errorLine = text.trimmed();
             if (onOutput)
-                onOutput(fb::decodeText(line.constData()));
+                onOutput(text);
         }
     });
+    // An error the service only wrote into its output is a failure all the same.
+    if (!errorLine.isEmpty())
+        throw ClientError(errorLine);
 }
 
 } // namespace db

@@ -38,7 +38,9 @@ public:
     };
     // Backs the database up into backupFile (both paths on the service's machine).
     void backup(const QString& database, const QString& backupFile, unsigned options = 0, bool verbose = true);
-    // Restores backupFile into database, replacing an existing file.
+    // Restores backupFile into database, replacing an existing file. Fails
+    // (EngineError or ClientError) when the service reports an error, writes an
+    // error line, or leaves the database shut down (a backup that ends too early).
     void restore(const QString& backupFile, const QString& database, bool verbose = true);
 
     // One account of the server's security database. The three name fields
@@ -58,7 +60,8 @@ public:
     void modifyUser(const User& user, const QString& password = {});
     void deleteUser(const QString& userName);
 
-    // Output of a verbose service, line by line (validation, backup, restore).
+    // Output of a verbose service, line by line (validation, backup, restore). A
+    // line with "ERROR:" fails the action once its output has ended.
     std::function<void(const QString& line)> onOutput;
 
 private:

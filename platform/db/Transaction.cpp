@@ -39,6 +39,23 @@ struct Transaction::Impl {
     QStringList params;
     ITransaction* tra = nullptr;
     QList<QPointer<Dataset>> datasets;
+    QList<QPointer<Dataset>> writers;
+
+    void settleWriters()
+    {
+        for (const QPointer<Dataset>& w : std::as_const(writers))
+            if (w)
+                w->writesConfirmed();
+        writers.clear();
+    }
+    // Rows written before a lost connection go into the transaction again.
+    void rewriteLost()
+    {
+        const auto list = writers;
+        for (const QPointer<Dataset>& w : list)
+            if (w)
+                w->rewriteLostWrites();
+    }
     // Prepared statements by text, most recently kept last; freed when the
     // transaction ends, so none outlives it (a prepared statement keeps its
     // tables in use).
@@ -101,26 +118,45 @@ bool Transaction::active() const { return d->tra != nullptr; }
 
 void Transaction::start()
 {
+    if (d->db)
+        d->db->recoverIfLost();
     if (d->tra)
         throw ClientError(QStringLiteral("The transaction is already active"));
     if (!d->db || !d->db->connected())
         throw ClientError(QStringLiteral("The database is not connected"));
-    fb::Status st;
-    fb::guarded([&] {
-        IAttachment* att = d->db->attachment();
-        if (d->params.isEmpty()) {
-            d->tra = att->startTransaction(&st, 0, nullptr);
-            return;
-        }
-        fb::Xpb tpb(IXpbBuilder::TPB);
-        for (const QString& p : std::as_const(d->params))
-            tpb->insertTag(&st, tpbTag(p));
-        d->tra = att->startTransaction(&st, tpb.length(st), tpb.buffer(st));
-    });
+    const auto begin = [&] {
+        fb::Status st;
+        fb::guarded([&] {
+            IAttachment* att = d->db->attachment();
+            if (d->params.isEmpty()) {
+                d->tra = att->startTransaction(&st, 0, nullptr);
+                return;
+            }
+            fb::Xpb tpb(IXpbBuilder::TPB);
+            for (const QString& p : std::as_const(d->params))
+                tpb->insertTag(&st, tpbTag(p));
+            d->tra = att->startTransaction(&st, tpb.length(st), tpb.buffer(st));
+        });
+    };
+    try {
+        begin();
+    } catch (const EngineError& e) {
+        // The first word to a server that was restarted while the program was
+        // idle finds the connection gone: nothing was done in the transaction
+        // yet, so it begins again on a new attachment (or fails as lost when the
+        // server is still away).
+        if (!e.isConnectionLost())
+            throw;
+        d->db->recoverIfLost();
+        begin();
+    }
+    d->rewriteLost();
 }
 
 void Transaction::ensureStarted()
 {
+    if (d->db)
+        d->db->recoverIfLost();
     if (!d->tra)
         start();
 }
@@ -129,11 +165,13 @@ void Transaction::commit()
 {
     if (!d->tra)
         throw ClientError(QStringLiteral("The transaction is not active"));
+    d->rewriteLost();
     d->closeDatasets(true);
     d->statements.clear();
     fb::Status st;
     fb::guarded([&] { d->tra->commit(&st); });
     d->tra = nullptr; // released by the successful commit
+    d->settleWriters();
 }
 
 void Transaction::commitRetaining()
@@ -142,6 +180,7 @@ void Transaction::commitRetaining()
         throw ClientError(QStringLiteral("The transaction is not active"));
     fb::Status st;
     fb::guarded([&] { d->tra->commitRetaining(&st); });
+    d->settleWriters();
 }
 
 void Transaction::rollback()
@@ -153,6 +192,7 @@ void Transaction::rollback()
     fb::Status st;
     fb::guarded([&] { d->tra->rollback(&st); });
     d->tra = nullptr;
+    d->settleWriters();
 }
 
 ITransaction* Transaction::handle()
@@ -201,8 +241,27 @@ void Transaction::releaseDatasets()
     d->closeDatasets(false);
 }
 
+void Transaction::noteWriter(Dataset* ds)
+{
+    if (!d->writers.contains(ds))
+        d->writers << ds;
+}
+
+void Transaction::connectionLost()
+{
+    for (const QPointer<Dataset>& w : std::as_const(d->writers))
+        if (w)
+            w->writesLost();
+    d->statements.clear();
+    if (d->tra) {
+        fb::Ref<ITransaction> t(std::exchange(d->tra, nullptr));
+        fb::rollbackQuietly(t);
+    }
+}
+
 void Transaction::connectionClosing()
 {
+    d->settleWriters();
     d->closeDatasets(false);
     d->statements.clear();
     if (d->tra) {

@@ -42,7 +42,14 @@ public:
     void attachDataset(Dataset* ds);
     void detachDataset(Dataset* ds);
     void connectionClosing(); // the connection goes: ends the transaction quietly (rollback when still active)
+    // The attachment was lost: the transaction ends without closing its datasets
+    // (their rows stay as they are) and lets its statements go.
+    void connectionLost();
     void releaseDatasets();   // closes the datasets read in it without running their event handlers
+    // A dataset wrote rows through its update object in this transaction: when
+    // it commits (or rolls back) they are settled; when the connection is lost
+    // they are written again into this transaction's next start.
+    void noteWriter(Dataset* ds);
     // Statements prepared in a write transaction, kept for reuse until it ends.
     std::shared_ptr<fb::Statement> keptStatement(const QString& text) const;
     void keepStatement(const QString& text, std::shared_ptr<fb::Statement> statement);

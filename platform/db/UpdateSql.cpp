@@ -38,6 +38,8 @@ void UpdateSql::apply(UpdateKind kind, Dataset& ds)
         throw ClientError(QStringLiteral("The update object has no transaction"));
     Connection* db = tran_->connection();
     tran_->ensureStarted();
+    // Rows this dataset wrote before a lost connection go in first.
+    ds.rewriteLostWrites();
 
     if (kind == UpdateKind::Insert && !genField_.isEmpty() && !genName_.isEmpty()) {
         const Field& key = ds.field(genField_);

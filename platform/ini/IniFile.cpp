@@ -1,6 +1,7 @@
 #include "platform/ini/IniFile.h"
 
 #include "platform/text/Cp1251.h"
+#include "platform/text/FileRead.h"
 
 #include <QFile>
 #include <QList>
@@ -65,12 +66,16 @@ bool sameName(const QString& a, const QString& b)
 
 class Document {
 public:
+    // A file that cannot be opened is empty; one that is no regular file or is
+    // larger than any settings file is refused (a write would replace it).
     explicit Document(const QString& fileName)
     {
-        QFile f(fileName);
-        if (!f.open(QIODevice::ReadOnly))
-            return;
-        load(f.readAll());
+        try {
+            load(text::ReadWholeFile(fileName, MaxIniFileBytes));
+        } catch (const text::FileReadError& e) {
+            if (e.kind() != text::FileReadError::Kind::CannotOpen)
+                throw IniError(e.message());
+        }
     }
 
     // Text held in memory: Windows-1251, or UTF-8 when its byte-order mark leads.
@@ -240,7 +245,10 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
     QSaveFile out(fileName_);
     out.setDirectWriteFallback(true);
     const QByteArray all = doc.bytes();
-    if (!out.open(QIODevice::WriteOnly) || out.write(all) != all.size() || !out.commit())
+    // Every byte must have reached the file before it replaces the old one (a
+    // full disk or a size limit shows only when the buffer goes out).
+    if (!out.open(QIODevice::WriteOnly) || out.write(all) != all.size() || !out.flush()
+        || out.error() != QFileDevice::NoError || !out.commit())
         throw IniError(QStringLiteral("Unable to write to %1").arg(fileName_));
 }
 

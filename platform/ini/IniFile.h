@@ -13,7 +13,11 @@
 
 namespace ini {
 
-// A write that did not reach the file. what() is the UTF-8 message.
+// The largest settings file read: far above any real one.
+constexpr qint64 MaxIniFileBytes = 16 * 1024 * 1024;
+
+// A write that did not reach the file, or a file that is refused (no regular
+// file, or larger than MaxIniFileBytes). what() is the UTF-8 message.
 class IniError : public std::runtime_error {
 public:
     explicit IniError(const QString& message);
@@ -29,8 +33,9 @@ public:
 
     const QString& fileName() const { return fileName_; }
 
-    // A missing key (or an unreadable file) gives the default; a key that is
-    // present with an empty value gives an empty text.
+    // A missing key (or a file that cannot be opened) gives the default; a key
+    // that is present with an empty value gives an empty text. A refused file
+    // raises IniError.
     QString readString(const QString& section, const QString& key, const QString& defaultValue) const;
     // A missing key, or a value that is not a whole number in the 32-bit range, gives the default.
     int readInteger(const QString& section, const QString& key, int defaultValue) const;

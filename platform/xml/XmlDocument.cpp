@@ -1,8 +1,10 @@
 #include "XmlDocument.h"
 
 #include "platform/text/Cp1251.h"
+#include "platform/text/FileRead.h"
 
 #include <QFile>
+#include <limits>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStringDecoder>
@@ -358,13 +360,14 @@ void Document::loadFromString(const QString& text)
 
 void Document::loadFromFile(const QString& path)
 {
-    QFile f(path);
-    if (path.isEmpty() || !f.open(QIODevice::ReadOnly))
-        throw FileError(QStringLiteral("Cannot open file \"%1\": %2").arg(path, path.isEmpty() ? QStringLiteral("no file name") : f.errorString()));
-    checkSize(f.size(), limits_);
-    const QByteArray data = f.readAll();
-    if (f.error() != QFileDevice::NoError)
-        throw FileError(QStringLiteral("Cannot read file \"%1\": %2").arg(path, f.errorString()));
+    QByteArray data;
+    try {
+        data = text::ReadWholeFile(path, limits_.maxBytes > 0 ? limits_.maxBytes : std::numeric_limits<qint64>::max());
+    } catch (const text::FileReadError& e) {
+        if (e.kind() == text::FileReadError::Kind::TooLarge)
+            checkSize(limits_.maxBytes + 1, limits_);
+        throw FileError(e.message());
+    }
     loadFromBytes(data);
 }
 

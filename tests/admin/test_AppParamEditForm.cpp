@@ -28,6 +28,9 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
+
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
@@ -121,6 +124,39 @@ TEST_F(SettingsWindowTest, ShowsTheSettingsWithTheFoldersOfTheProgram)
     EXPECT_EQ(iniValue(QStringLiteral("Data"), QStringLiteral("TmpDir")), ProgramDir() + QStringLiteral("/Temp"));
     EXPECT_EQ(iniValue(QStringLiteral("Data"), QStringLiteral("BkpDir")), backups);
     EXPECT_TRUE(errors().isEmpty());
+}
+
+// A settings file that cannot be written (here: the process may write no file
+// longer than a few bytes, which holds for every user): Save and Apply say so in
+// Russian and the window stays open.
+TEST_F(SettingsWindowTest, ASettingsFileThatCannotBeWrittenKeepsTheWindowOpen)
+{
+    auto form = open();
+    form->PresentYearEdit->setValue(2025);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit small = old;
+    small.rlim_cur = 16;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    for (ui::ModalButton* button : {form->SaveBtn, form->JvFooterBtn1}) {
+        ui::DialogSeam::clearHistory();
+        button->click();
+        EXPECT_TRUE(form->isVisible());
+        ASSERT_EQ(errors().size(), 1);
+        EXPECT_TRUE(errors()[0].text.startsWith(QStringLiteral("Не удалось записать файл настроек")))
+            << errors()[0].text.toStdString();
+        EXPECT_EQ(errors()[0].caption, QStringLiteral("Внимание!"));
+    }
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(iniValue(QStringLiteral("Common"), QStringLiteral("PresentYear")), QStringLiteral("2024"));
+
+    ui::DialogSeam::clearHistory();
+    form->SaveBtn->click();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(errors().isEmpty());
+    EXPECT_EQ(iniValue(QStringLiteral("Common"), QStringLiteral("PresentYear")), QStringLiteral("2025"));
 }
 
 TEST_F(SettingsWindowTest, TheLogFolderGetsOneSeparatorBeforeTheFileName)

@@ -253,4 +253,93 @@ TEST_F(MaintenanceTest, RestoreRefusalsLeaveTheDatabaseAndTheProgramAlone)
     EXPECT_TRUE(Data->Db->connected());
 }
 
+// Restores that cannot give a whole database: the configured database stays as
+// it was and opens, the program goes on, the message names the cause, and no
+// half-restored file is left beside it.
+class RestoreSafetyTest : public MaintenanceTest {
+protected:
+    int answer(const ui::DialogRequest& r) override
+    {
+        if (onMessage)
+            onMessage(r);
+        return MaintenanceTest::answer(r);
+    }
+    QStringList filesBesideTheDatabase() const
+    {
+        QStringList files = QDir(QFileInfo(dbPath).path()).entryList({"*.fdb"}, QDir::Files);
+        files.sort();
+        return files;
+    }
+    std::function<void(const ui::DialogRequest&)> onMessage;
+};
+
+TEST_F(RestoreSafetyTest, ASourceThatIsNoWholeBackupLeavesTheDatabaseAsItWas)
+{
+    const QString folder = tmp.file("Backup");
+    DBBackup(owner.get(), folder, "whole");
+    QFile whole(folder + "/whole.fbk");
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray bytes = whole.readAll();
+    Data->Db->open();
+    const qlonglong before = orgCount();
+    const QStringList files = filesBesideTheDatabase();
+
+    const auto writeFile = [&](const QString& name, const QByteArray& content) {
+        QFile f(folder + "/" + name);
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write(content);
+        return f.fileName();
+    };
+    struct Case {
+        const char* name;
+        QString file;
+        QString cause; // the start of the message
+    } cases[] = {
+        {"a text file named as a backup", writeFile("x.fbk", "это не резервная копия\n"),
+         "Не удалось восстановить базу данных из файла "},
+        {"a truncated backup", writeFile("half.fbk", bytes.left(bytes.size() / 2)),
+         "Не удалось восстановить базу данных из файла "},
+        {"the database file itself", dbPath, "Выбран сам файл базы данных, а не резервная копия."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui::DialogSeam::clearHistory();
+        const int closedBefore = closed;
+        QLineEdit box(c.file);
+        DBRestore(owner.get(), box.text(), &box);
+        ASSERT_EQ(messages().size(), 1) << messages().join('\n').toStdString();
+        EXPECT_TRUE(messages()[0].startsWith(c.cause)) << messages()[0].toStdString();
+        EXPECT_EQ(closed, closedBefore);
+        EXPECT_TRUE(Data->Db->connected());
+        EXPECT_EQ(orgCount(), before);
+        EXPECT_EQ(filesBesideTheDatabase(), files);
+    }
+}
+
+// The program ended while the old file's new name is on screen (or at any step
+// before): the configured name holds a database that opens at every such moment.
+TEST_F(RestoreSafetyTest, AtTheOldFilesMessageTheRestoredDatabaseIsAlreadyInPlace)
+{
+    const QString folder = tmp.file("Backup");
+    DBBackup(owner.get(), folder, "before");
+    const qlonglong before = orgCount();
+    Data->Db->open();
+    Data->Db->executeImmediate("insert into ORG (ORG_ID, ORG_NAME) values (gen_id(GEN_ORG_ID, 1), 'after')");
+
+    int checked = 0;
+    onMessage = [&](const ui::DialogRequest& r) {
+        if (!r.text.startsWith("Старый файл базы сохранен как "))
+            return;
+        ++checked;
+        EXPECT_EQ(orgCount(), before); // the restored one, under the configured name
+        EXPECT_EQ(r.text, "Старый файл базы сохранен как " + KeptCopyName(dbPath, kNow));
+    };
+    ui::DialogSeam::clearHistory();
+    QLineEdit box(folder + "/before.fbk");
+    DBRestore(owner.get(), box.text(), &box);
+    EXPECT_EQ(checked, 1);
+    EXPECT_EQ(filesBesideTheDatabase(),
+              (QStringList{QFileInfo(dbPath).fileName(), QFileInfo(KeptCopyName(dbPath, kNow)).fileName()}));
+}
+
 } // namespace

@@ -126,4 +126,22 @@ TEST_F(EditUserTest, AnEditWithAnEmptyPasswordBoxKeepsThePassword)
     EXPECT_EQ(session("PETROV", "new1"), "USERS 0");
 }
 
+// The server gone while the settings window's service is still attached: the
+// editor says the account was not saved and stays open with what was typed.
+TEST_F(EditUserTest, ANewAccountWithoutTheServerKeepsTheEditorOpen)
+{
+    security.attach();
+    server.stop();
+    TEditUserForm form(&security, &program);
+    form.Mode = 0;
+    form.Role = "USERS";
+    form.UserNameEdit->setText("SIDOROV");
+    form.PasswdEdit->setText("pass1");
+    form.OKBtn->click();
+    EXPECT_EQ(ui::ModalResult(&form), ui::mrNone);
+    EXPECT_EQ(messages(), "При сохранении пользователя произошла ошибка");
+    EXPECT_EQ(form.UserNameEdit->text(), "SIDOROV");
+    EXPECT_FALSE(security.attached());
+}
+
 } // namespace

@@ -19,6 +19,8 @@
 #include <QAction>
 #include <QFile>
 #include <QLineEdit>
+#include <QApplication>
+#include <QToolBar>
 #include <gtest/gtest.h>
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -158,6 +160,24 @@ TEST_F(UserTabsTest, AStoppedServerShowsTheErrorAndTheWindowStaysOpen)
     EXPECT_EQ(ui::DialogSeam::history().first().icon, ui::MsgIcon::Error);
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(closed, 0);
+}
+
+// At the window's own size the user tab's tool bar shows every action: none
+// waits behind the bar's overflow mark.
+TEST_F(UserTabsTest, EveryActionOfTheUserTabIsOnItsToolBar)
+{
+    auto form = CreateForm<TAppParamEditForm>();
+    form->show();
+    form->PageControl->setCurrentWidget(form->AuthUsersSheet);
+    QApplication::processEvents();
+    for (QAction* a : {form->NewUserAction, form->EditUserAction, form->DelUserAction, form->RefreshUsersAction}) {
+        SCOPED_TRACE(a->objectName().toStdString());
+        QWidget* button = form->UsersToolBar->widgetForAction(a);
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(button->isVisible());
+        EXPECT_TRUE(form->UsersToolBar->rect().contains(button->geometry()));
+        EXPECT_FALSE(a->toolTip().isEmpty());
+    }
 }
 
 } // namespace

@@ -252,10 +252,13 @@ TEST_F(DictionaryPackTest, FileErrorsReachTheCaller)
         {"no file name", QString(), {}},
         {"missing file", QStringLiteral("none.xml"), {}},
         {"not XML", QStringLiteral("bad.xml"), QByteArray("<DictionaryPack schemaVersion=\"x\"><Dicts>")},
+        // Read whole, these would never end: refused at once.
+        {"an endless device", QStringLiteral("/dev/zero"), {}},
+        {"a folder", dir.path(), {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        LoadDictDataFile = c.file.isEmpty() ? QString() : dir.file(c.file);
+        LoadDictDataFile = c.file.isEmpty() ? QString() : c.file.startsWith(u'/') ? c.file : dir.file(c.file);
         if (!c.content.isEmpty()) {
             QFile f(LoadDictDataFile);
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));

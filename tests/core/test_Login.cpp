@@ -137,6 +137,47 @@ TEST_F(LoginTest, TheWindowStaysOpenWithItsCaptionAfterAWrongPasswordAndClosesWi
     EXPECT_FALSE(log().isEmpty()); // the refused attempt
 }
 
+// A login name longer than the server takes never leaves the window (the server
+// would stop for everyone): the window says why and stays open, and the server
+// still answers afterwards. The limit counts bytes: 16 Cyrillic letters are 32.
+TEST_F(LoginTest, ANameLongerThanTheServerTakesIsRefusedBeforeAnythingIsSent)
+{
+    struct Case {
+        QString name;
+        bool refused;
+    } cases[] = {
+        {QString(31, u'A'), false},
+        {QString(32, u'A'), true},
+        {QString(15, u'Ж') + u'A', false},
+        {QString(16, u'Ж'), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        ui::DialogSeam::clearHistory();
+        TLoginForm form;
+        form.UserName->setText(c.name);
+        form.Password->setText(QStringLiteral("secret"));
+        ui::DialogSeam::setModalDriver([&](QDialog* d) {
+            form.OKBtn->click();
+            EXPECT_TRUE(d->isVisible()); // refused here, or by the server as an unknown name
+            return int(ui::mrCancel);
+        });
+        ui::ExecModal(&form);
+        QStringList texts;
+        for (const ui::DialogRequest& r : ui::DialogSeam::history())
+            if (!r.text.isEmpty())
+                texts << r.text;
+        if (c.refused) {
+            EXPECT_EQ(texts, QStringList{TooLongUserNameText()});
+            EXPECT_EQ(form.windowTitle(), QStringLiteral("Авторизация"));
+        } else {
+            EXPECT_TRUE(texts.isEmpty()) << texts.join(u'|').toStdString();
+            EXPECT_EQ(form.windowTitle(), QStringLiteral("Неправильное имя пользователя/пароль!"));
+        }
+        EXPECT_EQ(check(QStringLiteral("IVANOV"), QStringLiteral("secret")).Result, LoginResult::Success);
+    }
+}
+
 TEST_F(LoginTest, EveryConnectionFailureReportedAsMinus902KeepsTheWindowOpen)
 {
     // Only a wrong name or password names itself in the caption; the others show

@@ -57,6 +57,24 @@ TEST_F(ConfigTest, AMissingFileRaisesAndChangesNothing)
     EXPECT_FALSE(QFile::exists(dir.file(QStringLiteral("Tessaro.ini"))));
 }
 
+// A settings file larger than any real one is refused with a word on why, and
+// nothing is taken from it.
+TEST_F(ConfigTest, ASettingsFileLargerThanAnyRealOneIsRefused)
+{
+    writeIni("[Dict]\r\nServer=big\r\n");
+    QFile f(dir.file(QStringLiteral("Tessaro.ini")));
+    ASSERT_TRUE(f.resize(ini::MaxIniFileBytes + 1));
+    Server = QStringLiteral("kept");
+    try {
+        LoadConfig();
+        FAIL() << "no exception";
+    } catch (const AppError& e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Файл настроек не прочитан: "))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("слишком большой"))) << e.message().toStdString();
+    }
+    EXPECT_EQ(Server, QStringLiteral("kept"));
+}
+
 TEST_F(ConfigTest, AFileWithOnlyDictYieldsEveryDefault)
 {
     writeIni("[Dict]\r\n");

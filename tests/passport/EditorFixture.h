@@ -4,6 +4,7 @@
 // organisations, passports and section rows into the copy and read back every
 // row that refers to a passport.
 #include "tests/core/DataModuleFixture.h"
+#include "tests/support/FirebirdServer.h"
 #include "tests/support/QtApp.h"
 
 #include "core/BaseFormUnit.h"
@@ -14,6 +15,7 @@
 #include "platform/ui/Dialogs.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QMap>
 
 // Texts in failure messages as text.
@@ -115,6 +117,29 @@ protected:
         auto form = CreateForm<TPassportEditForm>();
         form->SetId(passportId);
         return form;
+    }
+
+    // Moves the test's database, as prepared so far, to the server and makes the
+    // data module on it, logged in as SYSDBA. An empty text when that worked, else
+    // why the server cannot serve the program's connection.
+    QString moveToServer(const testing_support::FirebirdServer& server)
+    {
+        data.reset();
+        Data = nullptr;
+        const QString onServer = server.dataDir() + QStringLiteral("/Server.fdb");
+        if (!QFile::copy(dbPath, onServer))
+            return QStringLiteral("cannot copy the database to the server");
+        Server = server.host();
+        DbFile = onServer;
+        UserName = QStringLiteral("SYSDBA");
+        Password = server.sysdbaPassword();
+        try {
+            data = std::make_unique<TData>();
+            data->DataModuleCreate();
+        } catch (const db::Error& e) {
+            return e.message();
+        }
+        return {};
     }
 
     // The class of a tab's frame.

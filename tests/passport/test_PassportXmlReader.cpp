@@ -2,7 +2,12 @@
 // with a clear message, and how each cell's value and references are resolved.
 #include "passport/PassportXmlReader.h"
 
+#include "tests/support/TempDir.h"
+
+#include <QFile>
+
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -104,6 +109,47 @@ TEST(PassportXmlReader, HostileFilesAreRefusedWithAClearMessage)
 
 // Each cell: the value steps, its added row and its plot resolved by ID (the first
 // of an ID wins, a missing one gives an empty name and 0), empty values left out.
+// An exchange file is read whole only when it is a regular file within the
+// limit: a device, a pipe, a folder or a larger file is refused with a word on why.
+TEST(PassportXmlReader, OnlyARegularFileWithinTheLimitIsRead)
+{
+    testing_support::TempDir tmp;
+    const QString good = tmp.file("Passport.xml"), fifo = tmp.file("pipe.xml");
+    {
+        QFile f(good);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(file("<POK_VAL>" + cell("1", "1") + "</POK_VAL>"));
+    }
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    xml::Document doc;
+    LoadPassportXmlFile(doc, good);
+    EXPECT_EQ(ReadPassportCells(doc.root()).size(), 1);
+
+    struct Case {
+        const char* label;
+        QString path;
+        qint64 maxBytes;
+        QString reason;
+    } cases[] = {
+        {"an endless device", "/dev/zero", PassportFileMaxBytes, QStringLiteral("устройство, канал или папка")},
+        {"a pipe", fifo, PassportFileMaxBytes, QStringLiteral("устройство, канал или папка")},
+        {"a folder", tmp.path(), PassportFileMaxBytes, QStringLiteral("устройство, канал или папка")},
+        {"larger than the limit", good, 10, QStringLiteral("файл больше 10 байт")},
+        {"missing", tmp.file("none.xml"), PassportFileMaxBytes, QStringLiteral("нет доступа")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        try {
+            xml::Document other;
+            LoadPassportXmlFile(other, c.path, c.maxBytes);
+            ADD_FAILURE() << "read";
+        } catch (const PassportFileError& e) {
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("Файл обмена не прочитан: "))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(c.reason)) << e.message().toStdString();
+        }
+    }
+}
+
 TEST(PassportXmlReader, CellsAreResolvedBeforeAnyIsHandedOver)
 {
     const QByteArray body =

@@ -10,6 +10,7 @@
 #include <QThread>
 
 #include <arpa/inet.h>
+#include <csignal>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -151,6 +152,8 @@ FirebirdServer::FirebirdServer()
 
 void FirebirdServer::start()
 {
+    if (running())
+        return;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("FIREBIRD"), dir_.filePath(QStringLiteral("root")));
     env.insert(QStringLiteral("FIREBIRD_LOCK"), dir_.filePath(QStringLiteral("lock")));
@@ -182,6 +185,7 @@ void FirebirdServer::stop()
     if (!process_)
         return;
     if (process_->state() != QProcess::NotRunning) {
+        ::kill(pid_t(process_->processId()), SIGCONT); // a frozen server could not end
         // A server that served connections takes seconds to shut down cleanly;
         // its files are thrown away, so it gets a moment and is then killed.
         process_->terminate();
@@ -191,6 +195,18 @@ void FirebirdServer::stop()
         }
     }
     process_.reset();
+}
+
+void FirebirdServer::pause()
+{
+    if (running())
+        ::kill(pid_t(process_->processId()), SIGSTOP);
+}
+
+void FirebirdServer::resume()
+{
+    if (running())
+        ::kill(pid_t(process_->processId()), SIGCONT);
 }
 
 bool FirebirdServer::running() const

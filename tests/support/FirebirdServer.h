@@ -36,10 +36,15 @@ public:
                 QString* output = nullptr) const;
 
     void stop();          // stops the server now (a server that is down)
+    void start();         // starts it again on the same port, folders and accounts
+    // Freezes the server process (SIGSTOP): it keeps its port but answers nothing,
+    // as a hung server does; resume() lets it go on (SIGCONT). stop() also ends a
+    // frozen server.
+    void pause();
+    void resume();
     bool running() const;
 
 private:
-    void start();
 
     QTemporaryDir dir_;
     std::unique_ptr<QProcess> process_;

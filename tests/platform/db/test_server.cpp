@@ -4,6 +4,7 @@
 #include "platform/db/Dataset.h"
 #include "platform/db/Services.h"
 #include "platform/db/Transaction.h"
+#include "platform/db/UpdateSql.h"
 #include "tests/support/FirebirdServer.h"
 #include "tests/support/TempDir.h"
 
@@ -113,6 +114,166 @@ TEST_F(ServerTest, TheServiceManagerBringsAShutDownDatabaseOnline)
     Connection again;
     connect(again, "SYSDBA", server.sysdbaPassword());
     EXPECT_TRUE(again.connected());
+}
+
+// A server that goes away and comes back: the next use of the connection after
+// the restart attaches again and carries on, the rows read before stay, and
+// while the server is away every use fails as a lost connection.
+TEST_F(ServerTest, AConnectionAttachesAgainOnceTheServerIsBack)
+{
+    Connection c;
+    connect(c, "SYSDBA", server.sysdbaPassword());
+    c.executeImmediate("create table T_KEPT (ID integer, NAME varchar(20))");
+    c.executeImmediate("insert into T_KEPT values (1, 'one')");
+    Transaction read(&c, {"read_committed", "rec_version", "read"});
+    Dataset rows(&c, &read);
+    rows.setSQL("select ID, NAME from T_KEPT");
+    rows.open();
+    Transaction write(&c, {"read_committed", "rec_version", "nowait"});
+    write.start();
+
+    server.stop();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        try {
+            c.executeImmediate("insert into T_KEPT values (2, 'two')");
+            FAIL() << "written to a stopped server";
+        } catch (const EngineError& e) {
+            EXPECT_TRUE(e.isConnectionLost()) << e.message().toStdString();
+        }
+    }
+    EXPECT_TRUE(rows.active());
+
+    server.start();
+    c.executeImmediate("insert into T_KEPT values (2, 'two')");
+    EXPECT_FALSE(write.active()); // it ended with the old attachment
+    EXPECT_EQ(rows.recordCount(), 1);
+    EXPECT_EQ(rows.field("NAME").asString(), "one");
+    rows.close();
+    rows.open();
+    EXPECT_EQ(rows.recordCount(), 2);
+    write.start();
+    Dataset insert(&c, &write);
+    insert.setSQL("insert into T_KEPT values (3, 'three')");
+    insert.execSQL();
+    write.commit();
+    ScopedTransaction t(&c);
+    EXPECT_EQ(selectValue(&c, t.get(), "select count(*) from T_KEPT").toLongLong(), 3);
+}
+
+// Rows a dataset wrote into its write transaction before the server went away
+// ended with that transaction on the server; once the server is back they are
+// written again into the transaction that follows, so that its commit stores
+// every value the dataset shows: changed rows and a new one.
+TEST_F(ServerTest, RowsWrittenBeforeTheServerWentAwayAreWrittenAgain)
+{
+    Connection c;
+    connect(c, "SYSDBA", server.sysdbaPassword());
+    c.executeImmediate("create table T_ROWS (ID integer not null primary key, NAME varchar(20))");
+    c.executeImmediate("insert into T_ROWS values (1, 'one')");
+    c.executeImmediate("insert into T_ROWS values (2, 'two')");
+    Transaction read(&c, {"read_committed", "rec_version", "read"});
+    Transaction write(&c, {"read_committed", "rec_version", "nowait"});
+    UpdateSql upd;
+    upd.modifySQL = "update T_ROWS set NAME = :NAME where ID = :OLD_ID";
+    upd.insertSQL = "insert into T_ROWS (ID, NAME) values (:ID, :NAME)";
+    upd.setTransaction(&write);
+    Dataset rows(&c, &read);
+    rows.setSQL("select ID, NAME from T_ROWS order by ID");
+    rows.setUpdateObject(&upd);
+    rows.open();
+    for (const auto& [id, name] : {std::pair{1, "first"}, std::pair{2, "second"}}) {
+        ASSERT_TRUE(rows.locate("ID", {id}));
+        rows.edit();
+        rows.field("NAME").setAsString(name);
+        rows.post();
+    }
+    rows.append();
+    rows.field("ID").setAsInteger(3);
+    rows.field("NAME").setAsString("third");
+    rows.post();
+
+    server.stop();
+    EXPECT_THROW(write.commit(), EngineError);
+    server.start();
+    write.ensureStarted();
+    write.commit();
+
+    ScopedTransaction t(&c);
+    EXPECT_EQ(selectValue(&c, t.get(), "select list(ID || '=' || NAME, ' ') from (select * from T_ROWS order by ID)")
+                  .toString(),
+              "1=first 2=second 3=third");
+}
+
+// A server that stops answering (its process frozen): a call that waits on it
+// ends with a lost-connection error instead of waiting for ever, and once the
+// server answers again the connection carries on.
+TEST_F(ServerTest, ACallOnAFrozenServerEndsAsALostConnection)
+{
+    const int limit = Connection::serverWaitLimit();
+    Connection::setServerWaitLimit(1);
+    Connection c;
+    connect(c, "SYSDBA", server.sysdbaPassword());
+    c.executeImmediate("create table T_WAIT (ID integer)");
+
+    server.pause();
+    try {
+        c.executeImmediate("insert into T_WAIT values (1)");
+        ADD_FAILURE() << "written to a frozen server";
+    } catch (const EngineError& e) {
+        EXPECT_TRUE(e.isConnectionLost()) << e.message().toStdString();
+    }
+    // While it is frozen, attaching again is bounded as well.
+    try {
+        c.executeImmediate("insert into T_WAIT values (1)");
+        ADD_FAILURE() << "written to a frozen server";
+    } catch (const EngineError& e) {
+        EXPECT_TRUE(e.isConnectionLost()) << e.message().toStdString();
+    }
+
+    // The service manager's attaching is bounded too.
+    Services s;
+    s.setServer(server.host());
+    s.setCredentials("SYSDBA", server.sysdbaPassword());
+    try {
+        s.attach();
+        ADD_FAILURE() << "attached to a frozen server";
+    } catch (const EngineError& e) {
+        EXPECT_TRUE(e.isConnectionLost()) << e.message().toStdString();
+    }
+
+    server.resume();
+    c.executeImmediate("insert into T_WAIT values (2)");
+    ScopedTransaction t(&c);
+    EXPECT_EQ(selectValue(&c, t.get(), "select list(ID) from T_WAIT").toString(), "2");
+    Connection::setServerWaitLimit(limit);
+}
+
+// A login name longer than the server takes is refused by the connection and
+// the service manager before it is sent: the server stays up for everyone.
+TEST_F(ServerTest, ANameTooLongForTheServerIsNeverSent)
+{
+    const QString longNames[] = {QString(32, u'A'), QString(16, u'Ж')};
+    for (const QString& name : longNames) {
+        SCOPED_TRACE(name.toStdString());
+        Connection c;
+        EXPECT_THROW(connect(c, name, "x"), ClientError);
+        Services s;
+        s.setServer(server.host());
+        s.setCredentials(name, "x");
+        EXPECT_THROW(s.attach(), ClientError);
+        Services admin;
+        admin.setServer(server.host());
+        admin.setCredentials("SYSDBA", server.sysdbaPassword());
+        admin.attach();
+        Services::User user;
+        user.userName = name;
+        EXPECT_THROW(admin.addUser(user, "x1"), ClientError);
+        EXPECT_THROW(admin.deleteUser(name), ClientError);
+    }
+    Connection c;
+    connect(c, "SYSDBA", server.sysdbaPassword());
+    EXPECT_TRUE(c.connected());
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "platform/db/Services.h"
 #include "tests/support/FirebirdServer.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 using namespace db;
@@ -61,6 +62,44 @@ TEST_F(ServicesTest, ABackupRestoresTheRowsItHeldAndReplacesTheDatabase)
     // Quiet: no output at all.
     conn.close();
     EXPECT_EQ(collect([&](Services& s) { s.backup(path, tmp.file("quiet.fbk"), 0, false); }), QStringList());
+}
+
+// A file that is no whole backup fails the restore: with the service's error,
+// or, for a backup that ends too early (the service ends its output as if all
+// went well), because the database it left is still shut down.
+TEST_F(ServicesTest, ARestoreOfABrokenBackupFails)
+{
+    const QString fbk = tmp.file("whole.fbk");
+    collect([&](Services& s) { s.backup(path, fbk); });
+    const QByteArray whole = [&] {
+        QFile f(fbk);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"a text file", "not a backup\n"},
+        {"a truncated backup", whole.left(whole.size() / 2)},
+        {"an empty file", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString bad = tmp.file(QStringLiteral("bad.fbk"));
+        QFile f(bad);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.bytes);
+        f.close();
+        const QString target = tmp.file(QStringLiteral("target.fdb"));
+        QFile::remove(target);
+        Services s;
+        s.setCredentials("SYSDBA", "masterkey");
+        QStringList lines;
+        s.onOutput = [&](const QString& line) { lines << line; };
+        s.attach();
+        EXPECT_THROW(s.restore(bad, target), db::Error) << lines.join('\n').toStdString();
+    }
 }
 
 class ServerServicesTest : public ::testing::Test {

@@ -1,0 +1,143 @@
+// A section's save while the private Firebird server is away: stopped, or frozen
+// (its process stopped, so that it answers nothing). The save returns with the
+// lost-connection message and keeps the typed value; once the server answers
+// again, the next save of the same window stores it without a restart.
+#include "EditorFixture.h"
+
+#include "passport/FRGridBaseFrameUnit.h"
+#include "platform/ui/DataGrid.h"
+
+#include <QTabWidget>
+#include <functional>
+
+namespace {
+
+const int kStaffTab = 4; // "Раздел 4: Кадровый состав учреждения" of a health passport
+
+class SectionServerLossTest : public EditorFixture {
+protected:
+    void SetUp() override
+    {
+        EditorFixture::SetUp();
+        passport = addPassport(addOrg(1));
+        server = std::make_unique<testing_support::FirebirdServer>();
+        if (const QString refused = moveToServer(*server); !refused.isEmpty())
+            GTEST_SKIP() << "the test server cannot serve the program's connection: " << refused.toStdString();
+        db::Connection::setServerWaitLimit(1);
+    }
+    void TearDown() override
+    {
+        db::Connection::setServerWaitLimit(limit);
+        form.reset();
+        data.reset();
+        Data = nullptr;
+        EditorFixture::TearDown();
+        server.reset();
+        Server.clear();
+    }
+
+    QString stored(qlonglong row) const
+    {
+        db::ScopedTransaction t(Data->Db);
+        const QVariant v = db::selectValue(
+            Data->Db, t.get(), QStringLiteral("select POST_COUNT from S4_UNIVERSAL where S4_UNIVERSAL_ID = %1").arg(row));
+        return v.isNull() ? QStringLiteral("<null>") : v.toString();
+    }
+
+    // The staff grid of the passport's window, shown.
+    TFRGridBaseFrame* openStaffGrid()
+    {
+        form = openEditor(passport);
+        form->show();
+        form->PassportEditFrame->PassportSectionPageControl->setCurrentIndex(kStaffTab);
+        return qobject_cast<TFRGridBaseFrame*>(form->PassportEditFrame->TabFrames(kStaffTab).value(0));
+    }
+    // The keys of the rows the user may type into (no title, group or locked row).
+    static QList<qlonglong> editableRows(TFRGridBaseFrame* grid)
+    {
+        QList<qlonglong> keys;
+        db::Dataset* q = grid->Query;
+        const int column = grid->DataGrid->columnIndex(QStringLiteral("POST_COUNT"));
+        for (q->first(); !q->eof(); q->next())
+            if (!grid->IsTitleRow()
+                && (!grid->DataGrid->onCellEditable || grid->DataGrid->onCellEditable(q->recNo(), column)))
+                keys << q->field(QStringLiteral("S4_UNIVERSAL_ID")).asInteger();
+        return keys;
+    }
+
+    std::unique_ptr<testing_support::FirebirdServer> server;
+    std::unique_ptr<TPassportEditForm> form;
+    int passport = 0;
+    int limit = db::Connection::serverWaitLimit();
+};
+
+TEST_F(SectionServerLossTest, TheTypedValueIsStoredOnceTheServerIsBack)
+{
+    TFRGridBaseFrame* grid = openStaffGrid();
+    ASSERT_NE(grid, nullptr);
+    const qlonglong row = editableRows(grid).value(0);
+    ASSERT_NE(row, 0);
+    db::Dataset* q = grid->Query;
+
+    struct Case {
+        const char* name;
+        QString typed;
+        std::function<void(testing_support::FirebirdServer&)> away, back;
+    } cases[] = {
+        {"stopped and started again", QStringLiteral("7"), [](auto& s) { s.stop(); }, [](auto& s) { s.start(); }},
+        {"frozen and let go", QStringLiteral("8"), [](auto& s) { s.pause(); }, [](auto& s) { s.resume(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(q->locate(QStringLiteral("S4_UNIVERSAL_ID"), {row}));
+        q->edit();
+        q->field(QStringLiteral("POST_COUNT")).setAsString(c.typed);
+
+        c.away(*server);
+        asked.clear();
+        grid->SaveAction->trigger(); // Ctrl+S
+        ASSERT_EQ(asked.size(), 1);
+        EXPECT_TRUE(asked[0].text.contains(QStringLiteral("Нет связи с сервером базы данных"))) << asked[0].text.toStdString();
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_EQ(q->field(QStringLiteral("POST_COUNT")).asString(), c.typed);
+
+        c.back(*server);
+        asked.clear();
+        grid->SaveAction->trigger();
+        EXPECT_TRUE(asked.isEmpty()) << (asked.isEmpty() ? std::string() : asked[0].text.toStdString());
+        EXPECT_EQ(stored(row), c.typed);
+    }
+}
+
+// A value typed into one row, then another row typed into (which posts the first
+// into the section's write transaction), and the server goes before the save:
+// once it is back, the save stores both values, not only the last one.
+TEST_F(SectionServerLossTest, EveryRowTypedBeforeTheServerWentIsStored)
+{
+    TFRGridBaseFrame* grid = openStaffGrid();
+    ASSERT_NE(grid, nullptr);
+    const QList<qlonglong> rows = editableRows(grid);
+    ASSERT_GE(rows.size(), 2);
+    db::Dataset* q = grid->Query;
+    const QString typed[] = {QStringLiteral("11"), QStringLiteral("12")};
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(q->locate(QStringLiteral("S4_UNIVERSAL_ID"), {rows[i]})); // moving on posts the row before
+        q->edit();
+        q->field(QStringLiteral("POST_COUNT")).setAsString(typed[i]);
+    }
+
+    server->stop();
+    asked.clear();
+    grid->SaveAction->trigger();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].text.contains(QStringLiteral("Нет связи с сервером базы данных"))) << asked[0].text.toStdString();
+
+    server->start();
+    asked.clear();
+    grid->SaveAction->trigger();
+    EXPECT_TRUE(asked.isEmpty()) << (asked.isEmpty() ? std::string() : asked[0].text.toStdString());
+    EXPECT_EQ(stored(rows[0]), typed[0]);
+    EXPECT_EQ(stored(rows[1]), typed[1]);
+}
+
+} // namespace
