@@ -185,6 +185,7 @@ ui::DbLookupCombo* TObjectListFrame::AddLookup(const QString& name, db::Dataset*
     if (dropDownRows > 0)
         lookup->setDropDownRows(dropDownRows);
     lookup->setField(Query, kValue);
+    lookup->setDropDownOnTyping(true);
     lookup->resize(policy_.ValueWidth, qMax(21, lookup->sizeHint().height()));
     CellEditors->addEditor(lookup);
     return lookup;

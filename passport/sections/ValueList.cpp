@@ -171,6 +171,7 @@ void TValueListFrame::SetUpValueList(const QString& className, SectionLayout lay
     ListLookup->setListSource(ListQuery, QStringLiteral("ID"), QStringLiteral("NAME"));
     ListLookup->setDropDownRows(markets ? 3 : 2);
     ListLookup->setField(Query, kValue);
+    ListLookup->setDropDownOnTyping(true);
     ListLookup->resize(250, qMax(21, ListLookup->sizeHint().height()));
 
     ValEdit = new ui::DbEdit(this);

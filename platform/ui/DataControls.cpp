@@ -253,9 +253,9 @@ QColor DbEdit::color() const
     return palette().color(QPalette::Base);
 }
 
-QAction* DbEdit::addEditButton(const QString& hint, const QKeySequence& shortcut)
+QAction* DbEdit::addEditButton(const QString& hint, const QKeySequence& shortcut, const QIcon& icon)
 {
-    auto* action = new QAction(style()->standardIcon(QStyle::SP_FileDialogContentsView), hint, this);
+    auto* action = new QAction(icon.isNull() ? style()->standardIcon(QStyle::SP_FileDialogContentsView) : icon, hint, this);
     action->setObjectName(QStringLiteral("EditButton%1").arg(buttons_.size()));
     action->setToolTip(hint);
     action->setStatusTip(hint);

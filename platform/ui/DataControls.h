@@ -15,6 +15,7 @@
 // of its input area, also for a drop-down that is not editable.
 #include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QIcon>
 #include <QDate>
 #include <QKeySequence>
 #include <QLineEdit>
@@ -108,7 +109,8 @@ public:
     void setColor(const QColor& color);
     QColor color() const;
 
-    QAction* addEditButton(const QString& hint, const QKeySequence& shortcut);
+    // Buttons stand left to right in the order of adding; no icon: the "browse" one.
+    QAction* addEditButton(const QString& hint, const QKeySequence& shortcut, const QIcon& icon = QIcon());
     QAction* editButton(int index) const;
     int editButtonCount() const { return int(buttons_.size()); }
     void setEditButtonsVisible(bool visible);

@@ -15,8 +15,11 @@
 #include "platform/ui/CellEditorHost.h"
 #include "platform/ui/DataControls.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/DbLookupCombo.h"
 #include "platform/xml/XmlDocument.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QSet>
 #include <QTableView>
@@ -578,6 +581,35 @@ TEST_F(ObjectCellTest, TheEditorFollowsTheRowOrder)
         ASSERT_TRUE(editor);
         EXPECT_EQ(editor->objectName(), QLatin1String(t.editor));
         EXPECT_TRUE(f->CellEditors->editors().contains(editor));
+        delete f;
+    }
+}
+
+// Every list of an object's rows drops down on the first typed letter.
+TEST_F(ObjectCellTest, ListsDropDownOnTyping)
+{
+    const struct {
+        const char* cls;
+        int ordr;
+    } cases[] = {{"TS7Frame", 0}, {"TS7Frame", 1}, {"TS8Frame", 1}, {"TS8Frame", 16}};
+    for (const auto& t : cases) {
+        SCOPED_TRACE(std::string(t.cls) + " " + std::to_string(t.ordr));
+        TObjectListFrame* f = withObject(t.cls);
+        f->window()->show();
+        ASSERT_TRUE(atOrdr(f, t.ordr));
+        f->DataGrid->setSelectedField(QStringLiteral("POK_VAL_CALC"));
+        ASSERT_TRUE(f->CellEditors->openEditor());
+        auto* lookup = qobject_cast<ui::DbLookupCombo*>(f->CellEditors->visibleEditor());
+        ASSERT_TRUE(lookup);
+        QComboBox* box = lookup->comboBox();
+        box->setFocus();
+        QApplication::processEvents();
+        ASSERT_GT(box->count(), 0);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("а"));
+        QApplication::sendEvent(box, &press);
+        QApplication::processEvents();
+        EXPECT_TRUE(box->view()->isVisible());
+        box->hidePopup();
         delete f;
     }
 }
