@@ -187,7 +187,7 @@ bool ExportToPdf(const QString& workbook, const QString& pdfName)
 void ShowReport(const QString& fileName)
 {
     if (ReportViewerType == QLatin1String("MS Excel")) {
-        if (!ui::OpenUrl(QUrl::fromLocalFile(fileName)))
+        if (!OpenDocument(nullptr, fileName))
             throw AppError(QStringLiteral("Не удалось открыть файл ") + fileName);
     } else if (ReportViewerType == QLatin1String("OO Calc")) {
         auto dir = reportFolder();
@@ -263,7 +263,7 @@ int ExportReportsPdf(QWidget* parent, const QList<ReportPassport>& passports, co
                 reportPdfFailure(parent, failure);
         }
         if (QFileInfo::exists(pdf))
-            ui::OpenUrl(QUrl::fromLocalFile(pdf));
+            OpenDocument(parent, pdf);
     }
     hourglass.restore();
     showCount(parent, count);
