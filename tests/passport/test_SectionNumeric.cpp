@@ -21,6 +21,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DataGridModel.h"
 
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -341,6 +342,29 @@ TEST_F(SectionNumericTest, ThePlainListsWrapLongNamesExceptSectionThirteenOfHeal
         EXPECT_EQ(grid->columnIndex("POK_VAL"), 3) << cls;
         EXPECT_EQ(f->GetSectionName(), QString(cls).mid(1).remove("Frame")) << cls;
     }
+}
+
+// Section 4's indicator names are shown whole: a name wider than its column
+// wraps onto a taller row.
+TEST_F(SectionNumericTest, SectionFourShowsLongIndicatorNamesWhole)
+{
+    window->resize(1000, 700);
+    window->show();
+    TFRGridBaseFrame* f = open(QStringLiteral("TS4_UNIVERSALFrame"), newPassport(1));
+    QApplication::processEvents();
+    QTableView* view = f->DataGrid->view();
+    const int name = f->DataGrid->columnIndex("POK_NAME");
+    const QFontMetrics fm(view->font());
+    int long_ = 0;
+    for (int row = 0; row < f->Query->recordCount(); ++row) {
+        const QString text = f->DataGrid->cellText(row, name);
+        if (fm.horizontalAdvance(text) <= view->columnWidth(name) - 4)
+            continue;
+        ++long_;
+        EXPECT_GE(view->rowHeight(f->DataGrid->model()->viewRow(row)), 2 * fm.height()) << text.toStdString();
+    }
+    EXPECT_GT(long_, 0) << "the section has names wider than the column";
+    delete f;
 }
 
 TEST_F(SectionNumericTest, ArticleCodesComeFromTheirTableAtEveryOpening)
