@@ -263,6 +263,10 @@ QList<int> DataGrid::titleWordWidths() const
             shown << c;
             titles << (cols[c].title.isNull() ? cols[c].field : cols[c].title);
         }
+    const QFontMetrics cells(view_->font());
+    for (int c = 0; c < cols.size(); ++c)
+        if (!cols[c].minWidthText.isEmpty())
+            least[c] = cells.horizontalAdvance(cols[c].minWidthText) + 8;
     const QFontMetrics fm(view_->horizontalHeader()->font());
     static const QRegularExpression blanks(QStringLiteral("\\s+"));
     for (const TitleCell& cell : buildTitleLayout(titles).cells) {

@@ -97,6 +97,7 @@ struct GridColumn {
     int width = 64;
     int minWidth = 0;              // 0: no minimum
     int maxWidth = 0;              // 0: no maximum
+    QString minWidthText{};          // the column is never narrower than this text in the grid's font
     Qt::Alignment alignment = {};  // 0: numbers right, other values left
     bool visible = true;
     bool readOnly = false;
