@@ -75,7 +75,8 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override
     {
-        if (watched == page_ && (e->type() == QEvent::Resize || e->type() == QEvent::LayoutRequest))
+        if (watched == page_
+            && (e->type() == QEvent::Resize || e->type() == QEvent::LayoutRequest || e->type() == QEvent::Show))
             apply();
         return QObject::eventFilter(watched, e);
     }
@@ -83,14 +84,17 @@ protected:
 private:
     void apply()
     {
-        // A frame with a word-wrapped caption takes its height for the width as its
-        // least height in the tab's layout.
-        int lower = lower_->minimumSizeHint().height();
-        if (lower_->hasHeightForWidth())
-            lower = std::max(lower, lower_->heightForWidth(page_->width()));
-        const int room = page_->height() - lower;
-        const int h = std::max(upper_->minimumSizeHint().height(), std::min(height_, room));
-        if (upper_->height() != h || upper_->minimumHeight() != h)
+        // A tab not on screen has no height of its own yet.
+        int h = height_;
+        if (page_->isVisible()) {
+            // A frame with a word-wrapped caption takes its height for the width as
+            // its least height in the tab's layout.
+            int lower = lower_->minimumSizeHint().height();
+            if (lower_->hasHeightForWidth())
+                lower = std::max(lower, lower_->heightForWidth(page_->width()));
+            h = std::max(upper_->minimumSizeHint().height(), std::min(height_, page_->height() - lower));
+        }
+        if (upper_->minimumHeight() != h || upper_->maximumHeight() != h)
             upper_->setFixedHeight(h);
     }
 

@@ -777,12 +777,15 @@ void GridView::currentChanged(const QModelIndex& current, const QModelIndex& pre
                 return true;
             });
             if (ds->recNo() != target) {
-                // The move was refused (a check stopped the post): stay on the dataset's row.
+                // The move was refused (a check stopped the post): stay on the dataset's row,
+                // in the column the check chose when it chose one, else in the one left.
                 const int stay = grid_->model()->viewRow(ds->recNo());
                 const QModelIndex now = currentIndex();
+                const bool checkChoseColumn = now.column() != current.column();
                 if (now.row() != stay && stay >= 0)
-                    setCurrentFromDataset(stay, now.row() == current.row() && previous.isValid() ? previous.column()
-                                                                                                 : now.column());
+                    setCurrentFromDataset(stay, now.row() == current.row() && previous.isValid() && !checkChoseColumn
+                                                    ? previous.column()
+                                                    : now.column());
             }
         }
     }

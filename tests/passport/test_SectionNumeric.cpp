@@ -270,6 +270,42 @@ TEST_F(SectionNumericTest, EveryMemberAcceptsOrRefusesThePostOfItsRows)
     }
 }
 
+// A refused value typed in the grid and left with a key: after the message the
+// row-number column is current (the value cell of the other plain lists' rule).
+TEST_F(SectionNumericTest, ARefusedTypedValueLeavesTheRowNumberCurrent)
+{
+    window->resize(900, 600);
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    for (int key : {int(Qt::Key_Down), int(Qt::Key_Up), int(Qt::Key_Return)}) {
+        SCOPED_TRACE(key);
+        std::unique_ptr<TFRGridBaseFrame> f(open(QStringLiteral("TS12_HEALFrame"), newPassport(1)));
+        QApplication::processEvents();
+        ASSERT_TRUE(locate(f.get(), "NUM_ROW", QStringLiteral("03")));
+        f->DataGrid->setSelectedField("POK_VAL");
+        QTableView* view = f->DataGrid->view();
+        view->setFocus();
+        QApplication::processEvents();
+        ui::DialogSeam::reset();
+        ui::DialogSeam::setMessageAnswerer([](const ui::DialogRequest&) { return int(ui::mrOk); });
+        for (const QChar ch : QStringLiteral("12,555")) {
+            QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : view;
+            QKeyEvent press(QEvent::KeyPress, ch.isDigit() ? Qt::Key_0 + ch.digitValue() : Qt::Key_Comma, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(target, &press);
+        }
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : view;
+        QKeyEvent leave(QEvent::KeyPress, key, Qt::NoModifier, key == Qt::Key_Return ? QStringLiteral("\r") : QString());
+        QApplication::sendEvent(target, &leave);
+        QApplication::processEvents();
+        ASSERT_EQ(ui::DialogSeam::history().size(), 1);
+        EXPECT_EQ(ui::DialogSeam::history()[0].text, Decimal2FormatMsg);
+        EXPECT_EQ(f->DataGrid->selectedField(), QStringLiteral("NUM_ROW"));
+        EXPECT_EQ(f->Query->field("NUM_ROW").asString(), QStringLiteral("03"));
+        if (f->Query->state() != db::DataState::Browse)
+            f->Query->cancel();
+    }
+}
+
 TEST_F(SectionNumericTest, TypedValuesAreRestoredOrClearedAndKeysFiltered)
 {
     window->show();
