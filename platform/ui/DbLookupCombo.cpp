@@ -160,6 +160,7 @@ void FillDropDown(QComboBox* box, const db::Dataset* list, const QString& keyFie
     // The shown text's own column takes no room but stays a column: the box measures
     // its drop-down by that column's rows, and a hidden column's rows measure nothing.
     header->setSectionResizeMode(0, QHeaderView::Fixed);
+    header->setMinimumSectionSize(0);
     header->resizeSection(0, 0);
     int total = 0;
     for (int i = 0; i < columns.size(); ++i) {

@@ -651,8 +651,11 @@ TEST_F(AddedRowsTest, LookupCellsDropDownTheirTitledColumns)
         ASSERT_NE(tree, nullptr);
         for (int i = 0; i < c.titles.size(); ++i) {
             EXPECT_EQ(box->model()->headerData(i + 1, Qt::Horizontal).toString(), c.titles[i]);
-            if (c.widths[i] > 0)
+            // The last column takes what the list has over.
+            if (c.widths[i] > 0 && i + 1 < c.titles.size())
                 EXPECT_EQ(tree->header()->sectionSize(i + 1), c.widths[i]);
+            else if (c.widths[i] > 0)
+                EXPECT_GE(tree->header()->sectionSize(i + 1), c.widths[i]);
         }
         EXPECT_GE(tree->minimumWidth(), c.minListWidth);
         box->showPopup();
