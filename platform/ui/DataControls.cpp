@@ -176,11 +176,14 @@ void DbEdit::display()
         if (length != maxLength())
             setMaxLength(length);
     }
+    // Right after the user's text was stored it stays as typed.
+    const bool afterStore = shown_ == QStringLiteral("\x01");
     modified_ = false;
-    const bool differs = value != shown_ || text() != value;
+    const QString shownText = displayText && !afterStore ? displayText(value) : value;
+    const bool differs = value != shown_ || text() != shownText;
     shown_ = value;
     displaying_ = true;
-    setText(value);
+    setText(shownText);
     displaying_ = false;
     if (differs || !f)
         emit changed();

@@ -117,6 +117,8 @@ public:
 
     // Runs before the typed text is stored; false (or db::SilentAbort) refuses it.
     std::function<bool(QString& text)> updateData;
+    // How the stored text is shown (none: as it is); what the user types is stored as typed.
+    std::function<QString(const QString& stored)> displayText;
 
 signals:
     void changed();

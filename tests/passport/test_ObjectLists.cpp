@@ -21,6 +21,7 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QSet>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -612,6 +613,32 @@ TEST_F(ObjectCellTest, ListsDropDownOnTyping)
         box->hidePopup();
         delete f;
     }
+}
+
+// A stored number is read and edited with the user's decimal separator and
+// stays as stored until the user types.
+TEST_F(ObjectCellTest, NumbersAreShownWithTheUsersDecimalSeparator)
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::Russian));
+    for (const auto& [cls, ordr] : {std::pair{"TS7Frame", 4}, std::pair{"TS8Frame", 8}}) {
+        SCOPED_TRACE(cls);
+        TObjectListFrame* f = withObject(cls);
+        f->window()->show();
+        ASSERT_TRUE(atOrdr(f, ordr));
+        f->Query->edit();
+        f->Query->field(QStringLiteral("POK_VAL")).setAsString(QStringLiteral("7.25"));
+        f->Query->post();
+        EXPECT_EQ(f->Query->field(QStringLiteral("POK_VAL_CALC")).asString(), QStringLiteral("7,25"));
+        f->DataGrid->setSelectedField(QStringLiteral("POK_VAL_CALC"));
+        ASSERT_TRUE(f->CellEditors->openEditor());
+        ASSERT_EQ(f->CellEditors->visibleEditor(), f->ValEdit);
+        EXPECT_EQ(f->ValEdit->text(), QStringLiteral("7,25"));
+        EXPECT_TRUE(f->ValEdit->commitPending());
+        EXPECT_EQ(f->Query->field(QStringLiteral("POK_VAL")).asString(), QStringLiteral("7.25"));
+        delete f;
+    }
+    QLocale::setDefault(before);
 }
 
 TEST_F(ObjectCellTest, TypingFollowsTheRow)
