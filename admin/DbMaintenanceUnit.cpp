@@ -205,11 +205,13 @@ void DBBackup(QWidget* owner, const QString& folder, const QString& typed)
 {
     db::Services svc;
     const QString file = BackupFileName(folder, typed, MaintenanceClock());
+    // Asked before the busy cursor is up: the user answers with the normal one.
+    const bool declined = QFileInfo::exists(file)
+                          && ui::MessageBox(owner, QStringLiteral("Файл существует, перезаписать?"), Caption,
+                                            ui::MsgIcon::Question, ui::MsgButtons::OkCancel)
+                                 != ui::mrOk;
     RunToTheEnd(owner, svc, [&] {
-        if (QFileInfo::exists(file)
-            && ui::MessageBox(owner, QStringLiteral("Файл существует, перезаписать?"), Caption, ui::MsgIcon::Question,
-                              ui::MsgButtons::OkCancel)
-                != ui::mrOk)
+        if (declined)
             return;
         Prepare(svc);
         const bool remote = !Server.trimmed().isEmpty();

@@ -702,10 +702,11 @@ void TMainForm::ClonePassportsNoSelActionExecute()
 void TMainForm::HelpActionExecute()
 {
     // The manual that the run command lays out under docs/; the desktop opens it with
-    // its default application. A missing manual or a failure to open it shows nothing.
+    // its default application. A missing manual shows nothing; one that no program
+    // opens is shown where it lies.
     const QString manual = QDir::current().absoluteFilePath(QStringLiteral("docs/Руководство_пользователя.doc"));
     if (QFileInfo::exists(manual))
-        ui::OpenUrl(QUrl::fromLocalFile(manual));
+        OpenDocument(this, manual);
 }
 
 void TMainForm::AboutActionExecute()

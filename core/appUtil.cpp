@@ -3,6 +3,7 @@
 #include "platform/ini/IniFile.h"
 #include "platform/text/FileRead.h"
 #include "platform/text/Cp1251.h"
+#include "platform/ui/Dialogs.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -17,6 +18,7 @@
 #include <QPainter>
 #include <QSysInfo>
 #include <QTime>
+#include <QUrl>
 #include <QWidget>
 
 #include <memory>
@@ -697,6 +699,19 @@ void PostKeyEx(QWidget* window, int key, Qt::KeyboardModifiers shift, bool exten
 QString GetComputerNameStr()
 {
     return QSysInfo::machineHostName().left(256);
+}
+
+bool OpenDocument(QWidget* parent, const QString& fileName)
+{
+    if (ui::OpenUrl(QUrl::fromLocalFile(fileName)))
+        return true;
+    WriteLog(QStringLiteral("Не удалось открыть файл ") + fileName);
+    ui::MessageBox(parent,
+                   QStringLiteral("На компьютере не найдена программа, открывающая файлы этого вида.\n\r"
+                                  "Файл находится здесь:\n\r")
+                       + QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath()),
+                   QStringLiteral("Внимание!"), ui::MsgIcon::Warning, ui::MsgButtons::Ok);
+    return false;
 }
 
 QString GetFileVersion(const QString& fileName)

@@ -167,6 +167,10 @@ QString GetComputerNameStr();
 // The version text of the program's own executable ("1.0.0.1"); empty for any other file.
 QString GetFileVersion(const QString& fileName);
 
+// Opens a file with the program that the desktop keeps for its type. When none
+// can open it, says so and where the file lies, so that the user can find it.
+bool OpenDocument(QWidget* parent, const QString& fileName);
+
 // ---- Grid painting -----------------------------------------------------------
 
 enum class FontStyle { Bold = 1, Italic = 2, Underline = 4, StrikeOut = 8 };

@@ -25,7 +25,9 @@ TOKATOViewFrame::TOKATOViewFrame(QWidget* parent)
                   "where CODE is distinct from '46550000000' and -1=:ID\n"
                   "order by CODE, ID"),
               {
-                  {.field = QStringLiteral("CODE"), .title = QStringLiteral("Код ОКАТО"), .width = 100},
+                  // An 11-digit code is always shown whole, however narrow the window.
+                  {.field = QStringLiteral("CODE"), .title = QStringLiteral("Код ОКАТО"), .width = 100,
+                   .minWidthText = QStringLiteral("00000000000")},
                   {.field = QStringLiteral("NAME"), .title = QStringLiteral("Наименование"), .width = 400},
               },
               QStringLiteral("CODE"), QStringLiteral("PARENT_CODE"));

@@ -21,6 +21,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
+#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -164,9 +165,12 @@ TOrgEditFrame::TOrgEditFrame(QWidget* parent)
     for (ui::DbEdit* a : {JAddressEdit, FAddressEdit}) {
         a->setReadOnly(true);
         a->setColor(MenuBarColor);
-        a->addEditButton(QStringLiteral("Новый адрес (Ins)"), QKeySequence(Qt::Key_Insert));
-        a->addEditButton(QStringLiteral("Редактирование адреса (F2)"), QKeySequence(Qt::Key_F2));
-        a->addEditButton(QStringLiteral("Удалить адрес (Del)"), QKeySequence(Qt::Key_Delete));
+        a->addEditButton(QStringLiteral("Новый адрес (Ins)"), QKeySequence(Qt::Key_Insert),
+                         style()->standardIcon(QStyle::SP_FileIcon));
+        a->addEditButton(QStringLiteral("Редактирование адреса (F2)"), QKeySequence(Qt::Key_F2),
+                         style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+        a->addEditButton(QStringLiteral("Удалить адрес (Del)"), QKeySequence(Qt::Key_Delete),
+                         style()->standardIcon(QStyle::SP_TrashIcon));
     }
     const QList<ui::DbLookupCombo::Column> territoryColumns{{QStringLiteral("ID"), QStringLiteral("Код")},
                                                             {QStringLiteral("NAME"), QStringLiteral("Наименование собственника")}};

@@ -1,6 +1,7 @@
 #include "DisplayResolver.h"
 
 #include "platform/db/Dataset.h"
+#include "platform/ui/GridTexts.h"
 
 #include <QStringList>
 
@@ -49,7 +50,7 @@ const QHash<qlonglong, QString>& DisplayResolver::names(int code) const
 QString DisplayResolver::text(const QVariant& code, const QVariant& value) const
 {
     if (!code.isValid() || code.isNull())
-        return value.isValid() && !value.isNull() ? value.toString() : QString();
+        return value.isValid() && !value.isNull() ? ui::localeNumberText(value.toString()) : QString();
     bool ok = false;
     const qlonglong c = code.toLongLong(&ok);
     if (!ok || !lists_.contains(int(c)) || c != int(c))

@@ -18,6 +18,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/xml/XmlDocument.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QHash>
 #include <QLabel>
@@ -45,6 +46,64 @@ int upperFrameHeight(const QString& className)
 {
     return className == QLatin1String("TS13_EDUX_1Frame") ? 275 : 340;
 }
+
+// Two frames on one tab: the upper one keeps its designed height while the lower
+// one still has room for its tool bar, caption, titles and a row; a shorter tab
+// takes the difference from the upper frame, so that the lower one is never laid
+// over it.
+class UpperFrameHeight : public QObject {
+public:
+    UpperFrameHeight(QWidget* page, QWidget* upper, QWidget* lower, int height)
+        : QObject(page), page_(page), upper_(upper), lower_(lower), height_(height)
+    {
+        page->installEventFilter(this);
+        apply();
+    }
+    // The height the upper frame wants when the tab has room for it.
+    void setWanted(int height)
+    {
+        height_ = height;
+        apply();
+    }
+    static UpperFrameHeight* of(QWidget* page)
+    {
+        for (QObject* o : page ? page->children() : QObjectList())
+            if (auto* keeper = dynamic_cast<UpperFrameHeight*>(o))
+                return keeper;
+        return nullptr;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (watched == page_
+            && (e->type() == QEvent::Resize || e->type() == QEvent::LayoutRequest || e->type() == QEvent::Show))
+            apply();
+        return QObject::eventFilter(watched, e);
+    }
+
+private:
+    void apply()
+    {
+        // A tab not on screen has no height of its own yet.
+        int h = height_;
+        if (page_->isVisible()) {
+            // A frame with a word-wrapped caption takes its height for the width as
+            // its least height in the tab's layout.
+            int lower = lower_->minimumSizeHint().height();
+            if (lower_->hasHeightForWidth())
+                lower = std::max(lower, lower_->heightForWidth(page_->width()));
+            h = std::max(upper_->minimumSizeHint().height(), std::min(height_, page_->height() - lower));
+        }
+        if (upper_->minimumHeight() != h || upper_->maximumHeight() != h)
+            upper_->setFixedHeight(h);
+    }
+
+    QWidget* page_;
+    QWidget* upper_;
+    QWidget* lower_;
+    int height_;
+};
 
 } // namespace
 
@@ -231,6 +290,9 @@ void TPassportEditFrame::AddTab(const PassportTab& tab)
         tabs_.last().frames << frame;
         frame->Open(passportId_);
     }
+    const auto& frames = tabs_.last().frames;
+    if (frames.size() == 2)
+        new UpperFrameHeight(page, frames[0], frames[1], upperFrameHeight(tab.FrameClasses.first()));
 }
 
 // Every grid frame shows its tab's caption in its info panel (before the
@@ -252,8 +314,13 @@ void TPassportEditFrame::ShowCaptionsAndRefresh()
             grid->RefreshActionExecute();
             // The schools' upper grid has a fixed set of rows: it shows them all
             // rather than a scroll bar above a mostly empty lower grid.
-            if (qstrcmp(grid->metaObject()->className(), "TS13_EDUX_1Frame") == 0)
-                grid->setFixedHeight(std::max(grid->maximumHeight(), grid->ContentHeight()));
+            if (qstrcmp(grid->metaObject()->className(), "TS13_EDUX_1Frame") == 0) {
+                const int wanted = std::max(upperFrameHeight(QStringLiteral("TS13_EDUX_1Frame")), grid->ContentHeight());
+                if (UpperFrameHeight* keeper = UpperFrameHeight::of(grid->parentWidget()))
+                    keeper->setWanted(wanted);
+                else
+                    grid->setFixedHeight(wanted);
+            }
         }
     }
 }

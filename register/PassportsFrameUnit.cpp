@@ -278,10 +278,13 @@ void TPassportsFrame::Init()
     for (db::Dataset* lookup : {SocSystemQuery, TerrQuery, TerrAllQuery}) {
         if (lookup->active())
             continue;
+        // A filter box without its rows is said at once, in the standard error box;
+        // the other boxes still load.
         try {
             lookup->open();
         } catch (const std::exception& e) {
             logLine(ui::ExceptionText(e));
+            ui::ShowErrorBox(this, ui::ExceptionText(e));
         }
     }
 }

@@ -193,7 +193,7 @@ bool ExportToPdf(const QString& workbook, const QString& pdfName)
 void ShowReport(const QString& fileName)
 {
     if (ReportViewerType == QLatin1String("MS Excel")) {
-        if (!ui::OpenUrl(QUrl::fromLocalFile(fileName)))
+        if (!OpenDocument(nullptr, fileName))
             throw AppError(QStringLiteral("Не удалось открыть файл ") + fileName);
     } else if (ReportViewerType == QLatin1String("OO Calc")) {
         // The file is shown as it is: the page scale went into the program's own
@@ -265,7 +265,7 @@ int ExportReportsPdf(QWidget* parent, const QList<ReportPassport>& passports, co
                 reportPdfFailure(parent, failure);
         }
         if (QFileInfo::exists(pdf))
-            ui::OpenUrl(QUrl::fromLocalFile(pdf));
+            OpenDocument(parent, pdf);
     }
     showCount(parent, count);
     return count;

@@ -109,6 +109,13 @@ void TAddedRowListFrame::ReopenAt(const QVariant& key, int position)
         Query->setRecNo(qMin(position, Query->recordCount() - 1));
 }
 
+void TAddedRowListFrame::Open(int passportId)
+{
+    TFRGridBaseFrame::Open(passportId);
+    if (policy_.OpenOnLastRow && Query->active() && !Query->isEmpty())
+        Query->last();
+}
+
 // ---------------------------------------------------------------- add and delete
 
 void TAddedRowListFrame::AddActionExecute()

@@ -40,6 +40,8 @@ struct AddedRowPolicy {
     bool CopyEveryRow = true;
     // Value columns at the end of the grid that the exchange file does not carry.
     int UnexportedColumns = 0;
+    // Opening puts the last row current (the facility tables, whose total row comes first).
+    bool OpenOnLastRow = false;
 };
 
 class TAddedRowListFrame : public TFRGridBaseFrame {
@@ -58,6 +60,7 @@ public:
     // (an activity or a kind by its name).
     QString RowName(const db::Dataset& rows, int row) const;
 
+    void Open(int passportId) override;
     // Add (Insert): one new added row, committed; the 100th number is refused with a message.
     void AddActionExecute() override;
     // Delete (Ctrl+Del): the current row by the policy, with the question where it

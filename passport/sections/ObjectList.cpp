@@ -11,6 +11,7 @@
 #include "platform/ui/DataControls.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DbLookupCombo.h"
+#include "platform/ui/GridTexts.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/xml/XmlDocument.h"
 
@@ -168,6 +169,8 @@ void TObjectListFrame::SetUpObjectList(const ObjectListPolicy& policy, SectionLa
     // The editors over the value column.
     ValEdit = new ui::DbEdit(this);
     ValEdit->setObjectName(QStringLiteral("ValEdit"));
+    // A stored number is edited with the user's decimal separator, as the grid shows it.
+    ValEdit->displayText = ui::localeNumberText;
     ValEdit->setField(Query, kValue);
     ValEdit->resize(policy.ValueWidth, qMax(21, ValEdit->sizeHint().height()));
     ValEdit->installEventFilter(this);
@@ -185,6 +188,7 @@ ui::DbLookupCombo* TObjectListFrame::AddLookup(const QString& name, db::Dataset*
     if (dropDownRows > 0)
         lookup->setDropDownRows(dropDownRows);
     lookup->setField(Query, kValue);
+    lookup->setDropDownOnTyping(true);
     lookup->resize(policy_.ValueWidth, qMax(21, lookup->sizeHint().height()));
     CellEditors->addEditor(lookup);
     return lookup;

@@ -17,6 +17,9 @@ TS10_2Frame::TS10_2Frame(QWidget* parent)
     ui::GridColumn kind = ListColumn(QStringLiteral("POK_VAL"), Data ? Data->RESOURCEKINDQuery : nullptr,
                                      QStringLiteral("ID"), QStringLiteral("NAME"), QString(), 250);
     kind.minWidth = 200;
+    kind.lookupColumns = {{.field = QStringLiteral("NAME"), .title = QStringLiteral("Наименование")}};
+    kind.lookupSortable = true;
+    kind.lookupRows = 12;
     layout.Columns = {FixedColumn(), name, NumRowColumn(), kind, HiddenColumn(QStringLiteral("POK_VAL"))};
     layout.ColumnNames = {{3, QStringLiteral("CODE_NAME")}};
     layout.MetaSection = QStringLiteral("S10");

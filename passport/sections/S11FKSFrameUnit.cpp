@@ -64,6 +64,7 @@ AddedRowPolicy TS11_FKSFrame::FacilityPolicy(int addedRowIndicator, int totalRow
     policy.NumberOffset = -1; // the first facility is "00"
     policy.AskBeforeDelete = false;
     policy.RenumberByTotals = true;
+    policy.OpenOnLastRow = true;
     return policy;
 }
 

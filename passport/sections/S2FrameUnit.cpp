@@ -24,6 +24,9 @@ TS2Frame::TS2Frame(QWidget* parent)
     SectionLayout layout;
     ui::GridColumn unit = ListColumn(QStringLiteral("POK_UNIT"), UnitsQuery, QStringLiteral("ID"), QStringLiteral("NAME"),
                                      QString(), 200);
+    unit.lookupColumns = {{.field = QStringLiteral("NAME"), .title = QStringLiteral("Наименование"), .width = 250}};
+    unit.lookupListWidth = 350;
+    unit.lookupSortable = true;
     layout.Columns = {FixedColumn(),
                       HiddenColumn(QStringLiteral("POK_UNIT")),
                       NameColumn(200, false),

@@ -30,6 +30,14 @@ TS3Frame::TS3Frame(QWidget* parent)
     layout.Columns[1].minWidth = 200;
     layout.Columns[1].maxWidth = 450;
     layout.Columns[3].minWidth = 85;
+    // Both lookup cells drop down the classifier's code and name under two-level titles.
+    for (int c : {1, 3}) {
+        layout.Columns[c].lookupColumns = {{.field = QStringLiteral("CODE"), .title = QStringLiteral("Код\n1"), .width = 75},
+                                           {.field = QStringLiteral("NAME"), .title = QStringLiteral("Наименование\n2"),
+                                            .width = c == 1 ? 350 : 300}};
+        layout.Columns[c].lookupListWidth = 375;
+    }
+    layout.Columns[3].lookupOpensOnEdit = true;
     for (int c : {1, 3}) {
         layout.Columns[c].editButton = true;
         layout.Columns[c].editButtonShortcut = QKeySequence(Qt::CTRL | Qt::Key_F);

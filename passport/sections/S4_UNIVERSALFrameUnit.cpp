@@ -35,6 +35,8 @@ TS4_UNIVERSALFrame::TS4_UNIVERSALFrame(QWidget* parent)
                                       QStringLiteral("POST_COUNT_FACT_GOV"), QStringLiteral("WAGE_FUND_ALL"),
                                       QStringLiteral("WAGE_FUND_BUDGET"), QStringLiteral("WAGE_FUND_NOT_BUDGET"),
                                       QStringLiteral("WAGE_FUND_PAY")});
+    // Long indicator names wrap rather than being cut at the column's edge.
+    layout.Columns[1].wordWrap = true;
     layout.DictionaryCheckOnUpdate = true;
     layout.Roles = Roles();
     layout.Totals = Totals();

@@ -10,6 +10,7 @@
 #include "platform/ui/DataControls.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DbLookupCombo.h"
+#include "platform/ui/GridTexts.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QApplication>
@@ -171,10 +172,13 @@ void TValueListFrame::SetUpValueList(const QString& className, SectionLayout lay
     ListLookup->setListSource(ListQuery, QStringLiteral("ID"), QStringLiteral("NAME"));
     ListLookup->setDropDownRows(markets ? 3 : 2);
     ListLookup->setField(Query, kValue);
+    ListLookup->setDropDownOnTyping(true);
     ListLookup->resize(250, qMax(21, ListLookup->sizeHint().height()));
 
     ValEdit = new ui::DbEdit(this);
     ValEdit->setObjectName(QStringLiteral("ValEdit"));
+    // A stored number is edited with the user's decimal separator, as the grid shows it.
+    ValEdit->displayText = ui::localeNumberText;
     ValEdit->setField(Query, kValue);
     ValEdit->resize(250, qMax(21, ValEdit->sizeHint().height()));
     ValEdit->installEventFilter(this);

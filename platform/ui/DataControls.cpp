@@ -176,11 +176,14 @@ void DbEdit::display()
         if (length != maxLength())
             setMaxLength(length);
     }
+    // Right after the user's text was stored it stays as typed.
+    const bool afterStore = shown_ == QStringLiteral("\x01");
     modified_ = false;
-    const bool differs = value != shown_ || text() != value;
+    const QString shownText = displayText && !afterStore ? displayText(value) : value;
+    const bool differs = value != shown_ || text() != shownText;
     shown_ = value;
     displaying_ = true;
-    setText(value);
+    setText(shownText);
     displaying_ = false;
     if (differs || !f)
         emit changed();
@@ -253,9 +256,9 @@ QColor DbEdit::color() const
     return palette().color(QPalette::Base);
 }
 
-QAction* DbEdit::addEditButton(const QString& hint, const QKeySequence& shortcut)
+QAction* DbEdit::addEditButton(const QString& hint, const QKeySequence& shortcut, const QIcon& icon)
 {
-    auto* action = new QAction(style()->standardIcon(QStyle::SP_FileDialogContentsView), hint, this);
+    auto* action = new QAction(icon.isNull() ? style()->standardIcon(QStyle::SP_FileDialogContentsView) : icon, hint, this);
     action->setObjectName(QStringLiteral("EditButton%1").arg(buttons_.size()));
     action->setToolTip(hint);
     action->setStatusTip(hint);

@@ -15,6 +15,7 @@
 // of its input area, also for a drop-down that is not editable.
 #include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QIcon>
 #include <QDate>
 #include <QKeySequence>
 #include <QLineEdit>
@@ -108,13 +109,16 @@ public:
     void setColor(const QColor& color);
     QColor color() const;
 
-    QAction* addEditButton(const QString& hint, const QKeySequence& shortcut);
+    // Buttons stand left to right in the order of adding; no icon: the "browse" one.
+    QAction* addEditButton(const QString& hint, const QKeySequence& shortcut, const QIcon& icon = QIcon());
     QAction* editButton(int index) const;
     int editButtonCount() const { return int(buttons_.size()); }
     void setEditButtonsVisible(bool visible);
 
     // Runs before the typed text is stored; false (or db::SilentAbort) refuses it.
     std::function<bool(QString& text)> updateData;
+    // How the stored text is shown (none: as it is); what the user types is stored as typed.
+    std::function<QString(const QString& stored)> displayText;
 
 signals:
     void changed();

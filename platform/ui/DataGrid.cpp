@@ -4,13 +4,16 @@
 #include "Dialogs.h"
 #include "GridFindDialog.h"
 #include "GridView.h"
+#include "TitleLayout.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/DbError.h"
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -221,6 +224,7 @@ void DataGrid::columnsChanged()
 void DataGrid::setColumnTitle(int position, const QString& title)
 {
     column(position).title = title;
+    applyColumns();
     emit model_->headerDataChanged(Qt::Horizontal, position, position);
     view_->horizontalHeader()->updateGeometry();
     view_->updateGeometries();
@@ -234,6 +238,7 @@ void DataGrid::setColumnTitles(const QMap<int, QString>& titles)
         return;
     for (auto it = titles.cbegin(); it != titles.cend(); ++it)
         column(it.key()).title = it.value();
+    applyColumns();
     emit model_->headerDataChanged(Qt::Horizontal, titles.firstKey(), titles.lastKey());
     view_->horizontalHeader()->updateGeometry();
     view_->updateGeometries();
@@ -247,14 +252,43 @@ void DataGrid::setColumnVisible(int position, bool visible)
     applyColumns();
 }
 
+QList<int> DataGrid::titleWordWidths() const
+{
+    const auto& cols = model_->columns();
+    QList<int> least(cols.size(), 0);
+    QList<int> shown;
+    QStringList titles;
+    for (int c = 0; c < cols.size(); ++c)
+        if (cols[c].visible) {
+            shown << c;
+            titles << (cols[c].title.isNull() ? cols[c].field : cols[c].title);
+        }
+    const QFontMetrics cells(view_->font());
+    for (int c = 0; c < cols.size(); ++c)
+        if (!cols[c].minWidthText.isEmpty())
+            least[c] = cells.horizontalAdvance(cols[c].minWidthText) + 8;
+    const QFontMetrics fm(view_->horizontalHeader()->font());
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    for (const TitleCell& cell : buildTitleLayout(titles).cells) {
+        if (cell.columnSpan != 1)
+            continue;
+        int& w = least[shown[cell.column]];
+        // The title painting keeps 2 pixels each side.
+        for (const QString& word : cell.text.split(blanks, Qt::SkipEmptyParts))
+            w = std::max(w, fm.horizontalAdvance(word) + 6);
+    }
+    return least;
+}
+
 void DataGrid::applyColumns()
 {
     applying_ = true;
     const auto& cols = model_->columns();
+    const QList<int> least = titleWordWidths();
     for (int c = 0; c < cols.size(); ++c) {
         view_->setColumnHidden(c, !cols[c].visible);
         if (!options_.fitColumns)
-            view_->setColumnWidth(c, clampWidth(cols[c], cols[c].width));
+            view_->setColumnWidth(c, std::max(least[c], clampWidth(cols[c], cols[c].width)));
     }
     if (options_.fitColumns)
         fitColumns();
@@ -277,9 +311,10 @@ void DataGrid::fitColumns()
         return;
     const bool was = applying_;
     applying_ = true;
+    const QList<int> least = titleWordWidths();
     for (int c = 0; c < cols.size(); ++c)
         if (cols[c].visible)
-            view_->setColumnWidth(c, clampWidth(cols[c], int(std::floor(double(cols[c].width) * avail / total))));
+            view_->setColumnWidth(c, std::max(least[c], clampWidth(cols[c], int(std::floor(double(cols[c].width) * avail / total)))));
     applying_ = was;
 }
 

@@ -167,6 +167,9 @@ private:
     friend class GridView;
     friend class GridDelegate;
     void applyColumns();
+    // Per column: the least width that shows each word of the title levels standing
+    // over that column alone whole (a title never cuts a word), and its minWidthText.
+    QList<int> titleWordWidths() const;
     void setSort(int position, bool add);
     void applyOptions();
     void fitColumns();

@@ -320,6 +320,9 @@ QString DataGridModel::cellText(int datasetRow, int column) const
             return {};
         return lookupText_.value(column).value(key);
     }
+    // Numbers read and edited with the user's decimal separator (either one is taken back).
+    if (col.kind == ColumnKind::Text && isNumeric(ds_->field(f).type()))
+        return localeNumberText(ds_->rowDisplayText(datasetRow, f));
     return ds_->rowDisplayText(datasetRow, f);
 }
 

@@ -5,6 +5,7 @@
 #include "platform/db/Dataset.h"
 #include "platform/db/DbError.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QHBoxLayout>
@@ -80,6 +81,98 @@ protected:
 
 } // namespace
 
+namespace {
+
+// The drop-down's table; made once per box.
+QTreeView* columnView(QComboBox* box)
+{
+    if (auto* tree = qobject_cast<QTreeView*>(box->view()))
+        return tree;
+    auto* tree = new QTreeView;
+    tree->setRootIsDecorated(false);
+    tree->setItemsExpandable(false);
+    tree->setAllColumnsShowFocus(true);
+    tree->setSelectionBehavior(QAbstractItemView::SelectRows);
+    tree->header()->setStretchLastSection(true);
+    box->setView(tree);
+    return tree;
+}
+
+} // namespace
+
+void FillDropDown(QComboBox* box, const db::Dataset* list, const QString& keyField, const QString& textField,
+                  const QList<DropDownColumn>& columns, bool sortable, int listWidth)
+{
+    auto* model = qobject_cast<QStandardItemModel*>(box->model());
+    if (!model) {
+        model = new QStandardItemModel(0, 1, box);
+        box->setModel(model);
+    }
+    model->clear();
+    model->setColumnCount(1 + int(columns.size()));
+    QStringList titles{QString()};
+    for (const DropDownColumn& c : columns)
+        titles << c.title;
+    model->setHorizontalHeaderLabels(titles);
+    if (list && list->active()) {
+        const db::Field* key = list->findField(keyField);
+        const db::Field* text = list->findField(textField);
+        QList<const db::Field*> shown;
+        for (const DropDownColumn& c : columns)
+            shown << list->findField(c.field);
+        if (key && text)
+            for (int row = 0; row < list->recordCount(); ++row) {
+                QList<QStandardItem*> items;
+                auto* first = new QStandardItem(list->rowDisplayText(row, text->index()));
+                first->setData(list->rowValue(row, key->index()), Qt::UserRole);
+                items << first;
+                for (const db::Field* f : shown)
+                    items << new QStandardItem(f ? list->rowDisplayText(row, f->index()) : QString());
+                model->appendRow(items);
+            }
+    }
+    if (columns.isEmpty() && !qobject_cast<QTreeView*>(box->view()))
+        return;
+    QTreeView* tree = columnView(box);
+    QHeaderView* header = tree->header();
+    // A column resized by the user stays within its limits.
+    QObject::disconnect(header, &QHeaderView::sectionResized, nullptr, nullptr);
+    QObject::connect(header, &QHeaderView::sectionResized, header, [header, columns](int section, int, int size) {
+        if (section < 1 || section > columns.size())
+            return;
+        const DropDownColumn& c = columns[section - 1];
+        const int bounded = qMax(c.minWidth, c.maxWidth > 0 ? qMin(size, c.maxWidth) : size);
+        if (bounded != size)
+            header->resizeSection(section, bounded);
+    });
+    if (tree->isSortingEnabled() != sortable) {
+        // Rows stay in the list's order until a title is clicked.
+        header->setSortIndicator(-1, Qt::AscendingOrder);
+        tree->setSortingEnabled(sortable);
+        header->setSectionsClickable(sortable);
+    }
+    // Only the columns without a width of their own are fitted (fitting reads every row).
+    bool fixed = !columns.isEmpty();
+    for (const DropDownColumn& c : columns)
+        fixed = fixed && c.width > 0;
+    if (!fixed)
+        header->resizeSections(QHeaderView::ResizeToContents);
+    // The shown text's own column takes no room but stays a column: the box measures
+    // its drop-down by that column's rows, and a hidden column's rows measure nothing.
+    header->setSectionResizeMode(0, QHeaderView::Fixed);
+    header->setMinimumSectionSize(0);
+    header->resizeSection(0, 0);
+    int total = 0;
+    for (int i = 0; i < columns.size(); ++i) {
+        if (columns[i].width > 0)
+            header->resizeSection(i + 1, columns[i].width);
+        total += header->sectionSize(i + 1);
+    }
+    // The drop-down shows every column, however narrow the box.
+    tree->setMinimumWidth(qMax(listWidth, total + tree->frameWidth() * 2
+                                              + tree->style()->pixelMetric(QStyle::PM_ScrollBarExtent)));
+}
+
 DbLookupCombo::DbLookupCombo(QWidget* parent)
     : QWidget(parent)
 {
@@ -135,68 +228,17 @@ void DbLookupCombo::setDropDownRows(int rows)
 
 void DbLookupCombo::reload()
 {
-    const QSignalBlocker block(combo_);
-    auto* model = static_cast<QStandardItemModel*>(combo_->model());
-    model->clear();
-    model->setColumnCount(1 + int(columns_.size()));
-    QStringList titles{QString()};
-    for (const Column& c : columns_)
-        titles << c.title;
-    model->setHorizontalHeaderLabels(titles);
-    if (list_ && list_->active()) {
-        const db::Field* key = list_->findField(listKey_);
-        const db::Field* text = list_->findField(listText_);
-        QList<const db::Field*> shown;
-        for (const Column& c : columns_)
-            shown << list_->findField(c.field);
-        if (key && text)
-            for (int row = 0; row < list_->recordCount(); ++row) {
-                QList<QStandardItem*> items;
-                auto* first = new QStandardItem(list_->rowDisplayText(row, text->index()));
-                first->setData(list_->rowValue(row, key->index()), Qt::UserRole);
-                items << first;
-                for (const db::Field* f : shown)
-                    items << new QStandardItem(f ? list_->rowDisplayText(row, f->index()) : QString());
-                model->appendRow(items);
-            }
-    }
-    if (auto* tree = qobject_cast<QTreeView*>(combo_->view())) {
-        tree->setColumnHidden(0, true);
-        // Only the columns without a width of their own are fitted (fitting reads every row).
-        bool fixed = !columns_.isEmpty();
-        for (const Column& c : columns_)
-            fixed = fixed && c.width > 0;
-        if (!fixed)
-            tree->header()->resizeSections(QHeaderView::ResizeToContents);
-        applyColumnWidths();
+    {
+        const QSignalBlocker block(combo_);
+        FillDropDown(combo_, list_ && list_->active() ? list_ : nullptr, listKey_, listText_, columns_, sortable_);
     }
     display();
-}
-
-void DbLookupCombo::applyColumnWidths()
-{
-    auto* tree = qobject_cast<QTreeView*>(combo_->view());
-    if (!tree)
-        return;
-    int total = 0;
-    for (int i = 0; i < columns_.size(); ++i) {
-        if (columns_[i].width > 0)
-            tree->header()->resizeSection(i + 1, columns_[i].width);
-        total += tree->header()->sectionSize(i + 1);
-    }
-    // The drop-down shows every column, however narrow the box.
-    tree->setMinimumWidth(total + tree->frameWidth() * 2 + tree->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
 }
 
 void DbLookupCombo::setColumnsSortable(bool value)
 {
     sortable_ = value;
-    if (auto* tree = qobject_cast<QTreeView*>(combo_->view())) {
-        tree->setSortingEnabled(value);
-        tree->header()->setSectionsClickable(value);
-        if (value)
-            tree->header()->setSortIndicator(-1, Qt::AscendingOrder);
-    }
+    reload();
 }
 
 QString DbLookupCombo::textOf(const QVariant& key) const
@@ -307,25 +349,6 @@ void DbLookupCombo::showField()
 void DbLookupCombo::setColumns(const QList<Column>& columns)
 {
     columns_ = columns;
-    if (!columns_.isEmpty() && !qobject_cast<QTreeView*>(combo_->view())) {
-        auto* tree = new QTreeView;
-        tree->setRootIsDecorated(false);
-        tree->setItemsExpandable(false);
-        tree->setAllColumnsShowFocus(true);
-        tree->setSelectionBehavior(QAbstractItemView::SelectRows);
-        tree->header()->setStretchLastSection(true);
-        combo_->setView(tree);
-        // A column resized by the user stays within its limits.
-        connect(tree->header(), &QHeaderView::sectionResized, this, [this, tree](int section, int, int size) {
-            if (section < 1 || section > columns_.size())
-                return;
-            const Column& c = columns_[section - 1];
-            const int bounded = qMax(c.minWidth, c.maxWidth > 0 ? qMin(size, c.maxWidth) : size);
-            if (bounded != size)
-                tree->header()->resizeSection(section, bounded);
-        });
-        setColumnsSortable(sortable_);
-    }
     reload();
 }
 
@@ -403,10 +426,15 @@ bool DbLookupCombo::eventFilter(QObject* watched, QEvent* e)
             if (static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason)
                 emit entered();
             break;
-        case QEvent::FocusOut:
-            if (static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason)
+        case QEvent::FocusOut: {
+            // Its own drop-down (a window of its own) taking the focus is no leaving.
+            bool toList = false;
+            for (QWidget* w = QApplication::focusWidget(); w && !toList; w = w->parentWidget())
+                toList = w == combo_;
+            if (static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason && !toList)
                 emit exited();
             break;
+        }
         default:
             break;
         }

@@ -11,6 +11,7 @@
 // the updateData hook (which may refuse: the field keeps its value and the box
 // the focus), and read-only blocks choosing.
 #include "DataControls.h"
+#include "GridColumn.h"
 
 #include <QKeySequence>
 #include <QVariant>
@@ -24,6 +25,14 @@ class Dataset;
 }
 
 namespace ui {
+
+// Fills a combo box with the rows of a list dataset: each item shows the text
+// field and carries the key (Qt::UserRole). With columns, the drop-down is a
+// titled table of those fields, as wide as they are (at least listWidth), with
+// its rows readable; sortable lets a click on a title sort it. A box whose list
+// is filled anew keeps its table.
+void FillDropDown(QComboBox* box, const db::Dataset* list, const QString& keyField, const QString& textField,
+                  const QList<DropDownColumn>& columns = {}, bool sortable = false, int listWidth = 0);
 
 class DbLookupCombo : public QWidget, public DataControl {
     Q_OBJECT
@@ -40,15 +49,7 @@ public:
     void setDropDownRows(int rows);
     // The drop-down shows these fields of the list under their titles (empty:
     // the shown field alone, without titles).
-    struct Column {
-        QString field;
-        QString title;
-        // Pixels; 0: fitted to the contents. A user's resize stays within min and
-        // max (0: no limit).
-        int width = 0;
-        int minWidth = 0;
-        int maxWidth = 0;
-    };
+    using Column = DropDownColumn;
     void setColumns(const QList<Column>& columns);
     // Clicking a column's title sorts the drop-down by it.
     void setColumnsSortable(bool value);
@@ -114,7 +115,6 @@ private:
     void reload();
     // The box's text area in the input background (see changeEvent).
     void followInputColour();
-    void applyColumnWidths();
     void display();
     void showField();
     void choose(const QVariant& key);

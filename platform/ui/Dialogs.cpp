@@ -9,9 +9,12 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QKeyEvent>
+#include <QFileInfo>
 #include <QMessageBox>
+#include <QMimeDatabase>
 #include <QPointer>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QStringList>
 #include <QUrl>
 
@@ -25,6 +28,7 @@ struct Seam {
     DialogSeam::MessageAnswerer message;
     DialogSeam::FileAnswerer file;
     DialogSeam::ModalDriver modal;
+    DialogSeam::LaunchAnswerer launch;
     QList<DialogRequest> history;
 };
 
@@ -202,14 +206,36 @@ QString GetExistingDirectory(QWidget* parent, const QString& caption, const QStr
     return askFile(RequestKind::Folder, parent, caption, start, {});
 }
 
+QString DesktopHandlerOf(const QString& fileName)
+{
+    // The desktop's hand-over goes through xdg-open, which runs the program that
+    // xdg-mime names for the file's type; without either nothing would open.
+    const QString query = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    if (query.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty())
+        return {};
+    const QString type = QMimeDatabase().mimeTypeForFile(fileName).name();
+    QProcess p;
+    p.start(query, {QStringLiteral("query"), QStringLiteral("default"), type});
+    if (!p.waitForFinished(10000)) {
+        p.kill();
+        p.waitForFinished();
+        return {};
+    }
+    return p.exitCode() == 0 ? QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed() : QString();
+}
+
 bool OpenUrl(const QUrl& url)
 {
     DialogRequest r;
     r.kind = RequestKind::OpenUrl;
     r.text = url.toString();
     remember(r);
+    if (seam().launch)
+        return seam().launch(r);
     if (DialogSeam::active())
         return true;
+    if (url.isLocalFile() && DesktopHandlerOf(url.toLocalFile()).isEmpty())
+        return false;
     return QDesktopServices::openUrl(url);
 }
 
@@ -220,6 +246,8 @@ bool StartProgram(const QString& program, const QStringList& arguments)
     r.text = program;
     r.arguments = arguments;
     remember(r);
+    if (seam().launch)
+        return seam().launch(r);
     if (DialogSeam::active())
         return true;
     return QProcess::startDetached(program, arguments);
@@ -342,18 +370,20 @@ void ModalButton::handleClick()
 void DialogSeam::setMessageAnswerer(MessageAnswerer a) { seam().message = std::move(a); }
 void DialogSeam::setFileAnswerer(FileAnswerer a) { seam().file = std::move(a); }
 void DialogSeam::setModalDriver(ModalDriver d) { seam().modal = std::move(d); }
+void DialogSeam::setLaunchAnswerer(LaunchAnswerer a) { seam().launch = std::move(a); }
 
 void DialogSeam::reset()
 {
     seam().message = nullptr;
     seam().file = nullptr;
     seam().modal = nullptr;
+    seam().launch = nullptr;
     seam().history.clear();
 }
 
 bool DialogSeam::active()
 {
-    return seam().message || seam().file || seam().modal;
+    return seam().message || seam().file || seam().modal || seam().launch;
 }
 
 const QList<DialogRequest>& DialogSeam::history() { return seam().history; }

@@ -92,8 +92,12 @@ QString GetSaveFileName(QWidget* parent, const QString& caption, const QString& 
 QString GetExistingDirectory(QWidget* parent, const QString& caption, const QString& start);
 
 // Hands an address to the desktop's browser (or the program registered for it).
-// False when it could not be started. While the seam is active nothing is started.
+// False when it could not be started, and for a local file also when the desktop
+// names no program for its type. While the seam is active nothing is started.
 bool OpenUrl(const QUrl& url);
+// The desktop file of the program that the desktop opens the file with; empty
+// when there is none or no desktop hand-over is installed.
+QString DesktopHandlerOf(const QString& fileName);
 
 // Starts an outside program on its own (it outlives this one). False when it
 // could not be started. While the seam is active nothing is started.
@@ -154,10 +158,14 @@ public:
     using FileAnswerer = std::function<QString(const DialogRequest&)>;
     // Drives a modal window: may click, type, and must return its result.
     using ModalDriver = std::function<int(QDialog*)>;
+    // Answers a hand-over to an outside program (OpenUrl, StartProgram): whether
+    // it started (without one: it did).
+    using LaunchAnswerer = std::function<bool(const DialogRequest&)>;
 
     static void setMessageAnswerer(MessageAnswerer a);
     static void setFileAnswerer(FileAnswerer a);
     static void setModalDriver(ModalDriver d);
+    static void setLaunchAnswerer(LaunchAnswerer a);
     static void reset(); // back to real dialogs, history cleared
     // An answerer or driver is installed. While the seam is active nothing real is
     // shown: a kind without its own answerer gets the cautious answer (messages:

@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QFont>
 #include <QKeySequence>
+#include <QList>
 #include <QRect>
 #include <QString>
 #include <QStyleOptionViewItem>
@@ -27,6 +28,17 @@ enum class ColumnKind {
 };
 
 enum class FooterKind { None, Text, Sum, Count };
+
+// A titled column of a drop-down list (a lookup column's or a lookup box's).
+struct DropDownColumn {
+    QString field;
+    QString title;
+    // Pixels; 0: fitted to the contents. A user's resize stays within min and
+    // max (0: no limit).
+    int width = 0;
+    int minWidth = 0;
+    int maxWidth = 0;
+};
 
 // What a column's update-data hook receives when a typed value is about to be
 // stored in its field. The hook may change the text or value, or refuse it.
@@ -85,6 +97,7 @@ struct GridColumn {
     int width = 64;
     int minWidth = 0;              // 0: no minimum
     int maxWidth = 0;              // 0: no maximum
+    QString minWidthText{};          // the column is never narrower than this text in the grid's font
     Qt::Alignment alignment = {};  // 0: numbers right, other values left
     bool visible = true;
     bool readOnly = false;
@@ -96,6 +109,11 @@ struct GridColumn {
     db::Dataset* lookupList = nullptr; // Lookup: the list of choices
     QString lookupKeyField{};        // Lookup: key field of the list
     QString lookupDisplayField{};    // Lookup: text field of the list
+    QList<DropDownColumn> lookupColumns{}; // Lookup: the drop-down's titled columns (none: the text alone)
+    int lookupListWidth = 0;         // Lookup: the drop-down's least width (0: as its columns)
+    int lookupRows = 0;              // Lookup: rows shown at a time (0: the box's default)
+    bool lookupSortable = false;     // Lookup: a click on a title sorts the drop-down
+    bool lookupOpensOnEdit = false;  // Lookup: the drop-down opens as soon as the cell is edited
     bool editButton = false;       // a "..." button in the cell editor runs onEditButtonClick
     QKeySequence editButtonShortcut{}; // the same from the keyboard in this column
     FooterKind footerKind = FooterKind::None;

@@ -1,5 +1,7 @@
 #include "GridTexts.h"
 
+#include <QLocale>
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace ui {
@@ -27,6 +29,16 @@ QString readableTitle(const QString& title, const QString& field)
     if (!number.isEmpty())
         text += QStringLiteral(" (") + gridTexts().columnNumber.arg(number) + QLatin1Char(')');
     return text;
+}
+
+QString localeNumberText(const QString& text)
+{
+    static const QRegularExpression number(QStringLiteral("^\\s*[+-]?\\d+[.,]\\d+\\s*$"));
+    if (!number.match(text).hasMatch())
+        return text;
+    static const QRegularExpression separator(QStringLiteral("[.,]"));
+    QString out = text;
+    return out.replace(separator, QLocale().decimalPoint());
 }
 
 } // namespace ui

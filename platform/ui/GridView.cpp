@@ -2,6 +2,7 @@
 
 #include "DataGrid.h"
 #include "DataGridModel.h"
+#include "DbLookupCombo.h"
 #include "Dialogs.h"
 #include "TitleLayout.h"
 #include "platform/db/Dataset.h"
@@ -409,18 +410,12 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
     if (col.kind == ColumnKind::Lookup && col.lookupList && col.lookupList->active()) {
         auto* combo = new QComboBox(parent);
         combo->setFrame(false);
-        db::Dataset* list = col.lookupList;
-        int k = -1, t = -1;
-        const QStringList names = list->fieldNames();
-        for (int i = 0; i < names.size(); ++i) {
-            if (names[i].compare(col.lookupKeyField, Qt::CaseInsensitive) == 0)
-                k = i;
-            if (names[i].compare(col.lookupDisplayField, Qt::CaseInsensitive) == 0)
-                t = i;
-        }
-        if (k >= 0 && t >= 0)
-            for (int r = 0; r < list->recordCount(); ++r)
-                combo->addItem(list->rowDisplayText(r, t), list->rowValue(r, k));
+        FillDropDown(combo, col.lookupList, col.lookupKeyField, col.lookupDisplayField, col.lookupColumns,
+                     col.lookupSortable, col.lookupListWidth);
+        if (col.lookupRows > 0)
+            combo->setMaxVisibleItems(col.lookupRows);
+        if (col.lookupOpensOnEdit)
+            QMetaObject::invokeMethod(combo, &QComboBox::showPopup, Qt::QueuedConnection);
         auto* self = const_cast<GridDelegate*>(this);
         connect(combo, &QComboBox::activated, self, [self, combo] { emit self->commitData(combo); });
         editor_ = combo;
@@ -521,8 +516,11 @@ bool GridDelegate::eventFilter(QObject* object, QEvent* event)
     if (editor && editor == editor_ && event->type() == QEvent::FocusOut) {
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
         QWidget* now = QApplication::focusWidget();
-        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason
-            || (now && (now == editor || editor->isAncestorOf(now))))
+        // The editor's own drop-down is a window of its own, still the editor's.
+        bool inside = false;
+        for (QWidget* w = now; w && !inside; w = w->parentWidget())
+            inside = w == editor;
+        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason || inside)
             return false;
         if (!commitOpenEditor()) {
             refusedEditor_ = editor;
@@ -779,12 +777,15 @@ void GridView::currentChanged(const QModelIndex& current, const QModelIndex& pre
                 return true;
             });
             if (ds->recNo() != target) {
-                // The move was refused (a check stopped the post): stay on the dataset's row.
+                // The move was refused (a check stopped the post): stay on the dataset's row,
+                // in the column the check chose when it chose one, else in the one left.
                 const int stay = grid_->model()->viewRow(ds->recNo());
                 const QModelIndex now = currentIndex();
+                const bool checkChoseColumn = now.column() != current.column();
                 if (now.row() != stay && stay >= 0)
-                    setCurrentFromDataset(stay, now.row() == current.row() && previous.isValid() ? previous.column()
-                                                                                                 : now.column());
+                    setCurrentFromDataset(stay, now.row() == current.row() && previous.isValid() && !checkChoseColumn
+                                                    ? previous.column()
+                                                    : now.column());
             }
         }
     }

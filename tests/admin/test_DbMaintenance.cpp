@@ -13,6 +13,7 @@
 #include "tests/support/TempDir.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -105,7 +106,11 @@ protected:
         data.reset();
     }
 
-    virtual int answer(const ui::DialogRequest&) { return questionAnswer; }
+    virtual int answer(const ui::DialogRequest&)
+    {
+        busyWhenAsked << (QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor);
+        return questionAnswer;
+    }
 
     QStringList messages() const
     {
@@ -139,6 +144,7 @@ protected:
     std::unique_ptr<QWidget> owner;
     int closed = 0;
     int questionAnswer = ui::mrOk;
+    QList<bool> busyWhenAsked; // per message: shown under the busy cursor
 };
 
 TEST_F(MaintenanceTest, AHealthyDatabaseIsReportedAndTheProgramEnds)
@@ -176,6 +182,8 @@ TEST_F(MaintenanceTest, ABackupWritesTheFileAndAnExistingOneIsOverwrittenOnlyOnO
     EXPECT_EQ(QFileInfo(file).size(), 10);
     EXPECT_EQ(messages(), (QStringList{"Файл существует, перезаписать?", restart}));
     EXPECT_EQ(closed, 2);
+    ASSERT_FALSE(busyWhenAsked.isEmpty());
+    EXPECT_FALSE(busyWhenAsked[busyWhenAsked.size() - 2]) << "the question under the busy cursor";
 
     ui::DialogSeam::clearHistory();
     questionAnswer = ui::mrOk;

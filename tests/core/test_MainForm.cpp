@@ -516,6 +516,16 @@ TEST_F(MainFormTest, HelpOpensTheLaidOutManualThroughTheDesktop)
     form->HelpAction->trigger();
     EXPECT_EQ(opened(), QStringList{QUrl::fromLocalFile(QFileInfo(manual).canonicalFilePath()).toString()});
     EXPECT_TRUE(asked.isEmpty());
+
+    // No program opens it: the user is told where the manual lies.
+    ui::DialogSeam::setLaunchAnswerer([](const ui::DialogRequest&) { return false; });
+    form->HelpAction->trigger();
+    ui::DialogSeam::setLaunchAnswerer(nullptr);
+    EXPECT_EQ(opened().size(), 2);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].caption, QStringLiteral("Внимание!"));
+    EXPECT_TRUE(asked[0].text.endsWith(QDir::toNativeSeparators(QFileInfo(manual).canonicalFilePath())))
+        << asked[0].text.toStdString();
     QDir::setCurrent(previous);
 }
 

@@ -4,6 +4,7 @@
 // viewer's skip rule.
 #include "ClassifierFixture.h"
 
+#include "organisations/DictViewFormUnit.h"
 #include "organisations/KindOrgViewFrameUnit.h"
 #include "organisations/OKATOViewFrameUnit.h"
 #include "organisations/OKFSViewFrameUnit.h"
@@ -14,6 +15,8 @@
 #include "organisations/TypeOrgViewFrameUnit.h"
 #include "platform/ui/DataGrid.h"
 
+#include <QFontMetrics>
+#include <QTableView>
 #include <functional>
 
 namespace {
@@ -296,6 +299,30 @@ TEST_F(ViewerTest, ViewersAreReadOnlyAndReportTheSelectedId)
     types->GetSelectedId(id);
     EXPECT_TRUE(id.isNull()); // no ID column: for browsing only
     EXPECT_FALSE(types->CurrentRowChoosable());
+}
+
+} // namespace
+
+namespace {
+
+// In the browse window's own size the OKATO codes are shown whole.
+TEST_F(ViewerTest, OkatoCodesShowWholeInTheBrowseWindow)
+{
+    createData();
+    auto form = TDictViewForm::CreateWithFrame(nullptr, new TOKATOViewFrame);
+    form->show();
+    QApplication::processEvents();
+    auto* frame = static_cast<TDictViewBaseFrame*>(form->ViewFrame());
+    if (!frame->Query->active())
+        frame->OpenQuery();
+    QApplication::processEvents();
+    ASSERT_GT(frame->Query->recordCount(), 0);
+    ui::DataGrid* grid = frame->DataGrid;
+    const int code = grid->columnIndex(QStringLiteral("CODE"));
+    const QFontMetrics fm(grid->view()->font());
+    const QString text = grid->cellText(0, code);
+    ASSERT_EQ(text.size(), 11);
+    EXPECT_GE(grid->view()->columnWidth(code), fm.horizontalAdvance(text) + 4);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "organisations/OrgEditFrameUnit.h"
 #include "organisations/OrganisationsModule.h"
 
+#include <QAbstractItemView>
 #include <QLabel>
 #include <QToolButton>
 
@@ -441,3 +442,53 @@ TEST_F(OrgEditFrameTest, SaveStampsTheSchemaOnEditOnlyAndTakesTheTypedText)
 }
 
 } // namespace
+
+// How many rows of an open drop-down lie wholly inside its visible area.
+int readableRows(QComboBox* box)
+{
+    QAbstractItemView* view = box->view();
+    const QRect visible = view->viewport()->rect();
+    const int column = box->model()->columnCount() - 1; // a shown column
+    int rows = 0;
+    for (int r = 0; r < box->model()->rowCount(); ++r) {
+        const QRect cell = view->visualRect(box->model()->index(r, column));
+        if (cell.height() >= view->fontMetrics().height() && visible.contains(cell.topLeft())
+            && visible.contains(cell.bottomLeft()))
+            ++rows;
+    }
+    return rows;
+}
+
+TEST_F(OrgEditFrameTest, ColumnedDropDownsOpenWithSeveralReadableRows)
+{
+    createData();
+    TOrgEditFrame* f = openCard(-1);
+    for (ui::DbLookupCombo* box : {f->OKVEDEdit, f->OKFSEdit, f->OKATOEdit, f->OKTMOEdit}) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        ASSERT_GE(box->comboBox()->count(), 3);
+        box->comboBox()->showPopup();
+        QApplication::processEvents();
+        ASSERT_TRUE(box->comboBox()->view()->isVisible());
+        EXPECT_GE(readableRows(box->comboBox()), 3);
+        box->comboBox()->hidePopup();
+        QApplication::processEvents();
+    }
+}
+
+TEST_F(OrgEditFrameTest, EachAddressButtonHasItsOwnIcon)
+{
+    createData();
+    TOrgEditFrame* f = openCard(-1);
+    for (ui::DbEdit* edit : {f->JAddressEdit, f->FAddressEdit}) {
+        SCOPED_TRACE(edit->objectName().toStdString());
+        ASSERT_EQ(edit->editButtonCount(), 3);
+        for (int i = 0; i < 3; ++i)
+            ASSERT_FALSE(edit->editButton(i)->icon().isNull());
+        const QImage images[] = {edit->editButton(0)->icon().pixmap(16, 16).toImage(),
+                                 edit->editButton(1)->icon().pixmap(16, 16).toImage(),
+                                 edit->editButton(2)->icon().pixmap(16, 16).toImage()};
+        EXPECT_NE(images[0], images[1]);
+        EXPECT_NE(images[1], images[2]);
+        EXPECT_NE(images[0], images[2]);
+    }
+}

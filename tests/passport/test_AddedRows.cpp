@@ -18,12 +18,16 @@
 #include "platform/ui/DataGridModel.h"
 #include "platform/xml/XmlDocument.h"
 
+#include <QComboBox>
 #include <QDir>
+#include <QHeaderView>
+#include <QPointer>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QSet>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 namespace {
@@ -703,6 +707,12 @@ TEST_F(AddedRowsTest, FacilityTotals)
         f->DellActionExecute();
         EXPECT_EQ(addedRows(sectionOf(QLatin1String(c.cls)), passport), QStringLiteral("00:1 01:2"));
         EXPECT_EQ(rows(total.arg(QStringLiteral("NUMBER_MEST")).arg(passport).arg(c.totalIndicator)), QStringList{"10"});
+
+        // Opened again, the last facility is current, not the locked total row.
+        f->SaveData();
+        auto again = openFrame(QLatin1String(c.cls), passport);
+        EXPECT_EQ(again->Query->recNo(), again->Query->recordCount() - 1);
+        EXPECT_EQ(again->Query->field(QStringLiteral("NUM_ROW")).asString(), QStringLiteral("01"));
     }
 }
 
@@ -835,6 +845,66 @@ TEST_F(AddedRowsTest, PaidServicesCommitEachPost)
     ASSERT_EQ(asked.size(), 1);
     EXPECT_EQ(asked[0].text, Decimal1FormatMsg);
     f->Query->cancel();
+}
+
+// The lookup cells drop down their lists under the columns' titles and widths,
+// several rows at a time; the activity code's list opens as soon as it is edited.
+TEST_F(AddedRowsTest, LookupCellsDropDownTheirTitledColumns)
+{
+    const struct {
+        const char* cls;
+        int column;
+        QStringList titles;
+        QList<int> widths; // 0: fitted
+        int minListWidth;
+        bool opensAtOnce;
+    } cases[] = {
+        {"TS3Frame", 1, {QStringLiteral("Код\n1"), QStringLiteral("Наименование\n2")}, {75, 350}, 375, false},
+        {"TS3Frame", 3, {QStringLiteral("Код\n1"), QStringLiteral("Наименование\n2")}, {75, 300}, 375, true},
+        {"TS2Frame", 4, {QStringLiteral("Наименование")}, {250}, 350, false},
+        {"TS10_2Frame", 3, {QStringLiteral("Наименование")}, {0}, 0, false},
+    };
+    host->resize(1000, 600);
+    new QVBoxLayout(host.get());
+    host->show();
+    QApplication::setActiveWindow(host.get());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.cls) + " column " + std::to_string(c.column));
+        auto f = openFrame(QLatin1String(c.cls), newPassport(4));
+        host->layout()->addWidget(f.get());
+        f->AddActionExecute();
+        goToAdded(*f, 0);
+        f->DataGrid->setSelectedColumn(c.column);
+        f->DataGrid->setFocus();
+        f->DataGrid->editCurrentCell();
+        QApplication::processEvents();
+        QPointer<QComboBox> box = f->DataGrid->view()->findChild<QComboBox*>();
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->view()->isVisible(), c.opensAtOnce);
+        auto* tree = qobject_cast<QTreeView*>(box->view());
+        ASSERT_NE(tree, nullptr);
+        for (int i = 0; i < c.titles.size(); ++i) {
+            EXPECT_EQ(box->model()->headerData(i + 1, Qt::Horizontal).toString(), c.titles[i]);
+            // The last column takes what the list has over.
+            if (c.widths[i] > 0 && i + 1 < c.titles.size())
+                EXPECT_EQ(tree->header()->sectionSize(i + 1), c.widths[i]);
+            else if (c.widths[i] > 0)
+                EXPECT_GE(tree->header()->sectionSize(i + 1), c.widths[i]);
+        }
+        EXPECT_GE(tree->minimumWidth(), c.minListWidth);
+        box->showPopup();
+        QApplication::processEvents();
+        ASSERT_TRUE(box) << "the editor closed when its list dropped down";
+        int readable = 0;
+        for (int r = 0; r < box->count(); ++r) {
+            const QRect cell = tree->visualRect(box->model()->index(r, 1));
+            readable += cell.height() > 0 && tree->viewport()->rect().contains(cell);
+        }
+        EXPECT_GE(readable, 3);
+        box->hidePopup();
+        f->DataGrid->view()->setFocus();
+        QApplication::processEvents();
+    }
 }
 
 TEST_F(AddedRowsTest, UtilitiesKeysMoveTheFocus)

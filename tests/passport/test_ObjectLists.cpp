@@ -15,9 +15,13 @@
 #include "platform/ui/CellEditorHost.h"
 #include "platform/ui/DataControls.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/DbLookupCombo.h"
 #include "platform/xml/XmlDocument.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QSet>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -652,6 +656,61 @@ TEST_F(ObjectCellTest, TheEditorFollowsTheRowOrder)
         EXPECT_TRUE(f->CellEditors->editors().contains(editor));
         delete f;
     }
+}
+
+// Every list of an object's rows drops down on the first typed letter.
+TEST_F(ObjectCellTest, ListsDropDownOnTyping)
+{
+    const struct {
+        const char* cls;
+        int ordr;
+    } cases[] = {{"TS7Frame", 0}, {"TS7Frame", 1}, {"TS8Frame", 1}, {"TS8Frame", 16}};
+    for (const auto& t : cases) {
+        SCOPED_TRACE(std::string(t.cls) + " " + std::to_string(t.ordr));
+        TObjectListFrame* f = withObject(t.cls);
+        f->window()->show();
+        ASSERT_TRUE(atOrdr(f, t.ordr));
+        f->DataGrid->setSelectedField(QStringLiteral("POK_VAL_CALC"));
+        ASSERT_TRUE(f->CellEditors->openEditor());
+        auto* lookup = qobject_cast<ui::DbLookupCombo*>(f->CellEditors->visibleEditor());
+        ASSERT_TRUE(lookup);
+        QComboBox* box = lookup->comboBox();
+        box->setFocus();
+        QApplication::processEvents();
+        ASSERT_GT(box->count(), 0);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("а"));
+        QApplication::sendEvent(box, &press);
+        QApplication::processEvents();
+        EXPECT_TRUE(box->view()->isVisible());
+        box->hidePopup();
+        delete f;
+    }
+}
+
+// A stored number is read and edited with the user's decimal separator and
+// stays as stored until the user types.
+TEST_F(ObjectCellTest, NumbersAreShownWithTheUsersDecimalSeparator)
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::Russian));
+    for (const auto& [cls, ordr] : {std::pair{"TS7Frame", 4}, std::pair{"TS8Frame", 8}}) {
+        SCOPED_TRACE(cls);
+        TObjectListFrame* f = withObject(cls);
+        f->window()->show();
+        ASSERT_TRUE(atOrdr(f, ordr));
+        f->Query->edit();
+        f->Query->field(QStringLiteral("POK_VAL")).setAsString(QStringLiteral("7.25"));
+        f->Query->post();
+        EXPECT_EQ(f->Query->field(QStringLiteral("POK_VAL_CALC")).asString(), QStringLiteral("7,25"));
+        f->DataGrid->setSelectedField(QStringLiteral("POK_VAL_CALC"));
+        ASSERT_TRUE(f->CellEditors->openEditor());
+        ASSERT_EQ(f->CellEditors->visibleEditor(), f->ValEdit);
+        EXPECT_EQ(f->ValEdit->text(), QStringLiteral("7,25"));
+        EXPECT_TRUE(f->ValEdit->commitPending());
+        EXPECT_EQ(f->Query->field(QStringLiteral("POK_VAL")).asString(), QStringLiteral("7.25"));
+        delete f;
+    }
+    QLocale::setDefault(before);
 }
 
 TEST_F(ObjectCellTest, TypingFollowsTheRow)

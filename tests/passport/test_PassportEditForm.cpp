@@ -6,11 +6,18 @@
 #include "core/MainFormFactory.h"
 #include "core/PassportsListFrameUnit.h"
 #include "core/SelectSocSystemUnit.h"
+#include "passport/PassportEditFrameUnit.h"
 #include "passport/PassportModule.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DataGridModel.h"
+#include "platform/ui/TitleLayout.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QTableView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -55,6 +62,48 @@ TEST_F(PassportEditFormTest, ActivePassportFormIsTheOpenWindow)
     form->show();
     form->SaveBtn->click();
     EXPECT_EQ(ActivePassportForm, nullptr);
+}
+
+// At the window's smallest size every tab's frames lie one under the other (the
+// schools' lower grid with its tool bar and caption below the upper grid), and no
+// title of a section grid cuts a word.
+TEST_F(PassportEditFormTest, AtTheSmallestSizeFramesDoNotOverlapAndTitlesKeepTheirWords)
+{
+    for (int branch : {1, 2, 5}) {
+        SCOPED_TRACE(branch);
+        // The editor as the window of 820 x 545 holds it, below the caption and above the footer.
+        TPassportEditFrame editor;
+        editor.resize(816, 507);
+        editor.show();
+        editor.Open(addPassport(addOrg(branch)));
+        QTabWidget* pages = editor.PassportSectionPageControl;
+        for (int i = 0; i < pages->count(); ++i) {
+            pages->setCurrentIndex(i);
+            QApplication::processEvents();
+            const QList<TBaseFrame*> frames = editor.TabFrames(i);
+            if (frames.size() == 2)
+                EXPECT_GE(frames[1]->geometry().top(), frames[0]->geometry().bottom() + 1) << pages->tabText(i).toStdString();
+            for (TBaseFrame* frame : frames)
+                for (ui::DataGrid* grid : frame->findChildren<ui::DataGrid*>()) {
+                    const QFontMetrics fm(grid->view()->horizontalHeader()->font());
+                    QList<int> shown;
+                    QStringList titles;
+                    for (int c = 0; c < grid->columnCount(); ++c)
+                        if (!grid->view()->isColumnHidden(c)) {
+                            shown << c;
+                            titles << grid->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+                        }
+                    // Every title level that stands over one column alone.
+                    for (const ui::TitleCell& cell : ui::buildTitleLayout(titles).cells) {
+                        if (cell.columnSpan != 1)
+                            continue;
+                        for (const QString& word : cell.text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                            EXPECT_GE(grid->view()->columnWidth(shown[cell.column]), fm.horizontalAdvance(word) + 4)
+                                << pages->tabText(i).toStdString() << ": " << word.toStdString();
+                    }
+                }
+        }
+    }
 }
 
 TEST_F(PassportEditFormTest, FooterButtonsAreInTheTabOrderOnTheTitleTabOnly)

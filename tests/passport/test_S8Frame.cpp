@@ -18,6 +18,7 @@
 #include "platform/xml/XmlDocument.h"
 
 #include <QComboBox>
+#include <QLocale>
 #include <QDate>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -424,6 +425,9 @@ TEST_F(S8FrameTest, YearRowsColour)
 
 TEST_F(S8FrameTest, DisplayTextsByDictionary)
 {
+    // As a Russian user reads them: numbers with a decimal comma, however stored.
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::Russian));
     TS8Frame* f = open();
     const QString okofId = rows("select first 1 ID from TBL_OKOF order by ID").value(0);
     const QString okofName = rows("select first 1 NAME from TBL_OKOF order by ID").value(0);
@@ -443,12 +447,14 @@ TEST_F(S8FrameTest, DisplayTextsByDictionary)
         {26, QStringLiteral("999"), QString()},                                    // an unknown key
         {27, QStringLiteral("Да"), QString()},                                     // no key at all
         {5, QStringLiteral("12,5"), QStringLiteral("12,5")},
+        {8, QStringLiteral("7.25"), QStringLiteral("7,25")},
     };
     for (const auto& c : cases)
         set(c.ordr, "'" + c.value + "'");
     f->RefreshActionExecute();
     for (const auto& c : cases)
         EXPECT_EQ(shown(f, c.ordr), c.text) << c.ordr;
+    QLocale::setDefault(before);
 }
 
 TEST_F(S8FrameTest, ImportedValuesPassTheChecks)

@@ -21,6 +21,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DataGridModel.h"
 
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -269,6 +270,42 @@ TEST_F(SectionNumericTest, EveryMemberAcceptsOrRefusesThePostOfItsRows)
     }
 }
 
+// A refused value typed in the grid and left with a key: after the message the
+// row-number column is current (the value cell of the other plain lists' rule).
+TEST_F(SectionNumericTest, ARefusedTypedValueLeavesTheRowNumberCurrent)
+{
+    window->resize(900, 600);
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    for (int key : {int(Qt::Key_Down), int(Qt::Key_Up), int(Qt::Key_Return)}) {
+        SCOPED_TRACE(key);
+        std::unique_ptr<TFRGridBaseFrame> f(open(QStringLiteral("TS12_HEALFrame"), newPassport(1)));
+        QApplication::processEvents();
+        ASSERT_TRUE(locate(f.get(), "NUM_ROW", QStringLiteral("03")));
+        f->DataGrid->setSelectedField("POK_VAL");
+        QTableView* view = f->DataGrid->view();
+        view->setFocus();
+        QApplication::processEvents();
+        ui::DialogSeam::reset();
+        ui::DialogSeam::setMessageAnswerer([](const ui::DialogRequest&) { return int(ui::mrOk); });
+        for (const QChar ch : QStringLiteral("12,555")) {
+            QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : view;
+            QKeyEvent press(QEvent::KeyPress, ch.isDigit() ? Qt::Key_0 + ch.digitValue() : Qt::Key_Comma, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(target, &press);
+        }
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : view;
+        QKeyEvent leave(QEvent::KeyPress, key, Qt::NoModifier, key == Qt::Key_Return ? QStringLiteral("\r") : QString());
+        QApplication::sendEvent(target, &leave);
+        QApplication::processEvents();
+        ASSERT_EQ(ui::DialogSeam::history().size(), 1);
+        EXPECT_EQ(ui::DialogSeam::history()[0].text, Decimal2FormatMsg);
+        EXPECT_EQ(f->DataGrid->selectedField(), QStringLiteral("NUM_ROW"));
+        EXPECT_EQ(f->Query->field("NUM_ROW").asString(), QStringLiteral("03"));
+        if (f->Query->state() != db::DataState::Browse)
+            f->Query->cancel();
+    }
+}
+
 TEST_F(SectionNumericTest, TypedValuesAreRestoredOrClearedAndKeysFiltered)
 {
     window->show();
@@ -398,6 +435,29 @@ TEST_F(SectionNumericTest, ThePlainListsWrapLongNamesExceptSectionThirteenOfHeal
         EXPECT_EQ(grid->columnIndex("POK_VAL"), 3) << cls;
         EXPECT_EQ(f->GetSectionName(), QString(cls).mid(1).remove("Frame")) << cls;
     }
+}
+
+// Section 4's indicator names are shown whole: a name wider than its column
+// wraps onto a taller row.
+TEST_F(SectionNumericTest, SectionFourShowsLongIndicatorNamesWhole)
+{
+    window->resize(1000, 700);
+    window->show();
+    TFRGridBaseFrame* f = open(QStringLiteral("TS4_UNIVERSALFrame"), newPassport(1));
+    QApplication::processEvents();
+    QTableView* view = f->DataGrid->view();
+    const int name = f->DataGrid->columnIndex("POK_NAME");
+    const QFontMetrics fm(view->font());
+    int long_ = 0;
+    for (int row = 0; row < f->Query->recordCount(); ++row) {
+        const QString text = f->DataGrid->cellText(row, name);
+        if (fm.horizontalAdvance(text) <= view->columnWidth(name) - 4)
+            continue;
+        ++long_;
+        EXPECT_GE(view->rowHeight(f->DataGrid->model()->viewRow(row)), 2 * fm.height()) << text.toStdString();
+    }
+    EXPECT_GT(long_, 0) << "the section has names wider than the column";
+    delete f;
 }
 
 TEST_F(SectionNumericTest, ArticleCodesComeFromTheirTableAtEveryOpening)

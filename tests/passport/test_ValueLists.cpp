@@ -19,8 +19,11 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DbLookupCombo.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QLocale>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -48,6 +51,8 @@ protected:
     void SetUp() override
     {
         PassportFixture::SetUp();
+        // As a Russian user reads the values: numbers with a decimal comma.
+        QLocale::setDefault(QLocale(QLocale::Russian));
         window = std::make_unique<QWidget>();
         window->resize(900, 700);
         new QVBoxLayout(window.get());
@@ -59,6 +64,7 @@ protected:
     void TearDown() override
     {
         window.reset();
+        QLocale::setDefault(QLocale::c());
         PassportFixture::TearDown();
     }
 
@@ -137,12 +143,16 @@ TEST(DisplayResolverTest, NamesByCodeFromTheOpenList)
     DisplayResolver r;
     r.addList(3, &list);
     const QVariant none;
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::Russian));
     const struct {
         QVariant code;
         QVariant value;
         const char* text;
     } cases[] = {
-        {none, QStringLiteral("12,5"), "12,5"}, // no code: the stored value
+        {none, QStringLiteral("12,5"), "12,5"}, // no code: the stored value,
+        {none, QStringLiteral("12.5"), "12,5"}, // a number with the user's separator
+        {none, QStringLiteral("Склад 1.5"), "Склад 1.5"},
         {none, none, ""},
         {3, QStringLiteral("0"), "Нет"},
         {3, QStringLiteral("1"), "Да"},
@@ -156,6 +166,9 @@ TEST(DisplayResolverTest, NamesByCodeFromTheOpenList)
     for (const auto& c : cases)
         EXPECT_EQ(r.text(c.code, c.value), QString::fromUtf8(c.text)) << c.code.toString().toStdString() << " "
                                                                       << c.value.toString().toStdString();
+    QLocale::setDefault(QLocale(QLocale::English));
+    EXPECT_EQ(r.text(none, QStringLiteral("12,5")), QStringLiteral("12.5"));
+    QLocale::setDefault(before);
     // A changed list is read again.
     list.first();
     list.edit();
@@ -289,6 +302,25 @@ TEST_F(ValueListTest, WhichEditorOpensOnWhichKeyAndRow)
                 EXPECT_EQ(f->CellEditors->visibleEditor(), nullptr) << column;
                 EXPECT_EQ(QApplication::focusWidget(), f->DataGrid->view()) << column;
             }
+        delete f;
+    }
+}
+
+// The yes/no and target-market lists drop down on the first typed letter.
+TEST_F(ValueListTest, TheListDropsDownOnTyping)
+{
+    for (const QString& cls : ValueListClasses()) {
+        SCOPED_TRACE(cls.toStdString());
+        auto* f = open(cls);
+        ASSERT_TRUE(at(f, f->Member().ListedRows.first()));
+        f->DataGrid->setSelectedField(QStringLiteral("POK_VAL_CALC"));
+        key(f->DataGrid->view(), Qt::Key_F2);
+        ASSERT_EQ(f->CellEditors->visibleEditor(), f->ListLookup);
+        QComboBox* box = f->ListLookup->comboBox();
+        ASSERT_TRUE(box->hasFocus());
+        key(box, Qt::Key_A, Qt::NoModifier, QStringLiteral("а"));
+        EXPECT_TRUE(box->view()->isVisible());
+        box->hidePopup();
         delete f;
     }
 }

@@ -157,6 +157,21 @@ TEST_F(PassportsFrameTest, LookupsOfferTheirRows)
     EXPECT_EQ(button->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
 }
 
+// A filter box whose rows cannot be read says so; the others still load.
+TEST_F(PassportsFrameTest, AFilterBoxThatCannotLoadShowsTheError)
+{
+    openMain();
+    list->SocSystemQuery->close();
+    list->TerrQuery->close();
+    list->SocSystemQuery->setSQL(QStringLiteral("select ID, NAME from NO_SUCH_TABLE"));
+    asked.clear();
+    list->Init();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].icon, ui::MsgIcon::Error);
+    EXPECT_TRUE(asked[0].text.contains(QStringLiteral("NO_SUCH_TABLE"), Qt::CaseInsensitive)) << asked[0].text.toStdString();
+    EXPECT_TRUE(list->TerrQuery->active());
+}
+
 TEST_F(PassportsFrameTest, TerritoryButtonClearsAndTakesThePickersChoice)
 {
     int created = 0;

@@ -7,15 +7,18 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DataGridModel.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/GridTexts.h"
 
 #include <QComboBox>
 #include <QDialog>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTableView>
 #include <gtest/gtest.h>
+#include <tuple>
 
 using namespace ui;
 using db::FieldType;
@@ -107,6 +110,26 @@ TEST_F(DataGridTest, ShowsTextsLookupsAndMultiLevelTitles)
     EXPECT_EQ(header->sizeHint().height(), narrow);
     grid->setColumnTitles({{Name, QStringLiteral("Т")}});
     EXPECT_EQ(header->sizeHint().height(), oneLevel);
+}
+
+// Numbers are shown and edited with the user's decimal separator, and either
+// separator is taken back.
+TEST_F(DataGridTest, NumbersFollowTheUsersDecimalSeparator)
+{
+    const QLocale before;
+    for (const auto& [language, shown, typed] : {std::tuple{QLocale::Russian, "2,25", "7,5"},
+                                                  std::tuple{QLocale::English, "2.25", "7,5"}}) {
+        SCOPED_TRACE(QLocale::languageToString(language).toStdString());
+        QLocale::setDefault(QLocale(language));
+        EXPECT_EQ(grid->cellText(1, Amount), QLatin1String(shown));
+        EXPECT_EQ(grid->model()->data(cell(1, Amount), Qt::EditRole).toString(), QLatin1String(shown));
+        EXPECT_EQ(grid->cellText(1, Kind), QStringLiteral("Больница"));
+        EXPECT_TRUE(grid->model()->setData(cell(0, Amount), QLatin1String(typed), Qt::EditRole));
+        EXPECT_DOUBLE_EQ(ds->rowValue(0, ds->field("AMOUNT").index()).toDouble(), 7.5);
+        EXPECT_EQ(localeNumberText(QStringLiteral("Участок 1.2")), QStringLiteral("Участок 1.2"));
+        EXPECT_EQ(localeNumberText(QStringLiteral("-0.5")), QStringLiteral("-0") + QLocale().decimalPoint() + QStringLiteral("5"));
+    }
+    QLocale::setDefault(before);
 }
 
 TEST_F(DataGridTest, UpdateDataHookCanRefuseOrChangeTheTypedText)

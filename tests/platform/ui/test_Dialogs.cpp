@@ -4,14 +4,17 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/PopupEscape.h"
 #include "tests/support/QtApp.h"
+#include "tests/support/TempDir.h"
 
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QFile>
 #include <QPushButton>
 #include <QtTest/QTest>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 using namespace ui;
@@ -166,3 +169,50 @@ TEST_F(DialogsTest, AFocusedButtonTakesEnterAndAnOpenListTakesEscBeforeTheWindow
 }
 
 } // namespace
+
+namespace {
+
+// A stand-in for the desktop's xdg-mime: it names a program for PDF files only.
+void writeProgram(const QString& path, const QByteArray& script)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(script);
+    f.close();
+    f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+}
+
+} // namespace
+
+TEST_F(DialogsTest, ALocalFileIsOpenedOnlyWhenTheDesktopNamesAProgramForIt)
+{
+    testing_support::TempDir bin;
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", bin.path().toLocal8Bit());
+    const QString doc = bin.file(QStringLiteral("manual.doc")), pdf = bin.file(QStringLiteral("report.pdf"));
+    QFile(doc).open(QIODevice::WriteOnly);
+    QFile(pdf).open(QIODevice::WriteOnly);
+
+    // Without the desktop hand-over nothing can open a file.
+    EXPECT_EQ(DesktopHandlerOf(pdf), QString());
+    EXPECT_FALSE(OpenUrl(QUrl::fromLocalFile(doc)));
+
+    writeProgram(bin.file(QStringLiteral("xdg-open")), "#!/bin/sh\nexit 0\n");
+    writeProgram(bin.file(QStringLiteral("xdg-mime")),
+                 "#!/bin/sh\n[ \"$1 $2 $3\" = \"query default application/pdf\" ] && echo viewer.desktop\nexit 0\n");
+    EXPECT_EQ(DesktopHandlerOf(pdf), QStringLiteral("viewer.desktop"));
+    EXPECT_EQ(DesktopHandlerOf(doc), QString());
+    EXPECT_FALSE(OpenUrl(QUrl::fromLocalFile(doc))) << "no program for the type: reported, nothing started";
+    qputenv("PATH", path);
+}
+
+TEST_F(DialogsTest, TheLaunchAnswererSaysWhetherAnOutsideProgramStarted)
+{
+    DialogSeam::setLaunchAnswerer([](const DialogRequest& r) { return r.kind == RequestKind::StartProgram; });
+    EXPECT_FALSE(OpenUrl(QUrl::fromLocalFile(QStringLiteral("/tmp/a.xls"))));
+    EXPECT_TRUE(StartProgram(QStringLiteral("soffice"), {QStringLiteral("/tmp/a.xls")}));
+    ASSERT_EQ(DialogSeam::history().size(), 2);
+    EXPECT_EQ(DialogSeam::history()[0].text, QStringLiteral("file:///tmp/a.xls"));
+    DialogSeam::setLaunchAnswerer(nullptr);
+    EXPECT_FALSE(DialogSeam::active());
+}
