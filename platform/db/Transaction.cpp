@@ -38,6 +38,12 @@ struct Transaction::Impl {
     QPointer<Connection> db;
     QStringList params;
     ITransaction* tra = nullptr;
+    // Started but not yet begun on the server: a read-committed transaction
+    // begins at its first statement, so that one that never runs any (a frame's
+    // write transaction when nothing is written) costs the server nothing. Its
+    // statements see the same rows either way: each reads what is committed
+    // when it runs.
+    bool deferred = false;
     QList<QPointer<Dataset>> datasets;
     // Prepared statements by text, most recently kept last; freed when the
     // transaction ends, so none outlives it (a prepared statement keeps its
@@ -75,7 +81,7 @@ Transaction::Transaction(Connection* db, const QStringList& params, QObject* par
 
 Transaction::~Transaction()
 {
-    if (d->tra) {
+    if (active()) {
         d->closeDatasets(false);
         try {
             commit();
@@ -97,14 +103,34 @@ void Transaction::setParams(const QStringList& params)
 }
 
 QStringList Transaction::params() const { return d->params; }
-bool Transaction::active() const { return d->tra != nullptr; }
+bool Transaction::active() const { return d->tra != nullptr || d->deferred; }
+
+bool Transaction::readCommitted() const
+{
+    for (const QString& p : d->params)
+        if (p.trimmed().compare(QLatin1String("read_committed"), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
 
 void Transaction::start()
 {
-    if (d->tra)
+    if (active())
         throw ClientError(QStringLiteral("The transaction is already active"));
     if (!d->db || !d->db->connected())
         throw ClientError(QStringLiteral("The database is not connected"));
+    if (readCommitted()) {
+        d->deferred = true;
+        return;
+    }
+    begin();
+}
+
+void Transaction::begin()
+{
+    if (!d->db || !d->db->connected())
+        throw ClientError(QStringLiteral("The database is not connected"));
+    d->deferred = false;
     fb::Status st;
     fb::guarded([&] {
         IAttachment* att = d->db->attachment();
@@ -121,16 +147,20 @@ void Transaction::start()
 
 void Transaction::ensureStarted()
 {
-    if (!d->tra)
+    if (!active())
         start();
 }
 
 void Transaction::commit()
 {
-    if (!d->tra)
+    if (!active())
         throw ClientError(QStringLiteral("The transaction is not active"));
     d->closeDatasets(true);
     d->statements.clear();
+    if (!d->tra) {
+        d->deferred = false; // nothing ran: nothing to end on the server
+        return;
+    }
     fb::Status st;
     fb::guarded([&] { d->tra->commit(&st); });
     d->tra = nullptr; // released by the successful commit
@@ -138,18 +168,24 @@ void Transaction::commit()
 
 void Transaction::commitRetaining()
 {
-    if (!d->tra)
+    if (!active())
         throw ClientError(QStringLiteral("The transaction is not active"));
+    if (!d->tra)
+        return;
     fb::Status st;
     fb::guarded([&] { d->tra->commitRetaining(&st); });
 }
 
 void Transaction::rollback()
 {
-    if (!d->tra)
+    if (!active())
         throw ClientError(QStringLiteral("The transaction is not active"));
     d->closeDatasets(true);
     d->statements.clear();
+    if (!d->tra) {
+        d->deferred = false;
+        return;
+    }
     fb::Status st;
     fb::guarded([&] { d->tra->rollback(&st); });
     d->tra = nullptr;
@@ -158,6 +194,8 @@ void Transaction::rollback()
 ITransaction* Transaction::handle()
 {
     ensureStarted();
+    if (!d->tra)
+        begin();
     return d->tra;
 }
 
@@ -205,6 +243,7 @@ void Transaction::connectionClosing()
 {
     d->closeDatasets(false);
     d->statements.clear();
+    d->deferred = false;
     if (d->tra) {
         fb::Ref<ITransaction> t(std::exchange(d->tra, nullptr));
         fb::rollbackQuietly(t);
