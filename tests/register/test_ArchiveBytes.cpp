@@ -8,16 +8,21 @@
 // TESSARO_ARCHIVE_BYTES_OUT names a folder that receives the files this run wrote.
 #include "ArchiveFixture.h"
 
-#include <QRegularExpression>
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
 const QString kFolder = QStringLiteral(TESSARO_SOURCE_DIR "/tests/register/archive_bytes");
 
-QString codeFor(int branch)
+// Every branch, then more passports of three branches: the export and the import
+// meet a branch again after others and right after itself.
+const int kBranches[] = {1, 2, 3, 4, 5, 6, 7, 1, 2, 2, 1};
+constexpr int kPassports = int(std::size(kBranches));
+
+QString codeFor(int n)
 {
-    return QStringLiteral("%1A0B1C2D3E4F5061728394A5B6C7D8E").arg(branch, 2, 10, QLatin1Char('0')).left(32);
+    return QStringLiteral("%1A0B1C2D3E4F5061728394A5B6C7D8E").arg(n, 2, 10, QLatin1Char('0')).left(32);
 }
 
 QString dashed(const QString& code)
@@ -118,13 +123,14 @@ protected:
         return out;
     }
 
-    // Passports of branches 1 to 7 with their rows, filled.
+    // The passports of kBranches with their rows, filled.
     void seed()
     {
         QList<int> ids;
-        for (int branch = 1; branch <= 7; ++branch) {
-            const int id = headerPassport(branch, dashed(codeFor(branch)),
-                                          QStringLiteral("Учреждение \"%1\" & <Ко> д'Арк").arg(branch));
+        for (int n = 0; n < kPassports; ++n) {
+            const int branch = kBranches[n];
+            const int id = headerPassport(branch, dashed(codeFor(n + 1)),
+                                          QStringLiteral("Учреждение \"%1\" & <Ко> д'Арк").arg(n + 1));
             ids << id;
             exec(QStringLiteral("update ORG set TYPE_ORG_ID = (select min(ID) from TBL_TYPE_ORG where BRANCH_ID = %1) "
                                 "where ORG_ID = (select ORG_ID from PASSPORTS where PASSPORT_ID = %2)")
@@ -139,8 +145,9 @@ protected:
         for (int id : ids)
             idList << QString::number(id);
         const QString in = idList.join(',');
-        // Two land plots and a building, with their rows, on the first two passports.
-        for (int n = 0; n < 2; ++n) {
+        // Two land plots and a building, with their rows, on the first two passports
+        // and the last; the health passport after the first has none.
+        for (int n : {0, 1, kPassports - 1}) {
             const int id = ids[n];
             exec(QStringLiteral("insert into LANDS (PASSPORT_ID, LAND_NAME, ORDR) values (%1, 'Участок \"А\" %2', 1)")
                      .arg(id)
@@ -168,7 +175,7 @@ protected:
                      "rf.RDB$FIELD_SOURCE where rf.RDB$RELATION_NAME = '%1' and f.RDB$FIELD_TYPE in (7, 8, 16) and "
                      "f.RDB$FIELD_SCALE < 0")
                                                   .arg(table)))
-                exec(QStringLiteral("update %1 set %2 = mod(POK_VERSION, 97) + 1 where PASSPORT_ID in (%3)")
+                exec(QStringLiteral("update %1 set %2 = mod(POK_VERSION + PASSPORT_ID, 97) + 1 where PASSPORT_ID in (%3)")
                          .arg(table, column, in));
         }
         // Added rows of section 2 (the branch's own names) on every passport, and of
@@ -202,7 +209,7 @@ TEST_F(ArchiveBytesTest, ExportAndImportOfManyPassportsKeepTheirBytesAndRows)
     asked.clear();
     exportMarked(dir.file(QStringLiteral("all.z")));
     const QMap<QString, QByteArray> files = filesOf(dir.file(QStringLiteral("all.z")));
-    ASSERT_EQ(files.size(), 7);
+    ASSERT_EQ(files.size(), kPassports);
     for (auto it = files.cbegin(); it != files.cend(); ++it) {
         keep(it.key() + QStringLiteral(".xml"), it.value());
         const QByteArray expected = testing_support::readFile(kFolder + QLatin1Char('/') + it.key() + QStringLiteral(".xml"));
