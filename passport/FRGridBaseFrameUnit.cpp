@@ -627,6 +627,21 @@ void TFRGridBaseFrame::FillMissingRows()
 
     const bool hasName = Query->findField(QStringLiteral("POK_NAME"))
                          && Query->field(QStringLiteral("POK_NAME")).kind() == db::FieldKind::Data;
+    // Another workstation may be filling the same passport's rows at this moment:
+    // the database keeps one row per passport and indicator, and the fill waits for
+    // the other's rows (committed with its fill) instead of failing at once, so that
+    // each of its rows is then either made here or refused as one that exists.
+    const QStringList writeParams = UpdTran->params();
+    const bool ownTransaction = !UpdTran->active();
+    if (ownTransaction) {
+        QStringList waiting = writeParams;
+        waiting.removeAll(QStringLiteral("nowait"));
+        UpdTran->setParams(waiting << QStringLiteral("wait"));
+    }
+    const auto restoreParams = qScopeGuard([&] {
+        if (ownTransaction)
+            UpdTran->setParams(writeParams);
+    });
     const QList<QVariant> keys = DrawRowKeys(missing.size());
     // The grid is laid out once, after the last row, not after each one.
     Query->disableControls();
@@ -634,6 +649,7 @@ void TFRGridBaseFrame::FillMissingRows()
     // One transaction for the section: the engine undoes a failed insert on its own
     // and the transaction goes on, so a bad row is skipped as with a commit per row,
     // without a forced write per row.
+    bool madeElsewhere = false;
     for (qsizetype n = 0; n < missing.size(); ++n) {
         const Indicator& i = missing[n];
         try {
@@ -652,7 +668,11 @@ void TFRGridBaseFrame::FillMissingRows()
             Query->field(QStringLiteral("TABLE_VERSION")).setValue(i.table);
             Query->post();
         } catch (const db::EngineError& e) {
-            WriteLog(e.message());
+            // A row that another workstation's fill has just made is no error.
+            if (IsDuplicateRow(e) || e.isConflict())
+                madeElsewhere = true;
+            if (!IsDuplicateRow(e))
+                WriteLog(e.message());
             if (Query->state() == db::DataState::Insert)
                 Query->cancel();
         }
@@ -665,7 +685,21 @@ void TFRGridBaseFrame::FillMissingRows()
         if (UpdTran->active())
             UpdTran->rollback();
     }
+    // The grid shows the rows as they are, the other's included.
+    if (madeElsewhere) {
+        try {
+            OpenQuery();
+        } catch (const std::exception&) {
+            // logged by OpenQuery
+        }
+    }
     Query->first();
+}
+
+bool TFRGridBaseFrame::IsDuplicateRow(const db::EngineError& e)
+{
+    // isc_unique_key_violation, isc_no_dup
+    return e.hasCode(335544665) || e.hasCode(335544349);
 }
 
 QList<QVariant> TFRGridBaseFrame::DrawRowKeys(qsizetype count)
@@ -749,7 +783,9 @@ void TFRGridBaseFrame::SaveActionExecute()
         ShowSaveError(DialogParent(), e);
         return;
     }
-    OpenQuery();
+    // A save with totals has read the grid again after its commit already.
+    if (layout_.Totals.IsEmpty() || Id <= 0)
+        OpenQuery();
     if (SaveBookmark >= 0 && Query->bookmarkValid(SaveBookmark))
         Query->gotoBookmark(SaveBookmark);
 }
@@ -757,13 +793,61 @@ void TFRGridBaseFrame::SaveActionExecute()
 void TFRGridBaseFrame::SaveData()
 {
     CommitEditors();
+    // One write transaction for the save: the typed rows and the totals over them
+    // are committed together or not at all, so that what the user is told is what
+    // the database holds.
+    const bool totals = !layout_.Totals.IsEmpty() && Id > 0;
     try {
-        for (int i = 0; i < 6; ++i)
-            Calculate();
+        UpdTran->ensureStarted();
+        // A row in edit state is posted even when untouched, so that its checks run.
+        if (Query->active() && Query->state() == db::DataState::Edit)
+            Query->post();
+        if (totals) {
+            if (Query->active() && Query->state() != db::DataState::Browse && Query->modified())
+                Query->post();
+            // A failed run leaves the posted rows waiting in UpdTran, as moving to
+            // another row would, and none of its sums.
+            SetSavepoint(QStringLiteral("SAVE_TOTALS"));
+            try {
+                WriteTotals();
+            } catch (const db::EngineError&) {
+                RollBackToSavepoint(QStringLiteral("SAVE_TOTALS"));
+                throw;
+            }
+        }
     } catch (const db::EngineError& e) {
         WriteFailed(e);
     }
     TBaseFrame::SaveData();
+    if (totals)
+        OpenQuery();
+}
+
+void TFRGridBaseFrame::WriteTotals()
+{
+    ::WriteTotals(Query->database(), UpdTran, SectionName, Id, layout_.Roles, layout_.Totals);
+}
+
+void TFRGridBaseFrame::SetSavepoint(const QString& name)
+{
+    UpdTran->ensureStarted();
+    db::Dataset q(Query->database(), UpdTran);
+    q.setSQL(QStringLiteral("savepoint ") + name);
+    q.execSQL();
+}
+
+void TFRGridBaseFrame::RollBackToSavepoint(const QString& name)
+{
+    if (!UpdTran->active())
+        return;
+    try {
+        db::Dataset q(Query->database(), UpdTran);
+        q.setSQL(QStringLiteral("rollback to savepoint ") + name);
+        q.execSQL();
+    } catch (const db::EngineError& e) {
+        // The connection is gone: the server has undone the transaction anyway.
+        WriteLog(e.message());
+    }
 }
 
 void TFRGridBaseFrame::Calculate()
@@ -777,7 +861,9 @@ void TFRGridBaseFrame::Calculate()
         return;
     if (Query->active() && Query->state() != db::DataState::Browse && Query->modified())
         Query->post();
-    RunTotals(Query->database(), UpdTran, SectionName, Id, layout_.Roles, layout_.Totals);
+    UpdTran->ensureStarted();
+    WriteTotals();
+    UpdTran->commit();
     OpenQuery();
 }
 

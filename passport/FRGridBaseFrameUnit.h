@@ -169,9 +169,11 @@ public:
     // engine error as TSaveError, after the copy's rows were rolled back); the
     // passport editor logs it with the section's name and goes on.
     void CloneData(int newPassportId) override;
-    // The open cell editor's text to its field, the section's totals six times,
-    // then the base save; an engine error of the totals fails the save as the
-    // base save's do (TSaveError, nothing typed dropped).
+    // The open cell editor's text to its field, the pending row posted, the
+    // section's totals written once (WriteTotals), then the base save, which
+    // commits: one write transaction, committed once. An engine error fails the
+    // save as the base save's do (TSaveError, nothing typed dropped, nothing
+    // committed; the totals' writes undone, the posted rows kept in UpdTran).
     void SaveData() override;
     // The section's CELL elements under PokValNode (cells that TBL_TABLE_CELLS names).
     void ExportXml() override;
@@ -188,6 +190,10 @@ public:
     // then, for a section that declares totals, runs them in UpdTran (committed)
     // and reopens the query.
     void Calculate() override;
+    // The section's totals in UpdTran, not committed: one run gives every total
+    // its final value. A section that renumbers its rows with the totals does it
+    // here first.
+    virtual void WriteTotals();
 
     // --- virtual operations of the grid frame -----------------------------------
     virtual void RefreshActionExecute();
@@ -205,7 +211,13 @@ public:
     virtual void QueryAfterScroll();
     virtual void GetColumnNote(QString& text);
     virtual void HideCellEditors();
+    // Creates the passport's missing indicator rows (one per indicator, in one
+    // transaction). Safe beside another workstation's fill of the same passport:
+    // a row the other has made is refused by the database as a duplicate, and the
+    // grid then shows the other's row.
     virtual void FillMissingRows();
+    // The engine refused a row as a second one for the same key.
+    static bool IsDuplicateRow(const db::EngineError& e);
     // Keys for count new rows from the update object's generator in one call.
     QList<QVariant> DrawRowKeys(qsizetype count);
     virtual void SetColumnTitles();
@@ -330,6 +342,12 @@ protected:
     QHash<QPair<qlonglong, qlonglong>, ExchangeCell> ExchangeCellsByIndicatorAndColumn() const;
     // Writes the update statements from the table's columns (once).
     void BuildUpdateSql();
+    // A savepoint of UpdTran (started when inactive; name: a plain identifier of
+    // the program's own), and the way back to it: what was written after it is
+    // undone, what came before stays in UpdTran. The way back logs a failure
+    // (a lost connection has undone everything anyway).
+    void SetSavepoint(const QString& name);
+    void RollBackToSavepoint(const QString& name);
     // The dialog owner for messages.
     QWidget* DialogParent();
 

@@ -75,6 +75,17 @@ void TPassportEditForm::SaveDataBtnClick()
         PassportEditFrame->SaveData();
     } catch (const TSaveError& e) {
         ShowSaveError(this, e);
+        refusalShown_ = true;
+    }
+}
+
+void TPassportEditForm::Save()
+{
+    try {
+        TBaseEditForm::Save();
+    } catch (const TSaveError&) {
+        refusalShown_ = true; // shown by the caller
+        throw;
     }
 }
 
@@ -86,7 +97,14 @@ bool TPassportEditForm::KeepTypedValues()
         PassportEditFrame->PostActiveTab();
         return true;
     } catch (const TSaveError& e) {
+        if (refusalShown_) {
+            // The user has been told and closes again: the refused changes go
+            // (what was saved stays saved), so that an edit can be given up.
+            PassportEditFrame->DropActiveTabEdits();
+            return true;
+        }
         ShowSaveError(this, e);
+        refusalShown_ = true;
         // Nothing can be stored without the server: the window may go.
         return e.GetCause() == TSaveError::Cause::ServerLost;
     } catch (const db::SilentAbort&) {

@@ -376,6 +376,14 @@ void TPassportEditFrame::PostActiveTab()
     PostTab(PassportSectionPageControl->currentIndex());
 }
 
+void TPassportEditFrame::DropActiveTabEdits()
+{
+    for (TBaseFrame* frame : TabFrames(PassportSectionPageControl->currentIndex())) {
+        if (frame->Query->active() && frame->Query->state() != db::DataState::Browse)
+            frame->Query->cancel();
+    }
+}
+
 void TPassportEditFrame::CancelChanges()
 {
     if (isNew_) {

@@ -79,6 +79,9 @@ public:
     // tab's pending rows into their write transactions (no commit); failures as
     // SaveData.
     void PostActiveTab();
+    // Drops the unposted edits of the active tab's frames (a refused value the user
+    // gives up); rows posted before stay in their write transactions.
+    void DropActiveTabEdits();
     // New passport: saves the active tab, then deletes the passport. Existing
     // passport: rolls the editor's own write transaction back.
     void CancelChanges() override;

@@ -97,8 +97,8 @@ QStringList TotalsStatements(const QString& table, const RowRoles& roles, const 
     return statements;
 }
 
-void RunTotals(db::Connection* db, db::Transaction* tran, const QString& table, int passportId, const RowRoles& roles,
-               const SectionTotals& totals)
+void WriteTotals(db::Connection* db, db::Transaction* tran, const QString& table, int passportId, const RowRoles& roles,
+                 const SectionTotals& totals)
 {
     const QStringList statements = TotalsStatements(table, roles, totals);
     if (statements.isEmpty())
@@ -129,10 +129,18 @@ void RunTotals(db::Connection* db, db::Transaction* tran, const QString& table, 
         } catch (const db::EngineError& e) {
             // A failed statement is undone by the engine alone; the transaction,
             // with the rows the user posted, goes on.
-            if (!totals.LogErrors)
+            if (!totals.LogErrors || e.isConflict() || e.isConnectionLost())
                 throw;
             WriteLog(e.message());
         }
     }
+}
+
+void RunTotals(db::Connection* db, db::Transaction* tran, const QString& table, int passportId, const RowRoles& roles,
+               const SectionTotals& totals)
+{
+    if (TotalsStatements(table, roles, totals).isEmpty())
+        return;
+    WriteTotals(db, tran, table, passportId, roles, totals);
     tran->commit();
 }

@@ -41,7 +41,9 @@ struct SectionTotals {
     QList<RowSum> RowSums;
     QList<TotalColumn> Columns;
     // An engine error of one statement is logged and the run goes on with the next
-    // (what has been written stays); otherwise it reaches the caller.
+    // (what has been written stays); otherwise it reaches the caller. A conflict
+    // with another workstation and a lost server always reach the caller: the
+    // save they belong to has failed.
     bool LogErrors = false;
 
     bool IsEmpty() const { return RowSums.isEmpty() && Columns.isEmpty(); }
@@ -51,6 +53,13 @@ struct SectionTotals {
 // the row sums first, then one statement per group, innermost first.
 QStringList TotalsStatements(const QString& table, const RowRoles& roles, const SectionTotals& totals);
 
-// Runs the statements in tran (started when inactive) and commits it.
+// Runs the statements in tran (started when inactive) without committing it: the
+// caller's save commits them with the values they sum, once. One run gives every
+// total its final value (groups innermost first, the row sums before the groups
+// that read them).
+void WriteTotals(db::Connection* db, db::Transaction* tran, const QString& table, int passportId, const RowRoles& roles,
+                 const SectionTotals& totals);
+
+// WriteTotals, then commits tran.
 void RunTotals(db::Connection* db, db::Transaction* tran, const QString& table, int passportId, const RowRoles& roles,
                const SectionTotals& totals);

@@ -1,13 +1,16 @@
 // Prints, in one run on a copy of the demo database filled with 2,000 passports
 // whose sections 4 and 5 hold their rows and values:
-//  1. the save of sections 4 and 5 of one passport by their frames (a typed value
-//     posted, the totals six times, the commit, the reopening);
-//  2. the floor: the same update statements of one totals run of each section,
-//     run once by a minimal client in one transaction;
-//  3. the same statements six times in one transaction (what the save asks of the engine);
-//  4. the six reopenings of each grid that follow the runs (the rest of the save's time);
-// and the ratio of 1 to 2.
+//  1. the save of sections 4 and 5 of one passport by their frames (Ctrl+S: a
+//     typed value posted, the totals once, the commit, the reopening);
+//  2. the floor: the same statements (the typed value's update and one totals
+//     run of each section) once by a minimal client in one transaction;
+//  3. the totals' statements six times in one transaction (what a save asked of
+//     the engine when it ran the totals six times);
+//  4. the reopening of each grid alone;
+// and the ratio of 1 to 2. Fails when the saves did not store the typed values
+// and their totals.
 #include "bench/ProgramBench.h"
+#include "bench/RawClient.h"
 #include "core/DataUnit.h"
 #include "core/appUtil.h"
 #include "passport/SectionTotals.h"
@@ -71,6 +74,46 @@ double script(int passport, int repeat)
     return elapsedMs(t);
 }
 
+// The floor of a save: the typed values' updates and one totals run of each
+// section by the minimal client, in one transaction, committed.
+double floorSave(bench::RawClient& client, int passport, int value)
+{
+    const QString id = QString::number(passport);
+    QStringList statements = {
+        QStringLiteral("update S5 set SPEND_RB = %1 where PASSPORT_ID = %2 and ORDR = 7").arg(value).arg(id),
+        QStringLiteral("update S4_UNIVERSAL set POST_COUNT = %1 where PASSPORT_ID = %2 and ORDR = 7").arg(value).arg(id),
+    };
+    for (const QString& sql : TotalsStatements(QStringLiteral("S5"), TS5Frame::Roles(), TS5Frame::Totals())
+                                  + TotalsStatements(QStringLiteral("S4_UNIVERSAL"), TS4_UNIVERSALFrame::Roles(),
+                                                     TS4_UNIVERSALFrame::Totals()))
+        statements << QString(sql).replace(QStringLiteral(":ID"), id);
+    QElapsedTimer t;
+    t.start();
+    Firebird::ITransaction* tra = client.start(false);
+    for (const QString& sql : statements)
+        client.execute(tra, sql);
+    tra->commit(&client.status());
+    return elapsedMs(t);
+}
+
+// What the saves must have stored: the typed value in row 7 of both sections and
+// the totals over it (group 2 of section 5 holds only row 7's value of its
+// column; group 5 of section 4 the sum of its members).
+bool stored(int passport, int value)
+{
+    const auto number = [&](const QString& sql) { return bench::value(sql.arg(passport)).toDouble(); };
+    const bool ok = number(QStringLiteral("select SPEND_RB from S5 where PASSPORT_ID = %1 and ORDR = 7")) == value
+                    && number(QStringLiteral("select SPEND_RB from S5 where PASSPORT_ID = %1 and ORDR = 2")) == value
+                    && number(QStringLiteral("select POST_COUNT from S4_UNIVERSAL where PASSPORT_ID = %1 and ORDR = 7")) == value
+                    && number(QStringLiteral("select g.POST_COUNT - (select sum(m.POST_COUNT) from S4_UNIVERSAL m where "
+                                             "m.PASSPORT_ID = g.PASSPORT_ID and m.ORDR between 6 and 19) from S4_UNIVERSAL g "
+                                             "where g.PASSPORT_ID = %1 and g.ORDR = 5"))
+                               == 0;
+    if (!ok)
+        std::fprintf(stderr, "the saves did not store the value %d with its totals\n", value);
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -88,7 +131,9 @@ int main(int argc, char** argv)
     TS4_UNIVERSALFrame s4;
     s5.Open(passport);
     s4.Open(passport);
+    bench::RawClient client(program.dbPath);
     std::vector<double> saving, floor, six, reopening;
+    bool ok = true;
     for (int round = 0; round < kRounds; ++round) {
         QElapsedTimer t;
         t.start();
@@ -100,23 +145,23 @@ int main(int argc, char** argv)
             f->SaveActionExecute();
         }
         saving.push_back(elapsedMs(t));
-        // What the save does besides the statements: the six reopenings of each grid.
+        ok = stored(passport, round + 1) && ok;
+        // The reopening of each grid alone, as the save does it once.
         t.restart();
-        for (int i = 0; i < 6; ++i) {
-            s5.RefreshActionExecute();
-            s4.RefreshActionExecute();
-        }
+        s5.OpenQuery();
+        s4.OpenQuery();
         reopening.push_back(elapsedMs(t));
-        floor.push_back(script(passport, 1));
+        floor.push_back(floorSave(client, passport, 100 + round));
+        ok = stored(passport, 100 + round) && ok;
         six.push_back(script(passport, 6));
     }
     const Figures a = summarize(saving), b = summarize(floor), c = summarize(six), d = summarize(reopening);
     std::printf("Sections 4 and 5 of one passport among %d, %d rounds\n", kPassports, kRounds);
-    std::printf("  save by the frames (6 totals runs each)   : min %8.1f ms  median %8.1f ms\n", a.min, a.median);
+    std::printf("  save by the frames (Ctrl+S, totals once)   : min %8.1f ms  median %8.1f ms\n", a.min, a.median);
     std::printf("  floor: the statements once, one transaction: min %8.1f ms  median %8.1f ms\n", b.min, b.median);
-    std::printf("  the statements six times, one transaction : min %8.1f ms  median %8.1f ms\n", c.min, c.median);
-    std::printf("  the twelve reopenings of the grids alone  : min %8.1f ms  median %8.1f ms\n", d.min, d.median);
+    std::printf("  the totals six times, one transaction     : min %8.1f ms  median %8.1f ms\n", c.min, c.median);
+    std::printf("  the reopening of both grids alone         : min %8.1f ms  median %8.1f ms\n", d.min, d.median);
+    std::printf("  saves checked                             : %d of %d stored with their totals\n", ok ? kRounds : 0, kRounds);
     std::printf("  ratio save / floor (median)               : %8.1f\n", b.median > 0 ? a.median / b.median : 0.0);
-    std::printf("  ratio save / six runs by script (median)  : %8.1f\n", c.median > 0 ? a.median / c.median : 0.0);
-    return 0;
+    return ok ? 0 : 1;
 }

@@ -176,27 +176,23 @@ void TAddedRowListFrame::DellActionExecute()
                != ui::mrOk)
         return;
     // The rows that follow move up in the same transaction as the deletion: a
-    // failure leaves neither half.
+    // failure leaves neither half. A failure undoes both back to a savepoint, so
+    // that the deletion does not stay pending for the next save to commit, while
+    // rows posted before it stay in UpdTran.
     const bool renumber = policy_.RenumberFromRow >= 0 && row >= policy_.RenumberFromRow;
+    const QString savepoint = QStringLiteral("ROW_DELETE");
     try {
         const auto posting = holdFlag(ProgramPosting);
         if (Query->state() != db::DataState::Browse)
             Query->cancel();
         WriteAndCommitUpd([&] {
-            Query->deleteRecord();
-            if (renumber) {
-                db::Dataset q(Query->database(), UpdTran);
-                // NUM_ROW first, from the order before the move.
-                q.setSQL(QStringLiteral("update %1 set NUM_ROW = lpad(cast(ORDR - 1 + (%2) as varchar(11)), 2, '0'), "
-                                        "ORDR = ORDR - 1 where PASSPORT_ID = :ID and ORDR > :K")
-                             .arg(SectionName)
-                             .arg(policy_.NumberOffset));
-                q.setParam(QStringLiteral("ID"), Id);
-                q.setParam(QStringLiteral("K"), ordr);
-                q.execSQL();
+            SetSavepoint(savepoint);
+            try {
+                DeleteAndRenumber(renumber, ordr);
+            } catch (const db::EngineError&) {
+                RollBackToSavepoint(savepoint);
+                throw;
             }
-            if (policy_.RenumberByTotals)
-                RenumberRows();
         });
     } catch (const TSaveError& e) {
         ShowSaveError(DialogParent(), e);
@@ -212,6 +208,24 @@ void TAddedRowListFrame::DellActionExecute()
         }
     }
     ReopenAt({}, row);
+}
+
+void TAddedRowListFrame::DeleteAndRenumber(bool renumber, int ordr)
+{
+    Query->deleteRecord();
+    if (renumber) {
+        db::Dataset q(Query->database(), UpdTran);
+        // NUM_ROW first, from the order before the move.
+        q.setSQL(QStringLiteral("update %1 set NUM_ROW = lpad(cast(ORDR - 1 + (%2) as varchar(11)), 2, '0'), "
+                                "ORDR = ORDR - 1 where PASSPORT_ID = :ID and ORDR > :K")
+                     .arg(SectionName)
+                     .arg(policy_.NumberOffset));
+        q.setParam(QStringLiteral("ID"), Id);
+        q.setParam(QStringLiteral("K"), ordr);
+        q.execSQL();
+    }
+    if (policy_.RenumberByTotals)
+        RenumberRows();
 }
 
 void TAddedRowListFrame::RenumberRows()
@@ -241,16 +255,13 @@ void TAddedRowListFrame::RenumberRows()
     }
 }
 
-void TAddedRowListFrame::Calculate()
+void TAddedRowListFrame::WriteTotals()
 {
-    if (policy_.RenumberByTotals && Id > 0 && Query->active()) {
-        // Pending values go first: a later post would write the old orders back.
-        CommitEditors();
-        if (Query->state() == db::DataState::Edit || Query->state() == db::DataState::Insert)
-            Query->post();
+    // The pending values have been posted by the caller: a later post would write
+    // the old orders back.
+    if (policy_.RenumberByTotals && Id > 0 && Query->active())
         RenumberRows();
-    }
-    TFRGridBaseFrame::Calculate();
+    TFRGridBaseFrame::WriteTotals();
 }
 
 // ---------------------------------------------------------------- fill and copy

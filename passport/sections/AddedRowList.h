@@ -70,7 +70,7 @@ public:
     void CloneData(int newPassportId) override;
     void FillMissingRows() override;
     // The renumbering (RenumberByTotals), then the base totals.
-    void Calculate() override;
+    void WriteTotals() override;
     bool LocateImportedRow(int pokVersion, int tableVersion, int additOrd, const QString& additPokName) override;
 
 protected:
@@ -88,6 +88,8 @@ protected:
     bool ProgramPosting = false;
 
 private:
+    // The current row deleted and the rows after the order moved up, in UpdTran.
+    void DeleteAndRenumber(bool renumber, int ordr);
     void CopyEveryRowTo(int newPassportId);
     bool IsTotalRow(int row) const;
 

@@ -441,12 +441,20 @@ void TObjectListFrame::RefreshActionExecute()
 
 void TObjectListFrame::SaveData()
 {
-    try {
-        PostPendingName();
-    } catch (const TSaveError&) {
-        // Logged; the rows are saved all the same.
-        if (UpdTran->active())
-            UpdTran->rollback();
+    // The list's pending name goes into the save's one write transaction with the
+    // rows: a refused name fails the save as a refused value does (reported, the
+    // typed name kept in the list, nothing committed).
+    if (MasterQuery->active() && MasterQuery->state() != db::DataState::Browse) {
+        if (!MasterQuery->modified()) {
+            MasterQuery->cancel();
+        } else {
+            try {
+                UpdTran->ensureStarted();
+                MasterQuery->post();
+            } catch (const db::EngineError& e) {
+                WriteFailed(e);
+            }
+        }
     }
     TFRGridBaseFrame::SaveData();
 }

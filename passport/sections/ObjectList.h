@@ -105,7 +105,9 @@ public:
     // F5: a pending value posted; the list reloaded (by the policy) on the same
     // object, the rows reopened.
     void RefreshActionExecute() override;
-    // The list's pending name, then the grid frame's save of the rows.
+    // The list's pending name posted, then the grid frame's save of the rows:
+    // one write transaction; a refused name fails the save (TSaveError) and stays
+    // typed in the list.
     void SaveData() override;
     // Every object with all its rows to another passport, whichever is selected.
     void CloneData(int newPassportId) override;

@@ -219,6 +219,49 @@ TEST_F(AddedRowsTest, NumbersOfNewRowsDeletionAndRenumbering)
     EXPECT_TRUE(logLines().isEmpty()) << logLines().join('\n').toStdString();
 }
 
+// A deletion whose renumbering another workstation refuses (it holds the last
+// row) is undone whole: the grid and the database keep the row and the numbers,
+// and a later save does not carry the deletion out after all.
+TEST_F(AddedRowsTest, ADeletionWhoseRenumberingIsRefusedLeavesEveryRow)
+{
+    for (const char* cls : {"TS2Frame", "TS11_FKSFrame"}) {
+        SCOPED_TRACE(cls);
+        const Section& s = sectionOf(QLatin1String(cls));
+        const int passport = newPassport(s.branch);
+        auto f = openFrame(QLatin1String(cls), passport);
+        for (int i = 0; i < 3; ++i)
+            f->AddActionExecute();
+        const QString three = addedRows(s, passport);
+        const int gridRows = f->Query->recordCount();
+
+        auto other = connect();
+        db::Transaction otherTran(other.get(), {QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("nowait")});
+        {
+            db::Dataset lock(other.get(), &otherTran);
+            lock.setSQL(QStringLiteral("update %1 set NUM_ROW = NUM_ROW where PASSPORT_ID = %2 and POK_VERSION = %3 and ORDR = "
+                                       "(select max(ORDR) from %1 where PASSPORT_ID = %2)")
+                            .arg(QLatin1String(s.table))
+                            .arg(passport)
+                            .arg(s.indicator));
+            lock.execSQL();
+        }
+        asked.clear();
+        goToAdded(*f, 0);
+        f->DellActionExecute();
+        ASSERT_FALSE(asked.isEmpty());
+        EXPECT_TRUE(asked.last().text.contains(QStringLiteral("другое рабочее место"))) << asked.last().text.toStdString();
+        EXPECT_EQ(f->Query->recordCount(), gridRows);
+        EXPECT_EQ(addedRows(s, passport), three);
+
+        otherTran.rollback();
+        f->SaveData();
+        EXPECT_EQ(addedRows(s, passport), three);
+        f->OpenQuery();
+        EXPECT_EQ(f->Query->recordCount(), gridRows);
+        other->close();
+    }
+}
+
 TEST_F(AddedRowsTest, TheNinthTenthAndHundredthNumbers)
 {
     for (const Section& s : kSections) {

@@ -87,6 +87,17 @@ public:
     bool fail = false;
 };
 
+class TotalsCountingFrame : public TS4_UNIVERSALFrame {
+public:
+    using TS4_UNIVERSALFrame::TS4_UNIVERSALFrame;
+    void WriteTotals() override
+    {
+        ++written;
+        TS4_UNIVERSALFrame::WriteTotals();
+    }
+    int written = 0;
+};
+
 TEST_F(GridFrameTest, TheFirstOpeningMakesEveryRowTheNextNoneAndANewIndicatorOne)
 {
     const int passport = newPassport(1);
@@ -188,14 +199,24 @@ TEST_F(GridFrameTest, ValueColumnsAreTitledFromTheMetadata)
     EXPECT_EQ(s5->DataGrid->column(13).title, QStringLiteral("Приносящая доход деятельность| прочие доходы| 13"));
 }
 
-TEST_F(GridFrameTest, SavingRunsTheTotalsSixTimesAndTheCalcActionTwice)
+// The save writes the totals once, in its own transaction (one run gives every
+// total its final value); the calc action runs them twice.
+TEST_F(GridFrameTest, SavingWritesTheTotalsOnceAndTheCalcActionRunsThemTwice)
 {
     const int passport = newPassport(1);
+    {
+        TotalsCountingFrame staff(hostWidget.get());
+        staff.Open(passport);
+        staff.RefreshActionExecute();
+        staff.SaveData();
+        EXPECT_EQ(staff.written, 1);
+        EXPECT_FALSE(staff.UpdTran->active());
+    }
     CountingFrame f(hostWidget.get());
     f.Open(passport);
     f.RefreshActionExecute();
     f.SaveData();
-    EXPECT_EQ(f.runs, 6);
+    EXPECT_EQ(f.runs, 0);
 
     // The calc action swallows failing totals, refreshes and moves on one row.
     f.runs = 0;

@@ -238,6 +238,56 @@ TEST_P(ObjectListTest, AnEmptyNameIsRefusedAndKeptForCorrection)
               QStringList{QStringLiteral("Северный")});
 }
 
+// A rename that another workstation holds up fails the save like any refused
+// value: reported, the typed name kept for the next save, nothing of the save
+// stored (the rows' values neither); once the other is done the save stores both.
+TEST_P(ObjectListTest, ARefusedRenameFailsTheSaveAndKeepsTheTypedName)
+{
+    const SectionCase& c = GetParam();
+    const int p = newPassport(4);
+    TObjectListFrame* f = open(c, p);
+    f->AddActionExecute();
+    const qint64 key = f->LastObjectId();
+    const auto stored = [&] {
+        return rows(QStringLiteral("select o.%1 || '|' || coalesce(r.POK_VAL, '<null>') from %2 o join %3 r on r.%4 = o.%4 "
+                                   "where o.%4 = %5 and r.ORDR = %6")
+                        .arg(QLatin1String(c.ownerName), QLatin1String(c.ownerTable), sectionOf(c), QLatin1String(c.ownerKey))
+                        .arg(key)
+                        .arg(c.freeOrdr));
+    };
+    const QStringList before = stored();
+
+    auto other = connect();
+    db::Transaction otherTran(other.get(), {QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("nowait")});
+    {
+        db::Dataset lock(other.get(), &otherTran);
+        lock.setSQL(QStringLiteral("update %1 set %2 = %2 where %3 = %4")
+                        .arg(QLatin1String(c.ownerTable), QLatin1String(c.ownerName), QLatin1String(c.ownerKey))
+                        .arg(key));
+        lock.execSQL();
+    }
+    ASSERT_TRUE(atOrdr(f, c.freeOrdr));
+    f->Query->edit();
+    f->Query->field(QStringLiteral("POK_VAL")).setAsString(QStringLiteral("7"));
+    f->MasterQuery->edit();
+    f->MasterQuery->field(QLatin1String(c.ownerName)).setValue(QStringLiteral("Северный"));
+    try {
+        f->SaveData();
+        ADD_FAILURE() << "the refused rename was not reported";
+    } catch (const TSaveError& e) {
+        EXPECT_EQ(e.GetCause(), TSaveError::Cause::Conflict);
+        EXPECT_TRUE(e.Text().contains(QStringLiteral("не сохранены"))) << e.Text().toStdString();
+    }
+    EXPECT_EQ(f->MasterQuery->state(), db::DataState::Edit);
+    EXPECT_EQ(f->MasterQuery->field(QLatin1String(c.ownerName)).asString(), QStringLiteral("Северный"));
+    EXPECT_EQ(stored(), before);
+
+    otherTran.rollback();
+    f->SaveData();
+    EXPECT_EQ(stored(), QStringList{QStringLiteral("Северный|7")});
+    other->close();
+}
+
 TEST_P(ObjectListTest, SwitchingObjectsPostsThePendingValueOrStaysOnARefusedOne)
 {
     const SectionCase& c = GetParam();

@@ -328,7 +328,8 @@ TEST_F(EditorOnFramesTest, NewPassportStaysOnlyWithSaveAndExit)
         editor->show();
         const int id = editor->PassportEditFrame->PassportRowId();
         // Rows that refer to the passport, in sections, plots and their rows, and a table no frame writes.
-        addRow(QStringLiteral("S1"), 7358, id, 10, QStringLiteral("POK_VAL"), QStringLiteral("'Петров П.П.'"));
+        // (section 1's row of the indicator was made when its tab opened: it takes a value)
+        exec(QStringLiteral("update S1 set POK_VAL = 'Петров П.П.' where PASSPORT_ID = %1 and ORDR = 10").arg(id));
         exec(QStringLiteral("insert into LANDS (LAND_ID, PASSPORT_ID, LAND_NAME, ORDR) values (%1, %1, 'Участок', 1)")
                  .arg(id));
         addRow(QStringLiteral("S7"), 11212, id, 2, QStringLiteral("POK_VAL"), QStringLiteral("'2,5'"),
@@ -398,6 +399,54 @@ TEST_F(EditorOnFramesTest, SavingATabLeavesTheOtherTabsAlone)
     EXPECT_EQ(rows(s1Values), QStringList({"4|-", "10|-"}));
     editor.reset();
     EXPECT_EQ(rows(s1Values), QStringList({"4|-", "10|Иванов И.И."}));
+}
+
+// A value the database refuses does not hold the window: the first close shows the
+// refusal and stays, the next one drops the refused value and closes; a value
+// saved before stays saved.
+TEST_F(EditorOnFramesTest, TheCloseAfterARefusalDropsTheRefusedValue)
+{
+    exec(QStringLiteral("create exception E_SPEND 'Не больше 100'"));
+    exec(QStringLiteral("create trigger T_SPEND_LIMIT for S5 before update as begin "
+                        "if (new.SPEND_RF > 100) then exception E_SPEND; end"));
+    const QList<QPair<const char*, std::function<void(TPassportEditForm*)>>> closes = {
+        {"Закрыть", [](TPassportEditForm* f) { f->CancelBtn->click(); }},
+        {"Esc", [](TPassportEditForm* f) { f->CancelAction->trigger(); }},
+    };
+    for (const auto& [how, close] : closes) {
+        SCOPED_TRACE(how);
+        const int passport = addPassport(addOrg(1));
+        addRow(QStringLiteral("S5"), 8702, passport, 4, QStringLiteral("SPEND_RF"), QStringLiteral("null"));
+        addRow(QStringLiteral("S5"), 8702, passport, 5, QStringLiteral("SPEND_RF"), QStringLiteral("null"));
+        auto editor = openEditor(passport);
+        editor->show();
+        TPassportEditFrame* frame = editor->PassportEditFrame;
+        frame->PassportSectionPageControl->setCurrentIndex(5);
+        db::Dataset* s5 = frame->TabFrames(5).at(0)->Query;
+        const auto typeAt = [&](int ordr, const char* value) {
+            ASSERT_TRUE(s5->locate(QStringLiteral("ORDR"), {ordr}));
+            s5->edit();
+            s5->field(QStringLiteral("SPEND_RF")).setAsString(QString::fromUtf8(value));
+        };
+        const QString stored = QStringLiteral("select ORDR, coalesce(SPEND_RF, '-') from S5 where PASSPORT_ID = %1 "
+                                              "and ORDR in (4, 5) order by ORDR")
+                                   .arg(passport);
+        typeAt(5, "12,5");
+        editor->SaveDataBtn->click();
+        typeAt(4, "101");
+        asked.clear();
+
+        close(editor.get());
+        ASSERT_EQ(asked.size(), 1);
+        EXPECT_TRUE(asked[0].text.contains(QStringLiteral("Не больше 100"))) << asked[0].text.toStdString();
+        EXPECT_TRUE(editor->isVisible());
+
+        close(editor.get());
+        EXPECT_EQ(asked.size(), 1);
+        EXPECT_FALSE(editor->isVisible());
+        editor.reset();
+        EXPECT_EQ(rows(stored), QStringList({"4|-", "5|12.50"}));
+    }
 }
 
 TEST_F(PassportEditorTest, SaveOnATabWithTwoFramesSavesTheUpperFirst)

@@ -9,7 +9,14 @@
 #include "passport/FRGridBaseFrameUnit.h"
 #include "platform/ui/DataGrid.h"
 
+#include "passport/sections/SectionFactory.h"
+
+#include <QDeadlineTimer>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTabWidget>
+#include <QTemporaryDir>
+#include <QThread>
 #include <QVBoxLayout>
 #include <functional>
 
@@ -357,6 +364,189 @@ TEST_F(SaveFailureTest, FailureCausesByCaller)
             }
             forms.clear();
         }
+    }
+}
+
+// A save is one write transaction: what the message says is what the database
+// holds. A total held by another workstation fails the whole save (the typed value
+// is not stored either) and the same save stores everything once it is free; a
+// total written once per save meets no second write.
+TEST_F(SaveFailureTest, ASaveStoresTheTypedValuesWithTheirTotalsOrNothing)
+{
+    enum class Lock { HeldByAnother, AtTheSecondWrite };
+    struct Case {
+        const char* name;
+        int tab;
+        QString table, field;
+        int typedOrdr, totalOrdr;
+        Lock lock;
+    };
+    const Case cases[] = {
+        {"staff, a total held", kStaffTab, "S4_UNIVERSAL", "POST_COUNT", 4, 0, Lock::HeldByAnother},
+        {"staff, the total's second write", kStaffTab, "S4_UNIVERSAL", "POST_COUNT", 4, 0, Lock::AtTheSecondWrite},
+        // spending logs a refused total and goes on; a conflict still fails the save
+        {"spending, a total held", kStaffTab + 1, "S5", "SPEND_RF", 4, 2, Lock::HeldByAnother},
+    };
+    if (!a)
+        return; // skipped
+    run(QStringLiteral("create table T_LOCK (ID integer not null primary key, N integer)"));
+    run(QStringLiteral("insert into T_LOCK (ID, N) values (1, 0)"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int passport = newPassport();
+        TPassportEditForm* form = openPassport(b, passport);
+        form->PassportEditFrame->PassportSectionPageControl->setCurrentIndex(c.tab);
+        auto* grid = qobject_cast<TFRGridBaseFrame*>(form->PassportEditFrame->TabFrames(c.tab).value(0));
+        ASSERT_NE(grid, nullptr);
+        const auto valueAt = [&](int ordr) {
+            return value(QStringLiteral("select %1 from %2 where PASSPORT_ID = %3 and ORDR = %4").arg(c.field, c.table).arg(passport).arg(ordr));
+        };
+
+        auto other = connection();
+        db::Transaction otherTran(other.get(), {QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("nowait")});
+        {
+            db::Dataset lock(other.get(), &otherTran);
+            if (c.lock == Lock::HeldByAnother) {
+                lock.setSQL(QStringLiteral("update %1 set %2 = %2 where PASSPORT_ID = %3 and ORDR = %4").arg(c.table, c.field).arg(passport).arg(c.totalOrdr));
+            } else {
+                // The saving workstation meets the other's lock when it writes the
+                // total row a second time in its session.
+                run(QStringLiteral("recreate trigger T_SECOND_TOTAL for %1 after update as declare n integer; begin "
+                                   "if (new.PASSPORT_ID = %2 and new.ORDR = %3) then begin "
+                                   "n = coalesce(cast(rdb$get_context('USER_SESSION', 'TOTAL_WRITES') as integer), 0) + 1; "
+                                   "rdb$set_context('USER_SESSION', 'TOTAL_WRITES', n); "
+                                   "if (n >= 2) then update T_LOCK set N = N + 1 where ID = 1; end end")
+                        .arg(c.table)
+                        .arg(passport)
+                        .arg(c.totalOrdr));
+                lock.setSQL(QStringLiteral("update T_LOCK set N = N + 1 where ID = 1"));
+            }
+            lock.execSQL();
+        }
+
+        use(b);
+        ASSERT_TRUE(grid->Query->locate(QStringLiteral("ORDR"), {c.typedOrdr}));
+        grid->Query->edit();
+        grid->Query->field(c.field).setAsString(QStringLiteral("7"));
+        asked.clear();
+        grid->SaveAction->trigger(); // Ctrl+S
+
+        if (c.lock == Lock::HeldByAnother) {
+            ASSERT_EQ(asked.size(), 1);
+            EXPECT_TRUE(asked[0].text.contains(QStringLiteral("не сохранены"))) << asked[0].text.toStdString();
+            EXPECT_EQ(valueAt(c.typedOrdr), QStringLiteral("<null>"));
+            EXPECT_EQ(valueAt(c.totalOrdr), QStringLiteral("<null>"));
+            // The other ends: the same save stores the value and its total.
+            otherTran.rollback();
+            asked.clear();
+            grid->SaveAction->trigger();
+        }
+        EXPECT_TRUE(asked.isEmpty()) << (asked.isEmpty() ? std::string() : asked[0].text.toStdString());
+        EXPECT_EQ(valueAt(c.typedOrdr).toDouble(), 7.0);
+        EXPECT_EQ(valueAt(c.totalOrdr).toDouble(), 7.0);
+        EXPECT_FALSE(grid->UpdTran->active());
+        forms.clear();
+        if (otherTran.active())
+            otherTran.rollback();
+    }
+}
+
+// The section frames of a health passport whose rows the opening makes, and their tables.
+const QStringList kFilledFrames = {"TS1Frame",   "TS2Frame",      "TS3Frame",      "TS4_UNIVERSALFrame", "TS5Frame",
+                                   "TS6Frame",   "TS9Frame",      "TS10_1Frame",   "TS10_2Frame",        "TS11_HEALFrame",
+                                   "TS12_HEALFrame", "TS13_HEALFrame", "TS14_HEALFrame"};
+
+// One workstation of the race below, run as a process of its own: logs in to the
+// server named by the environment, waits for the start file and opens every
+// section of the passport, as opening a new passport's window does.
+class FillWorkstation : public EditorFixture {};
+
+TEST_F(FillWorkstation, DISABLED_OpensEverySectionOfThePassport)
+{
+    const QString server = qEnvironmentVariable("TESSARO_FILL_SERVER");
+    if (server.isEmpty())
+        GTEST_SKIP() << "run by the fill race only";
+    data.reset();
+    Data = nullptr;
+    Server = server;
+    DbFile = qEnvironmentVariable("TESSARO_FILL_FILE");
+    UserName = QStringLiteral("SYSDBA");
+    Password = qEnvironmentVariable("TESSARO_FILL_PASSWORD");
+    data = std::make_unique<TData>();
+    data->DataModuleCreate();
+    QFile ready(qEnvironmentVariable("TESSARO_FILL_READY"));
+    ASSERT_TRUE(ready.open(QIODevice::WriteOnly));
+    ready.close();
+    const QString go = qEnvironmentVariable("TESSARO_FILL_GO");
+    for (QDeadlineTimer deadline(60000); !QFile::exists(go);) {
+        ASSERT_FALSE(deadline.hasExpired()) << "no start";
+        QThread::msleep(1);
+    }
+    const int passport = qEnvironmentVariableIntValue("TESSARO_FILL_PASSPORT");
+    QWidget host;
+    for (const QString& cls : kFilledFrames) {
+        std::unique_ptr<TBaseFrame> frame(CreateSectionFrame(cls, &host));
+        ASSERT_TRUE(frame) << cls.toStdString();
+        frame->Open(passport);
+    }
+}
+
+// Two workstations open the same new passport at once, in two processes: every
+// section holds one row per indicator afterwards, however the fills interleave.
+TEST_F(SaveFailureTest, TwoWorkstationsOpeningOneNewPassportMakeEachRowOnce)
+{
+    if (!a)
+        return; // skipped
+    const QString program = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE(round);
+        const int passport = newPassport();
+        QTemporaryDir sync;
+        const QString go = sync.filePath(QStringLiteral("go"));
+        std::vector<std::unique_ptr<QProcess>> workstations;
+        QStringList readyFiles;
+        for (int n = 0; n < 2; ++n) {
+            readyFiles << sync.filePath(QStringLiteral("ready%1").arg(n));
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("TESSARO_FILL_SERVER"), server->host());
+            env.insert(QStringLiteral("TESSARO_FILL_FILE"), dbPath);
+            env.insert(QStringLiteral("TESSARO_FILL_PASSWORD"), server->sysdbaPassword());
+            env.insert(QStringLiteral("TESSARO_FILL_PASSPORT"), QString::number(passport));
+            env.insert(QStringLiteral("TESSARO_FILL_READY"), readyFiles.last());
+            env.insert(QStringLiteral("TESSARO_FILL_GO"), go);
+            auto process = std::make_unique<QProcess>();
+            process->setProcessEnvironment(env);
+            process->setProcessChannelMode(QProcess::MergedChannels);
+            process->start(program, {QStringLiteral("--gtest_also_run_disabled_tests"),
+                                     QStringLiteral("--gtest_filter=FillWorkstation.DISABLED_OpensEverySectionOfThePassport")});
+            workstations.push_back(std::move(process));
+        }
+        // Both logged in and waiting: then both start at once.
+        for (QDeadlineTimer deadline(120000); !QFile::exists(readyFiles[0]) || !QFile::exists(readyFiles[1]);) {
+            ASSERT_FALSE(deadline.hasExpired()) << "the workstations did not start";
+            for (const auto& w : workstations)
+                ASSERT_NE(w->state(), QProcess::NotRunning) << w->readAll().toStdString();
+            workstations[0]->waitForFinished(5);
+        }
+        QFile start(go);
+        ASSERT_TRUE(start.open(QIODevice::WriteOnly));
+        start.close();
+        for (const auto& w : workstations) {
+            ASSERT_TRUE(w->waitForFinished(300000));
+            EXPECT_EQ(w->exitCode(), 0) << w->readAll().toStdString();
+        }
+
+        for (const QString& cls : kFilledFrames) {
+            const QString table = TFRGridBaseFrame::SectionNameOf(cls);
+            EXPECT_EQ(value(QStringLiteral("select count(*) from (select POK_VERSION from %1 where PASSPORT_ID = %2 "
+                                           "group by POK_VERSION having count(*) > 1)")
+                                .arg(table)
+                                .arg(passport)),
+                      QStringLiteral("0"))
+                << table.toStdString();
+        }
+        EXPECT_EQ(value(QStringLiteral("select count(*) from S4_UNIVERSAL where PASSPORT_ID = %1").arg(passport)),
+                  QStringLiteral("35"));
     }
 }
 

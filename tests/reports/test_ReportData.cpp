@@ -95,6 +95,8 @@ TEST_F(ReportDataTest, SectionOneDecodesItsValuesInRowOrder)
         {7396, "1002", "Центральная районная больница"},
         {7400, "12,5", "12,5"},
     };
+    // Two rows of one indicator, as a database made before the rows' key may hold.
+    exec(QStringLiteral("alter index UX_S1_INDICATOR inactive"));
     for (int i = 0; i < cases.size(); ++i)
         exec(QStringLiteral("insert into S1 (S1_ID, PASSPORT_ID, POK_NAME, NUM_ROW, POK_VAL, ORDR, POK_VERSION) values "
                             "(%1, %2, 'p%3', '%4', %5, %6, %7)")
