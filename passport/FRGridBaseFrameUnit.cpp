@@ -467,6 +467,10 @@ QWidget* TFRGridBaseFrame::DialogParent()
 
 QHash<int, qlonglong> TFRGridBaseFrame::ValueColumnsByOrder() const
 {
+    // Read once per frame, as the column names are: the program never changes the
+    // metadata, and a frame reused for many passports exports each of them.
+    if (valueColumns_)
+        return *valueColumns_;
     auto columns = SectionMetadata(QStringLiteral("select col.COLUMN_VER, col.\"ORDER\" from tbl_table_columns col"),
                                    QStringLiteral("col"), QStringLiteral(" order by col.\"ORDER\", col.COLUMN_VER"));
     columns->open();
@@ -475,11 +479,15 @@ QHash<int, qlonglong> TFRGridBaseFrame::ValueColumnsByOrder() const
         if (!columnOf.contains(int(columns->field(1).asInteger())))
             columnOf.insert(int(columns->field(1).asInteger()), columns->field(0).asInteger());
     columns->close();
+    if (!SectionName.isEmpty())
+        valueColumns_ = std::make_shared<const QHash<int, qlonglong>>(columnOf);
     return columnOf;
 }
 
 QHash<QPair<qlonglong, qlonglong>, ExchangeCell> TFRGridBaseFrame::ExchangeCellsByIndicatorAndColumn() const
 {
+    if (exchangeCells_)
+        return *exchangeCells_;
     auto cells = SectionMetadata(QStringLiteral("select c.POK_VERSION, c.COLUMN_VERSION, c.CELL_VERSION, c.\"TYPE\", c.SPRAV_CODE "
                                                 "from TBL_TABLE_CELLS c join tbl_table_columns col on col.column_ver = c.column_version"),
                                  QStringLiteral("col"), QStringLiteral(" order by c.CELL_VERSION"));
@@ -496,6 +504,8 @@ QHash<QPair<qlonglong, qlonglong>, ExchangeCell> TFRGridBaseFrame::ExchangeCells
         cellOf.insert(k, c);
     }
     cells->close();
+    if (!SectionName.isEmpty())
+        exchangeCells_ = std::make_shared<const QHash<QPair<qlonglong, qlonglong>, ExchangeCell>>(cellOf);
     return cellOf;
 }
 

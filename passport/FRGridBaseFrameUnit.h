@@ -382,4 +382,7 @@ private:
     // The section's column names by "ORDER", read at the first opening.
     QList<QPair<int, QString>> columnNames_;
     bool columnNamesRead_ = false;
+    // The value columns and exchange cells of the section, read at their first use.
+    mutable std::shared_ptr<const QHash<int, qlonglong>> valueColumns_;
+    mutable std::shared_ptr<const QHash<QPair<qlonglong, qlonglong>, ExchangeCell>> exchangeCells_;
 };
