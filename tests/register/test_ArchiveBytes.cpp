@@ -3,7 +3,8 @@
 // one archive and imported into a fresh database. The exchange files must be the
 // very bytes kept in archive_bytes/ (written by the export as it stood before it
 // reused its editors), and the imported database must hold the rows kept in
-// archive_bytes/imported.txt.
+// archive_bytes/imported.txt; the database exported from must hold the rows kept
+// in archive_bytes/exported.txt (the totals the export ran, the stamps).
 //
 // TESSARO_ARCHIVE_BYTES_OUT names a folder that receives the files this run wrote.
 #include "ArchiveFixture.h"
@@ -93,7 +94,7 @@ protected:
                                                         "where RDB$RELATION_NAME = '%1' order by RDB$FIELD_POSITION")
                                              .arg(table))) {
                 if (keys.contains(c) || c.endsWith(QLatin1String("_INSDT")) || c.endsWith(QLatin1String("_UPDDT")) ||
-                    c == QLatin1String("PASSPORT_UUID"))
+                    c == QLatin1String("PASSPORT_UUID") || c == QLatin1String("EXPORT_PATH"))
                     continue;
                 select << QStringLiteral("t.\"%1\"").arg(c);
             }
@@ -216,6 +217,12 @@ TEST_F(ArchiveBytesTest, ExportAndImportOfManyPassportsKeepTheirBytesAndRows)
         EXPECT_FALSE(expected.isEmpty()) << it.key().toStdString();
         EXPECT_TRUE(it.value() == expected) << "exchange file of " << it.key().toStdString() << " differs";
     }
+    // What the export left in the database: the totals it ran, the stamps.
+    const QByteArray exported = dump().join(QLatin1Char('\n')).toUtf8() + '\n';
+    keep(QStringLiteral("exported.txt"), exported);
+    const QByteArray expectedExport = testing_support::readFile(kFolder + QStringLiteral("/exported.txt"));
+    EXPECT_FALSE(expectedExport.isEmpty());
+    EXPECT_TRUE(exported == expectedExport) << "the rows after the export differ";
 
     freshDatabase();
     asked.clear();
