@@ -613,25 +613,33 @@ void TFRGridBaseFrame::FillMissingRows()
             if (!v.isNull())
                 present.insert(v.toLongLong());
         }
-    // The section's indicators whose "ORDER" has no row yet. The statement's text is
-    // the same for every section, so the read transaction prepares it only once.
-    auto q = SectionMetadata(QStringLiteral("select p.\"VERSION\", p.TABLE_VER, p.NAME, p.STR_NUM, p.TITLE, p.\"ORDER\" "
-                                            "from tbl_pok p"),
-                             QStringLiteral("p"), QStringLiteral(" order by p.\"ORDER\", p.\"VERSION\""));
-    q->open();
+    // The section's indicators (read once per frame: the program never changes the
+    // metadata), then those whose "ORDER" has no row yet.
+    if (!indicators_) {
+        auto q = SectionMetadata(QStringLiteral("select p.\"VERSION\", p.TABLE_VER, p.NAME, p.STR_NUM, p.TITLE, p.\"ORDER\" "
+                                                "from tbl_pok p"),
+                                 QStringLiteral("p"), QStringLiteral(" order by p.\"ORDER\", p.\"VERSION\""));
+        q->open();
+        QList<QVariantList> all;
+        for (q->first(); !q->eof(); q->next())
+            all << QVariantList{q->field(0).value(), q->field(1).value(), q->field(2).value(),
+                                q->field(3).value(), q->field(4).value(), q->field(5).value()};
+        q->close();
+        indicators_ = std::make_shared<const QList<QVariantList>>(std::move(all));
+    }
     struct Indicator {
         QVariant version, table, name, num, title, order;
     };
     QList<Indicator> missing;
-    for (q->first(); !q->eof(); q->next()) {
-        if (q->field(5).isNull() || present.contains(q->field(5).asInteger()))
+    for (const QVariantList& i : *indicators_) {
+        if (i[5].isNull() || present.contains(i[5].toLongLong()))
             continue;
-        if (layout_.AddedRowIndicators.contains(q->field(0).asInteger()))
+        if (layout_.AddedRowIndicators.contains(i[0].toInt()))
             continue;
-        missing << Indicator{q->field(0).value(), q->field(1).value(), q->field(2).value(),
-                             q->field(3).value(), q->field(4).value(), q->field(5).value()};
+        missing << Indicator{i[0], i[1], i[2], i[3], i[4], i[5]};
     }
-    q->close();
+    if (SectionName.isEmpty())
+        indicators_.reset();
     if (missing.isEmpty())
         return;
 

@@ -588,7 +588,8 @@ void TPassportEditFrame::ExportXml()
 
     const QString folder = PreparePassportFolder(workFolder, code);
     for (TBaseFrame* frame : SectionFrames()) {
-        frame->Calculate();
+        // One run of the totals gives each its final value (see WriteTotals): a
+        // second run would write the same values again.
         frame->Calculate();
         frame->OpenQuery();
         frame->ExportXml();

@@ -104,7 +104,7 @@ public:
     // Writes the passport as the exchange file "Passport.xml" in the folder
     // named by its code in the working folder: the root PASSPORT with its
     // attributes and four lists, then every frame's part, tab by tab (each frame
-    // totals twice and is read afresh first). On success the code is appended to
+    // runs its totals and is read afresh first). On success the code is appended to
     // ExportedFolders. Nothing is caught: a failure leaves no file and lists
     // no code. The current folder and the setting TmpDir stay as they are
     // (TmpDir changes once, to "./Temp", when its folder is missing).
