@@ -124,12 +124,12 @@ QString scriptOf(int source, int target, int* rows, QStringList* sections)
 // The rows of the passport in the section tables, as stored.
 int storedRows(int passport)
 {
-    QWidget host;
     int n = 0;
-    for (const QString& cls : kFrames) {
-        std::unique_ptr<TBaseFrame> f(CreateSectionFrame(cls, &host));
-        n += value(QStringLiteral("select count(*) from %1 where PASSPORT_ID = %2").arg(f->GetSectionName()).arg(passport)).toInt();
-    }
+    for (const QString& cls : kFrames)
+        n += value(QStringLiteral("select count(*) from %1 where PASSPORT_ID = %2")
+                       .arg(TFRGridBaseFrame::SectionNameOf(cls))
+                       .arg(passport))
+                 .toInt();
     return n;
 }
 
