@@ -469,6 +469,10 @@ QWidget* TFRGridBaseFrame::DialogParent()
 
 QHash<int, qlonglong> TFRGridBaseFrame::ValueColumnsByOrder() const
 {
+    // Read once per frame, as the column names are: the program never changes the
+    // metadata, and a frame reused for many passports exports each of them.
+    if (valueColumns_)
+        return *valueColumns_;
     auto columns = SectionMetadata(QStringLiteral("select col.COLUMN_VER, col.\"ORDER\" from tbl_table_columns col"),
                                    QStringLiteral("col"), QStringLiteral(" order by col.\"ORDER\", col.COLUMN_VER"));
     columns->open();
@@ -477,11 +481,15 @@ QHash<int, qlonglong> TFRGridBaseFrame::ValueColumnsByOrder() const
         if (!columnOf.contains(int(columns->field(1).asInteger())))
             columnOf.insert(int(columns->field(1).asInteger()), columns->field(0).asInteger());
     columns->close();
+    if (!SectionName.isEmpty())
+        valueColumns_ = std::make_shared<const QHash<int, qlonglong>>(columnOf);
     return columnOf;
 }
 
 QHash<QPair<qlonglong, qlonglong>, ExchangeCell> TFRGridBaseFrame::ExchangeCellsByIndicatorAndColumn() const
 {
+    if (exchangeCells_)
+        return *exchangeCells_;
     auto cells = SectionMetadata(QStringLiteral("select c.POK_VERSION, c.COLUMN_VERSION, c.CELL_VERSION, c.\"TYPE\", c.SPRAV_CODE "
                                                 "from TBL_TABLE_CELLS c join tbl_table_columns col on col.column_ver = c.column_version"),
                                  QStringLiteral("col"), QStringLiteral(" order by c.CELL_VERSION"));
@@ -498,6 +506,8 @@ QHash<QPair<qlonglong, qlonglong>, ExchangeCell> TFRGridBaseFrame::ExchangeCells
         cellOf.insert(k, c);
     }
     cells->close();
+    if (!SectionName.isEmpty())
+        exchangeCells_ = std::make_shared<const QHash<QPair<qlonglong, qlonglong>, ExchangeCell>>(cellOf);
     return cellOf;
 }
 
@@ -605,25 +615,33 @@ void TFRGridBaseFrame::FillMissingRows()
             if (!v.isNull())
                 present.insert(v.toLongLong());
         }
-    // The section's indicators whose "ORDER" has no row yet. The statement's text is
-    // the same for every section, so the read transaction prepares it only once.
-    auto q = SectionMetadata(QStringLiteral("select p.\"VERSION\", p.TABLE_VER, p.NAME, p.STR_NUM, p.TITLE, p.\"ORDER\" "
-                                            "from tbl_pok p"),
-                             QStringLiteral("p"), QStringLiteral(" order by p.\"ORDER\", p.\"VERSION\""));
-    q->open();
+    // The section's indicators (read once per frame: the program never changes the
+    // metadata), then those whose "ORDER" has no row yet.
+    if (!indicators_) {
+        auto q = SectionMetadata(QStringLiteral("select p.\"VERSION\", p.TABLE_VER, p.NAME, p.STR_NUM, p.TITLE, p.\"ORDER\" "
+                                                "from tbl_pok p"),
+                                 QStringLiteral("p"), QStringLiteral(" order by p.\"ORDER\", p.\"VERSION\""));
+        q->open();
+        QList<QVariantList> all;
+        for (q->first(); !q->eof(); q->next())
+            all << QVariantList{q->field(0).value(), q->field(1).value(), q->field(2).value(),
+                                q->field(3).value(), q->field(4).value(), q->field(5).value()};
+        q->close();
+        indicators_ = std::make_shared<const QList<QVariantList>>(std::move(all));
+    }
     struct Indicator {
         QVariant version, table, name, num, title, order;
     };
     QList<Indicator> missing;
-    for (q->first(); !q->eof(); q->next()) {
-        if (q->field(5).isNull() || present.contains(q->field(5).asInteger()))
+    for (const QVariantList& i : *indicators_) {
+        if (i[5].isNull() || present.contains(i[5].toLongLong()))
             continue;
-        if (layout_.AddedRowIndicators.contains(q->field(0).asInteger()))
+        if (layout_.AddedRowIndicators.contains(i[0].toInt()))
             continue;
-        missing << Indicator{q->field(0).value(), q->field(1).value(), q->field(2).value(),
-                             q->field(3).value(), q->field(4).value(), q->field(5).value()};
+        missing << Indicator{i[0], i[1], i[2], i[3], i[4], i[5]};
     }
-    q->close();
+    if (SectionName.isEmpty())
+        indicators_.reset();
     if (missing.isEmpty())
         return;
 

@@ -399,4 +399,9 @@ private:
     // The section's column names by "ORDER", read at the first opening.
     QList<QPair<int, QString>> columnNames_;
     bool columnNamesRead_ = false;
+    // The value columns and exchange cells of the section, read at their first use.
+    mutable std::shared_ptr<const QHash<int, qlonglong>> valueColumns_;
+    mutable std::shared_ptr<const QHash<QPair<qlonglong, qlonglong>, ExchangeCell>> exchangeCells_;
+    // The section's indicators (VERSION, TABLE_VER, NAME, STR_NUM, TITLE, ORDER) for the fill.
+    std::shared_ptr<const QList<QVariantList>> indicators_;
 };

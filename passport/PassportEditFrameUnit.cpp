@@ -265,6 +265,7 @@ QList<TBaseFrame*> TPassportEditFrame::SectionFrames() const
 void TPassportEditFrame::ClearTabs()
 {
     shownTab_ = -1;
+    builtBranch_ = -1;
     const QList<Tab> old = tabs_;
     tabs_.clear();
     for (const Tab& tab : old)
@@ -296,8 +297,9 @@ void TPassportEditFrame::AddTab(const PassportTab& tab)
 }
 
 // Every grid frame shows its tab's caption in its info panel (before the
-// section's own note, when it has one) and is refreshed.
-void TPassportEditFrame::ShowCaptionsAndRefresh()
+// section's own note, when it has one) and is refreshed; frames reopened on
+// another passport have their captions already and are only refreshed.
+void TPassportEditFrame::ShowCaptionsAndRefresh(bool captions)
 {
     for (int i = 0; i < tabs_.size(); ++i) {
         const QString caption = PassportSectionPageControl->tabText(i);
@@ -305,9 +307,9 @@ void TPassportEditFrame::ShowCaptionsAndRefresh()
             auto* grid = qobject_cast<TFRGridBaseFrame*>(frame);
             if (!grid)
                 continue;
-            if (grid->InfoPanel->isVisibleTo(grid)) {
+            if (captions && grid->InfoPanel->isVisibleTo(grid)) {
                 grid->InfoLabel->setText(caption + kLineBreak + grid->InfoLabel->text());
-            } else {
+            } else if (captions) {
                 grid->InfoPanel->setVisible(true);
                 grid->InfoLabel->setText(caption);
             }
@@ -325,11 +327,49 @@ void TPassportEditFrame::ShowCaptionsAndRefresh()
     }
 }
 
+// The branch of the organisation OrgId; 0 when it has none.
+int TPassportEditFrame::ReadBranch()
+{
+    OrgParamQuery->close();
+    OrgParamQuery->setParam(QStringLiteral("ORG_ID"), OrgId);
+    OrgParamQuery->open();
+    const bool noBranch = OrgParamQuery->isEmpty() || OrgParamQuery->field(QStringLiteral("SOC_SYSTEM_ID")).isNull();
+    const int branch = noBranch ? 0 : int(OrgParamQuery->field(QStringLiteral("SOC_SYSTEM_ID")).asInteger());
+    OrgParamQuery->close();
+    return branch;
+}
+
+// Another passport of the branch the tabs were built for: every frame opens it
+// in the order of the tabs, as new frames would, and is refreshed.
+bool TPassportEditFrame::ReopenTabs()
+{
+    if (builtBranch_ <= 0 || tabs_.isEmpty())
+        return false;
+    for (const Tab& tab : std::as_const(tabs_)) {
+        if (!tab.page)
+            return false;
+        for (const auto& frame : tab.frames)
+            if (!frame)
+                return false;
+    }
+    if (ReadBranch() != builtBranch_)
+        return false;
+    shownTab_ = -1;
+    for (TBaseFrame* frame : SectionFrames())
+        frame->Open(passportId_);
+    ShowCaptionsAndRefresh(false);
+    return true;
+}
+
 void TPassportEditFrame::Open(int id)
 {
     TBaseFrame::Open(id);
-    ClearTabs();
+    // An existing passport may reuse the frames built for the last one of its branch.
+    const bool mayReuse = id != -1 && builtBranch_ > 0;
+    if (!mayReuse)
+        ClearTabs();
     passportId_ = -1;
+    checkMessages_.clear();
     if (id != -1) {
         // A passport that could not be read at all: once more (a lost connection
         // is made again on the way), and when that fails too, its error (the
@@ -363,19 +403,20 @@ void TPassportEditFrame::Open(int id)
     passportId_ = int(Query->field(QStringLiteral("PASSPORT_ID")).asInteger());
     PassportId = passportId_;
 
+    if (mayReuse && ReopenTabs())
+        return;
+    if (mayReuse)
+        ClearTabs();
+    builtBranch_ = -1;
     for (const PassportTab& tab : CommonPassportTabs())
         AddTab(tab);
-    OrgParamQuery->close();
-    OrgParamQuery->setParam(QStringLiteral("ORG_ID"), OrgId);
-    OrgParamQuery->open();
-    const bool noBranch = OrgParamQuery->isEmpty() || OrgParamQuery->field(QStringLiteral("SOC_SYSTEM_ID")).isNull();
-    const int branch = noBranch ? 0 : int(OrgParamQuery->field(QStringLiteral("SOC_SYSTEM_ID")).asInteger());
-    OrgParamQuery->close();
-    if (noBranch)
+    const int branch = ReadBranch();
+    if (branch == 0)
         throw AppError(QStringLiteral("Не указана система социальной сферы организации"));
     for (const PassportTab& tab : BranchPassportTabs(branch))
         AddTab(tab);
-    ShowCaptionsAndRefresh();
+    builtBranch_ = branch;
+    ShowCaptionsAndRefresh(true);
 }
 
 void TPassportEditFrame::SaveData()
@@ -624,7 +665,8 @@ void TPassportEditFrame::ExportXml()
 
     const QString folder = PreparePassportFolder(workFolder, code);
     for (TBaseFrame* frame : SectionFrames()) {
-        frame->Calculate();
+        // One run of the totals gives each its final value (see WriteTotals): a
+        // second run would write the same values again.
         frame->Calculate();
         frame->OpenQuery();
         frame->ExportXml();

@@ -67,6 +67,10 @@ public:
     // PresentYear and commits it) and builds its tabs. A failed insert is rolled
     // back and raised: no tabs are built. Failures of the tabs (an organisation
     // without a branch, a section's Open) are raised too; the tabs built so far remain.
+    // An existing passport of the branch whose tabs are built already is opened
+    // in the same frames (each frame's Open, then the refresh), so that a run
+    // over many passports builds its frames once per branch. CheckMessages
+    // starts empty for every passport.
     void Open(int id) override;
     // Saves the frames of the active tab, upper frame first; the first that fails
     // stops the save with its TSaveError, whose first line names the section.
@@ -95,12 +99,12 @@ public:
     int ClonedPassportId() const { return clonedId_; }
     QStringList CloneFailures() const { return cloneFailures_; }
     // The title section's and section 2's completeness; the texts of the failed
-    // checks are appended to CheckMessages (never cleared).
+    // checks are appended to CheckMessages (emptied when a passport is opened).
     bool IsValid() override;
     // Writes the passport as the exchange file "Passport.xml" in the folder
     // named by its code in the working folder: the root PASSPORT with its
     // attributes and four lists, then every frame's part, tab by tab (each frame
-    // totals twice and is read afresh first). On success the code is appended to
+    // runs its totals and is read afresh first). On success the code is appended to
     // ExportedFolders. Nothing is caught: a failure leaves no file and lists
     // no code. The current folder and the setting TmpDir stay as they are
     // (TmpDir changes once, to "./Temp", when its folder is missing).
@@ -138,7 +142,9 @@ private:
     };
     void ClearTabs();
     void AddTab(const PassportTab& tab);
-    void ShowCaptionsAndRefresh();
+    void ShowCaptionsAndRefresh(bool captions);
+    int ReadBranch();
+    bool ReopenTabs();
     void CommitSectionFrames();
     void PostTab(int tab);
     // The failure with a first line naming the tab's section.
@@ -149,6 +155,7 @@ private:
     void Log(const QString& text) const;
 
     QList<Tab> tabs_;
+    int builtBranch_ = -1; // the branch whose tabs are built; -1: none or not complete
     bool isNew_ = false;
     int shownTab_ = -1; // the tab shown before the current change
     int passportId_ = -1;

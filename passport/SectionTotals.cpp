@@ -58,16 +58,23 @@ QString anyMemberCondition(const RowRoles& roles)
 QStringList TotalsStatements(const QString& table, const RowRoles& roles, const SectionTotals& totals)
 {
     // Table and column names come from the frames' own declarations, never from input.
+    // Only rows whose totals change are written: a row that holds its totals already
+    // keeps its record as it is, so that a run over totals already right (an export
+    // of saved passports, the save of an untouched section) writes nothing and locks
+    // no row another workstation may be changing.
     QStringList statements;
     if (!totals.RowSums.isEmpty()) {
-        QStringList sets;
+        QStringList sets, changes;
         for (const RowSum& s : totals.RowSums) {
             QStringList terms;
             for (const QString& source : s.Sources)
                 terms << QStringLiteral("coalesce(%1, 0)").arg(source);
-            sets << QStringLiteral("%1 = %2").arg(s.Field, terms.isEmpty() ? QStringLiteral("0") : terms.join(QStringLiteral(" + ")));
+            const QString value = terms.isEmpty() ? QStringLiteral("0") : terms.join(QStringLiteral(" + "));
+            sets << QStringLiteral("%1 = %2").arg(s.Field, value);
+            changes << QStringLiteral("%1 is distinct from %2").arg(s.Field, value);
         }
-        statements << QStringLiteral("update %1 set %2 where PASSPORT_ID = :ID and FIXED = 0").arg(table, sets.join(QStringLiteral(", ")));
+        statements << QStringLiteral("update %1 set %2 where PASSPORT_ID = :ID and FIXED = 0 and (%3)")
+                          .arg(table, sets.join(QStringLiteral(", ")), changes.join(QStringLiteral(" or ")));
     }
     if (totals.Columns.isEmpty())
         return statements;
@@ -75,7 +82,7 @@ QStringList TotalsStatements(const QString& table, const RowRoles& roles, const 
     // into the group row. Groups run innermost first, so an enclosing group reads
     // the sums just written into the groups among its members.
     for (const GroupRow& group : roles.GroupsInnermostFirst()) {
-        QStringList sums, sets;
+        QStringList sums, sets, changes;
         for (int i = 0; i < totals.Columns.size(); ++i) {
             const TotalColumn& c = totals.Columns[i];
             if (c.Average) // six decimals before the rounding below, whatever the column's scale
@@ -87,12 +94,15 @@ QStringList TotalsStatements(const QString& table, const RowRoles& roles, const 
             if (c.EmptyAsZero)
                 value = QStringLiteral("coalesce(%1, 0)").arg(value);
             sets << QStringLiteral("%1 = %2").arg(c.Field, value);
+            // A text column is compared as the text the value would be stored as.
+            changes << QStringLiteral("g.%1 is distinct from %2")
+                           .arg(c.Field, c.TextNumbers ? QStringLiteral("cast(%1 as varchar(64))").arg(value) : value);
         }
         statements << QStringLiteral("merge into %1 g using (select %2 from %1 m where m.PASSPORT_ID = :ID and %3) x"
-                                     " on g.PASSPORT_ID = :ID and g.ORDR = %4 when matched then update set %5")
+                                     " on g.PASSPORT_ID = :ID and g.ORDR = %4 when matched and (%5) then update set %6")
                           .arg(table, sums.join(QStringLiteral(", ")), memberCondition(group))
                           .arg(group.Ordr)
-                          .arg(sets.join(QStringLiteral(", ")));
+                          .arg(changes.join(QStringLiteral(" or ")), sets.join(QStringLiteral(", ")));
     }
     return statements;
 }

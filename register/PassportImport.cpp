@@ -9,6 +9,7 @@
 #include "organisations/AddressEditFrameUnit.h"
 #include "passport/PassportEditFormUnit.h"
 #include "passport/PassportEditFrameUnit.h"
+#include "passport/PassportEditorPool.h"
 #include "passport/PassportModule.h"
 #include "passport/PassportXmlReader.h"
 #include "passport/S0FrameUnit.h"
@@ -260,6 +261,8 @@ TPassportImport::TPassportImport(QWidget* parent)
 {
 }
 
+TPassportImport::~TPassportImport() = default;
+
 void TPassportImport::refuse(const QString& folder, const QString& reason)
 {
     WriteLog(QStringLiteral("Паспорт из папки %1 не загружен: %2").arg(folder, reason));
@@ -370,6 +373,7 @@ int TPassportImport::ImportActionExecute()
             ++imported;
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
+    editors_.reset();
     ClearDir(folder);
     QDir().rmdir(folder);
     if (!Failures.isEmpty())
@@ -501,14 +505,15 @@ bool TPassportImport::ImportPassport(const QString& fileName)
         return false;
     }
 
-    // The cells, through a hidden editor on the new passport.
-    std::unique_ptr<TPassportEditForm> editor;
+    // The cells, through the hidden editor of the passport's branch.
+    if (!editors_)
+        editors_ = std::make_unique<TPassportEditorPool>();
+    TPassportEditForm* editor = nullptr;
     try {
-        editor = CreateForm<TPassportEditForm>();
-        editor->SetId(int(passportId));
+        editor = editors_->Open(int(passportId));
         const int leftOut = editor->PassportEditFrame->ImportPassportCells(doc.root());
         commitFrames(editor->PassportEditFrame);
-        editor.reset();
+        editors_->Release(editor);
         if (leftOut > 0)
             noteLeftOut(folder, orgId, leftOut);
         return true;
@@ -523,7 +528,10 @@ bool TPassportImport::ImportPassport(const QString& fileName)
         } catch (const std::exception& e2) {
             WriteLog(ui::ExceptionText(e2) + QStringLiteral(" (Delete %1)").arg(passportId));
         }
-        editor.reset();
+        if (editor) {
+            editors_->Release(editor);
+            editors_->Discard(editor); // the next passport of the branch gets a new one
+        }
         try {
             db::Transaction tran(Data->Db, kTranParams);
             tran.start();

@@ -1,7 +1,8 @@
 #pragma once
 // The import of an exchange archive: every passport folder of the archive becomes
 // a new organisation with its addresses and a new passport carrying the file's
-// UUID, then the cells of the sections go in through a hidden passport editor.
+// UUID, then the cells of the sections go in through a hidden passport editor
+// (one per branch, opened on each passport of that branch in turn).
 //
 // Each passport goes in whole or not at all: the header (organisation, addresses,
 // passport row and their values) is written in one transaction, and a failure
@@ -15,12 +16,15 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 class QWidget;
+class TPassportEditorPool;
 
 class TPassportImport {
 public:
     explicit TPassportImport(QWidget* parent = nullptr);
+    ~TPassportImport();
 
     // The import action: the archive chosen in the open dialog (Cancel: nothing
     // happens) is checked and extracted into a new folder ddMMyyyy_Hmmss of the
@@ -59,4 +63,7 @@ private:
     bool metadataRead_ = false;
     QHash<int, Target> map_;                 // IMP_TABLE_ATTR: the first row per VERSION
     QHash<QString, QSet<QString>> columns_;  // the columns a value may go into, per table
+    // The hidden editors the cells go in through, one per branch, kept for the
+    // passports of one run.
+    std::unique_ptr<TPassportEditorPool> editors_;
 };

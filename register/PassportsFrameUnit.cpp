@@ -7,6 +7,7 @@
 #include "core/appUtil.h"
 #include "passport/PassportEditFormUnit.h"
 #include "passport/PassportEditFrameUnit.h"
+#include "passport/PassportEditorPool.h"
 #include "passport/PassportModule.h"
 #include "register/ExchangeArchive.h"
 #include "register/PassportImport.h"
@@ -666,9 +667,10 @@ int TPassportsFrame::ExportMarked(bool stamp)
     {
         WaitCursor wait;
         ExportedFolders.clear();
+        // One hidden editor per branch, opened on each of its passports in turn.
+        TPassportEditorPool editors(CreatePassportEditor);
         for (const auto& [passportId, orgName] : marked) {
-            auto editor = CreatePassportEditor ? CreatePassportEditor() : CreateForm<TPassportEditForm>();
-            editor->SetId(passportId);
+            TPassportEditForm* editor = editors.Open(passportId);
             if (editor->PassportEditFrame->IsValid()) {
                 editor->ExportActionExecute();
                 ++count;
@@ -686,7 +688,7 @@ int TPassportsFrame::ExportMarked(bool stamp)
             } catch (const std::exception& e) {
                 logLine(ui::ExceptionText(e));
             }
-            editor.reset();
+            editors.Release(editor);
             keepPainted();
         }
     }

@@ -28,7 +28,9 @@
 #include <QProcessEnvironment>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -41,13 +43,15 @@ using bench::elapsedMs;
 using bench::Figures;
 using bench::summarize;
 
-constexpr int kPassports = 100;
-constexpr int kRounds = 2;
+// 100 passports and 2 rounds unless the command line names others
+// ("bench_archive_passports 10 1" for a quick profile).
+int kPassports = 100;
+int kRounds = 2;
 const QString kPass = QStringLiteral("Kw719Ve#3");
 const QStringList kWrite = {QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("nowait")};
 
 // 7-Zip alone, the password on its standard input.
-void sevenZip(const QStringList& args, const QString& workDir)
+bool sevenZip(const QStringList& args, const QString& workDir)
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -61,8 +65,10 @@ void sevenZip(const QStringList& args, const QString& workDir)
     p.closeWriteChannel();
     p.waitForFinished(-1);
     p.readAll();
-    if (p.exitCode() != 0)
-        std::fprintf(stderr, "7zz failed: %s\n", qPrintable(args.join(' ')));
+    if (p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
+        return true;
+    std::fprintf(stderr, "7zz failed: %s\n", qPrintable(args.join(' ')));
+    return false;
 }
 
 // The floor of the export: the header and every section table's rows of each
@@ -115,12 +121,12 @@ int bareExport(const QList<int>& ids, const QStringList& tables, const QString& 
         patterns << code + QStringLiteral("/*");
     }
     tran.commit();
-    sevenZip(QStringList{QStringLiteral("a"), QStringLiteral("-t7z"), QStringLiteral("-mx0"), QStringLiteral("-ms=off"),
+    const bool packed = sevenZip(QStringList{QStringLiteral("a"), QStringLiteral("-t7z"), QStringLiteral("-mx0"), QStringLiteral("-ms=off"),
                          QStringLiteral("-mhe=off"), QStringLiteral("-p"), QStringLiteral("-bd"), QStringLiteral("--"),
                          archive}
                  + patterns,
              work);
-    return fields;
+    return packed ? fields : 0;
 }
 
 // Where a cell's value goes: table, field and indicator.
@@ -136,9 +142,10 @@ int bareImport(const QString& archive, const QString& out, const QHash<int, Rout
                const QList<QPair<QString, int>>& sectionTables)
 {
     QDir(out).removeRecursively();
-    sevenZip({QStringLiteral("x"), QStringLiteral("-t7z"), QStringLiteral("-bd"), QStringLiteral("-y"),
+    if (!sevenZip({QStringLiteral("x"), QStringLiteral("-t7z"), QStringLiteral("-bd"), QStringLiteral("-y"),
               QStringLiteral("-o") + out, QStringLiteral("--"), archive},
-             {});
+                   {}))
+        return 0;
     db::Transaction tran(Data->Db, kWrite);
     tran.start();
     db::Dataset gen(Data->Db, &tran), org(Data->Db, &tran), address(Data->Db, &tran), passport(Data->Db, &tran);
@@ -255,6 +262,10 @@ int bareImport(const QString& archive, const QString& out, const QHash<int, Rout
 
 int main(int argc, char** argv)
 {
+    if (argc > 1)
+        kPassports = std::max(1, std::min(100, std::atoi(argv[1])));
+    if (argc > 2)
+        kRounds = std::max(1, std::atoi(argv[2]));
     bench::ProgramBench program(argc, argv);
     if (!program.start())
         return 1;
@@ -278,9 +289,12 @@ int main(int argc, char** argv)
         exec(QStringLiteral("insert into ADDRESS (ADDRESS_ID, ZIP, REGION, TOWN, STREET, HOUSE) values (%1, '190001', 46, "
                             "'Нижнеград', 'пр. Победы', '2')")
                  .arg(2 * org + 1));
-        exec(QStringLiteral("insert into ORG (ORG_ID, ORG_NAME, SCHEMA_ID, SOC_SYSTEM_ID, OPF_ID, INN, KPP, OKPO_CODE, "
-                            "J_ADDRESS_ID, F_ADDRESS_ID) values (%1, 'Больница № %1', 1, 1, 3, 7701234567, 770101001, "
-                            "12345678, %2, %3)")
+        // Every field the completeness check asks for: type and kind of the branch,
+        // legal form, form of ownership, INN and a place outside the refused list.
+        exec(QStringLiteral("insert into ORG (ORG_ID, ORG_NAME, SCHEMA_ID, SOC_SYSTEM_ID, TYPE_ORG_ID, KIND_ORG_ID, OPF_ID, "
+                            "OKFS_ID, OKVED_ID, OKATO_ID, OKTMO_ID, INN, KPP, OKPO_CODE, J_ADDRESS_ID, F_ADDRESS_ID) "
+                            "values (%1, 'Больница № %1', 1, 1, 10100, 1001, 3, 14, 5, 46603151, 46603151, 7701234567, "
+                            "770101001, 12345678, %2, %3)")
                  .arg(org)
                  .arg(2 * org)
                  .arg(2 * org + 1));
@@ -319,6 +333,9 @@ int main(int argc, char** argv)
                 fieldOf.insert({t, pos - grid->GetFirstValueColumn()}, grid->StoredFieldOf(pos));
         }
     }
+    // Section 2's rows complete: a name and a unit beside the capacities filled above.
+    exec(QStringLiteral("update S2 set POK_UNIT = 1, POK_NAME = coalesce(POK_NAME, 'Отделение') "
+                        "where PASSPORT_ID between 5000 and 5099"));
     QHash<int, Route> routes;
     {
         db::Dataset q(Data->Db, Data->SelectTran);
@@ -367,7 +384,7 @@ int main(int argc, char** argv)
     }
 
     // Each import into a fresh copy of the template (the copy is not timed).
-    int copies = 0;
+    int copies = 0, programRows = 0, programCells = 0;
     const auto freshDatabase = [&] {
         program.data.reset();
         Data = nullptr;
@@ -387,6 +404,8 @@ int main(int argc, char** argv)
             imported = import.ImportActionExecute();
         }
         importing.push_back(elapsedMs(timer));
+        programRows = bench::value(QStringLiteral("select count(*) from PASSPORTS")).toInt();
+        programCells = bench::value(QStringLiteral("select count(*) from S5 where SPEND_RF is not null")).toInt();
 
         freshDatabase();
         timer.restart();
@@ -399,5 +418,22 @@ int main(int argc, char** argv)
     std::printf("  import into a fresh database                 : min %9.1f ms  median %9.1f ms\n", c.min, c.median);
     std::printf("  floor: 7zz x, bare reader, inserts           : min %9.1f ms  median %9.1f ms\n", d.min, d.median);
     std::printf("  ratio (median)                               : %.1f x\n", d.median > 0 ? c.median / d.median : 0.0);
-    return 0;
+
+    // The work that was timed: every passport exported and imported by both sides.
+    const int importedRows = bench::value(QStringLiteral("select count(*) from PASSPORTS")).toInt();
+    bool ok = true;
+    const auto expect = [&ok](bool held, const char* what) {
+        if (!held) {
+            std::fprintf(stderr, "FAILED: %s\n", what);
+            ok = false;
+        }
+    };
+    expect(exported == kPassports, "every passport exported");
+    expect(bareFields > 0, "the floor of the export wrote fields and packed them");
+    expect(imported == kPassports, "every passport imported");
+    expect(bareImported == kPassports, "the floor of the import read every passport");
+    expect(importedRows == kPassports, "the floor's database holds every passport");
+    expect(programRows == kPassports, "the imported database holds every passport");
+    expect(programCells > 0, "the imported passports carry their values");
+    return ok ? 0 : 1;
 }

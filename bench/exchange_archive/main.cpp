@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -23,7 +24,7 @@ constexpr int kPassports = 100;
 constexpr int kRounds = 5;
 const QString kPass = QStringLiteral("Kw719Ve#3");
 
-void sevenZip(const QStringList& args, const QString& workDir)
+bool sevenZip(const QStringList& args, const QString& workDir)
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -37,8 +38,19 @@ void sevenZip(const QStringList& args, const QString& workDir)
     p.closeWriteChannel();
     p.waitForFinished(-1);
     p.readAll();
-    if (p.exitCode() != 0)
-        std::fprintf(stderr, "7zz failed: %s\n", qPrintable(args.join(' ')));
+    if (p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
+        return true;
+    std::fprintf(stderr, "7zz failed: %s\n", qPrintable(args.join(' ')));
+    return false;
+}
+
+// The passport files extracted into a folder.
+int passportFiles(const QString& folder)
+{
+    int n = 0;
+    for (const QString& code : QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        n += QFileInfo(folder + QLatin1Char('/') + code + QStringLiteral("/Passport.xml")).size() > 0 ? 1 : 0;
+    return n;
 }
 
 double timed(const std::function<void()>& f)
@@ -74,6 +86,7 @@ int main(int argc, char** argv)
         patterns << c + QStringLiteral("/*");
 
     std::vector<double> ourWrite, ourExtract, floorWrite, floorExtract;
+    bool complete = true; // every round packed and extracted every passport, on both sides
     const ExchangeArchive archive(kPass);
     for (int round = 0; round < kRounds; ++round) {
         const QString ours = dir.filePath(QStringLiteral("ours.z"));
@@ -94,6 +107,12 @@ int main(int argc, char** argv)
                       QStringLiteral("-o") + outBare, QStringLiteral("--"), bare},
                      {});
         }));
+        const int oursOut = passportFiles(outOurs), bareOut = passportFiles(outBare);
+        if (oursOut != kPassports || bareOut != kPassports) {
+            std::fprintf(stderr, "round %d: %d passports extracted by ExchangeArchive, %d by 7zz alone, of %d\n", round,
+                         oursOut, bareOut, kPassports);
+            complete = false;
+        }
         QDir(outOurs).removeRecursively();
         QDir(outBare).removeRecursively();
     }
@@ -106,5 +125,9 @@ int main(int argc, char** argv)
     std::printf("%d passports, %d rounds\n", kPassports, kRounds);
     print("write archive", ourWrite, floorWrite);
     print("extract archive", ourExtract, floorExtract);
+    if (!complete) {
+        std::fprintf(stderr, "FAILED: a round packed or extracted fewer passports than it should\n");
+        return 1;
+    }
     return 0;
 }

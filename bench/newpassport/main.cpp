@@ -121,6 +121,18 @@ QString scriptOf(int source, int target, int* rows, QStringList* sections)
     return script;
 }
 
+// The rows of the passport in the section tables, as stored.
+int storedRows(int passport)
+{
+    int n = 0;
+    for (const QString& cls : kFrames)
+        n += value(QStringLiteral("select count(*) from %1 where PASSPORT_ID = %2")
+                       .arg(TFRGridBaseFrame::SectionNameOf(cls))
+                       .arg(passport))
+                 .toInt();
+    return n;
+}
+
 // Runs each script in a transaction of its own (committed); the time taken.
 double runScripts(const QStringList& scripts)
 {
@@ -148,7 +160,7 @@ int main(int argc, char** argv)
         return 1;
 
     std::vector<double> opening, scripted, perSection, widgets, withoutWidgets, freeing;
-    int commits = 0;
+    int commits = 0, stored = 0, storedByScript = 0;
     int rows = 0, scriptRows = 0;
     for (int round = 0; round < kRounds; ++round) {
         const int passport = newPassport();
@@ -166,10 +178,13 @@ int main(int argc, char** argv)
             frames.clear();
         }
         freeing.push_back(timer.nsecsElapsed() / 1e6);
+        stored = storedRows(passport);
 
         QStringList sections;
-        const QString script = scriptOf(passport, newPassport(), &scriptRows, &sections);
+        const int target = newPassport();
+        const QString script = scriptOf(passport, target, &scriptRows, &sections);
         scripted.push_back(runScripts({script}));
+        storedByScript = storedRows(target);
         // The same inserts committed section by section, as the frames commit
         // them: the difference is the cost of the commits.
         scriptOf(passport, newPassport(), &scriptRows, &sections);
@@ -195,5 +210,11 @@ int main(int argc, char** argv)
     std::printf("    so committing each section    : %8.1f ms  (median difference, apart)\n", commitsMs);
     std::printf("  ratio without frames or commits : %.1f x\n",
                 b.median > 0 ? std::max(0.0, o.median - commitsMs) / b.median : 0.0);
+    std::printf("  rows stored: %d by the frames, %d by the script\n", stored, storedByScript);
+    // The work that was timed: the frames made and stored every row, and the script the same number.
+    if (rows == 0 || stored != rows || storedByScript != rows || scriptRows != rows) {
+        std::fprintf(stderr, "FAILED: the frames or the script stored fewer rows than they should\n");
+        return 1;
+    }
     return 0;
 }

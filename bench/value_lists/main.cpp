@@ -55,8 +55,8 @@ void fill(int org)
 }
 
 // The same work by a minimal client: the selects, every row's display text from
-// the list, one update per section, in one transaction.
-double script(int passport, int round)
+// the list, one update per section, in one transaction; *shownOut: the characters shown.
+double script(int passport, int round, qsizetype* shownOut)
 {
     QElapsedTimer t;
     t.start();
@@ -86,8 +86,7 @@ double script(int passport, int round)
         u.execSQL();
     }
     tran.commit();
-    if (shown == 0)
-        std::printf("(nothing shown)\n");
+    *shownOut = shown;
     return elapsedMs(t);
 }
 
@@ -103,8 +102,10 @@ int main(int argc, char** argv)
         QStringLiteral("insert into ORG (ORG_ID, ORG_NAME, SCHEMA_ID, SOC_SYSTEM_ID) values (%1, 'Bench', 1, 4)").arg(org));
     fill(org);
     const int passport = bench::value(QStringLiteral("select max(PASSPORT_ID) from PASSPORTS")).toInt();
+    int savedSections = 0;
 
     std::vector<double> programMs, floorMs;
+    qsizetype programShown = 0, floorShown = 0;
     for (int round = 0; round < kRounds; ++round) {
         QElapsedTimer t;
         t.start();
@@ -128,14 +129,28 @@ int main(int argc, char** argv)
             }
         }
         programMs.push_back(elapsedMs(t));
-        if (shown == 0)
-            std::printf("(nothing shown)\n");
-        floorMs.push_back(script(passport, round));
+        programShown = shown;
+        // What the frames saved is there before the floor writes the same value.
+        for (const QString& cls : kFrames)
+            if (bench::value(QStringLiteral("select POK_VAL from %1 where PASSPORT_ID = %2 and ORDR = 0")
+                                 .arg(TFRGridBaseFrame::SectionNameOf(cls))
+                                 .arg(passport))
+                    .toString() == QString::number(round + 1))
+                ++savedSections;
+        floorMs.push_back(script(passport, round, &floorShown));
     }
     const Figures a = summarize(programMs), b = summarize(floorMs);
     std::printf("Five value-list sections of one culture passport among %d, %d rounds\n", kPassports, kRounds);
     std::printf("  open, show and save by the frames          : min %8.1f ms  median %8.1f ms\n", a.min, a.median);
     std::printf("  floor: the same selects and updates, script: min %8.1f ms  median %8.1f ms\n", b.min, b.median);
     std::printf("  ratio program / floor (median)             : %8.1f\n", b.median > 0 ? a.median / b.median : 0.0);
+    std::printf("  shown: %lld characters by the frames, %lld by the floor; %d of %d section saves stored\n",
+                static_cast<long long>(programShown), static_cast<long long>(floorShown), savedSections,
+                int(kRounds * kFrames.size()));
+    // The work that was timed: every display text shown by both, every save stored.
+    if (programShown == 0 || floorShown == 0 || savedSections != kRounds * kFrames.size()) {
+        std::fprintf(stderr, "FAILED: the frames or the floor did less than they should\n");
+        return 1;
+    }
     return 0;
 }

@@ -38,6 +38,12 @@ struct Transaction::Impl {
     QPointer<Connection> db;
     QStringList params;
     ITransaction* tra = nullptr;
+    // Started but not yet begun on the server: a read-committed transaction
+    // begins at its first statement, so that one that never runs any (a frame's
+    // write transaction when nothing is written) costs the server nothing. Its
+    // statements see the same rows either way: each reads what is committed
+    // when it runs.
+    bool deferred = false;
     QList<QPointer<Dataset>> datasets;
     QList<QPointer<Dataset>> writers;
 
@@ -92,7 +98,7 @@ Transaction::Transaction(Connection* db, const QStringList& params, QObject* par
 
 Transaction::~Transaction()
 {
-    if (d->tra) {
+    if (active()) {
         d->closeDatasets(false);
         try {
             commit();
@@ -114,17 +120,37 @@ void Transaction::setParams(const QStringList& params)
 }
 
 QStringList Transaction::params() const { return d->params; }
-bool Transaction::active() const { return d->tra != nullptr; }
+bool Transaction::active() const { return d->tra != nullptr || d->deferred; }
+
+bool Transaction::readCommitted() const
+{
+    for (const QString& p : d->params)
+        if (p.trimmed().compare(QLatin1String("read_committed"), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
 
 void Transaction::start()
 {
     if (d->db)
         d->db->recoverIfLost();
-    if (d->tra)
+    if (active())
         throw ClientError(QStringLiteral("The transaction is already active"));
     if (!d->db || !d->db->connected())
         throw ClientError(QStringLiteral("The database is not connected"));
-    const auto begin = [&] {
+    if (readCommitted()) {
+        d->deferred = true;
+        return;
+    }
+    begin();
+}
+
+void Transaction::begin()
+{
+    if (!d->db || !d->db->connected())
+        throw ClientError(QStringLiteral("The database is not connected"));
+    d->deferred = false;
+    const auto attempt = [&] {
         fb::Status st;
         fb::guarded([&] {
             IAttachment* att = d->db->attachment();
@@ -139,7 +165,7 @@ void Transaction::start()
         });
     };
     try {
-        begin();
+        attempt();
     } catch (const EngineError& e) {
         // The first word to a server that was restarted while the program was
         // idle finds the connection gone: nothing was done in the transaction
@@ -148,7 +174,7 @@ void Transaction::start()
         if (!e.isConnectionLost())
             throw;
         d->db->recoverIfLost();
-        begin();
+        attempt();
     }
     d->rewriteLost();
 }
@@ -157,17 +183,21 @@ void Transaction::ensureStarted()
 {
     if (d->db)
         d->db->recoverIfLost();
-    if (!d->tra)
+    if (!active())
         start();
 }
 
 void Transaction::commit()
 {
-    if (!d->tra)
+    if (!active())
         throw ClientError(QStringLiteral("The transaction is not active"));
     d->rewriteLost();
     d->closeDatasets(true);
     d->statements.clear();
+    if (!d->tra) {
+        d->deferred = false; // nothing ran: nothing to end on the server
+        return;
+    }
     fb::Status st;
     fb::guarded([&] { d->tra->commit(&st); });
     d->tra = nullptr; // released by the successful commit
@@ -176,8 +206,10 @@ void Transaction::commit()
 
 void Transaction::commitRetaining()
 {
-    if (!d->tra)
+    if (!active())
         throw ClientError(QStringLiteral("The transaction is not active"));
+    if (!d->tra)
+        return;
     fb::Status st;
     fb::guarded([&] { d->tra->commitRetaining(&st); });
     d->settleWriters();
@@ -185,10 +217,14 @@ void Transaction::commitRetaining()
 
 void Transaction::rollback()
 {
-    if (!d->tra)
+    if (!active())
         throw ClientError(QStringLiteral("The transaction is not active"));
     d->closeDatasets(true);
     d->statements.clear();
+    if (!d->tra) {
+        d->deferred = false;
+        return;
+    }
     fb::Status st;
     fb::guarded([&] { d->tra->rollback(&st); });
     d->tra = nullptr;
@@ -198,6 +234,8 @@ void Transaction::rollback()
 ITransaction* Transaction::handle()
 {
     ensureStarted();
+    if (!d->tra)
+        begin();
     return d->tra;
 }
 
@@ -253,6 +291,7 @@ void Transaction::connectionLost()
         if (w)
             w->writesLost();
     d->statements.clear();
+    d->deferred = false;
     if (d->tra) {
         fb::Ref<ITransaction> t(std::exchange(d->tra, nullptr));
         fb::rollbackQuietly(t);
@@ -264,6 +303,7 @@ void Transaction::connectionClosing()
     d->settleWriters();
     d->closeDatasets(false);
     d->statements.clear();
+    d->deferred = false;
     if (d->tra) {
         fb::Ref<ITransaction> t(std::exchange(d->tra, nullptr));
         fb::rollbackQuietly(t);

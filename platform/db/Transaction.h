@@ -28,7 +28,10 @@ public:
     void setParams(const QStringList& params); // takes effect at the next start
     QStringList params() const;
 
-    void start();            // ClientError when already active or not connected
+    // ClientError when already active or not connected. A read-committed
+    // transaction begins on the server at its first statement (active() is true
+    // from here on); one that ran none ends without a call to the server.
+    void start();
     void commit();           // closes the datasets opened in this transaction first
     void commitRetaining();  // keeps the datasets open
     void rollback();         // closes the datasets opened in this transaction first
@@ -56,6 +59,8 @@ public:
     bool readOnly() const;
 
 private:
+    bool readCommitted() const;
+    void begin(); // starts the transaction on the server
     struct Impl;
     std::unique_ptr<Impl> d;
 };

@@ -384,9 +384,24 @@ bool validXmlChar(char32_t c)
         || (c >= 0x10000 && c <= 0x10FFFF);
 }
 
+// Whether a text goes out as it is: no markup character, no control character,
+// no surrogate and nothing XML cannot carry (most values of an exchange file).
+bool plainText(const QString& s)
+{
+    for (QChar ch : s) {
+        const char16_t u = ch.unicode();
+        if (u < 0x20 || u == '<' || u == '>' || u == '&' || u == '"' || u == '\'' || (u >= 0xD800 && u <= 0xDFFF) ||
+            u > 0xFFFD)
+            return false;
+    }
+    return true;
+}
+
 // Characters XML 1.0 cannot carry at all are left out.
 QString escape(const QString& s, bool attribute)
 {
+    if (plainText(s))
+        return s;
     QString out;
     out.reserve(s.size() + 16);
     for (char32_t c : s.toUcs4()) {
@@ -400,8 +415,14 @@ QString escape(const QString& s, bool attribute)
         case '\n': out += attribute ? QStringLiteral("&#10;") : QStringLiteral("\n"); break;
         case '\t': out += attribute ? QStringLiteral("&#9;") : QStringLiteral("\t"); break;
         default:
-            if (validXmlChar(c))
-                out += QString::fromUcs4(&c, 1);
+            if (!validXmlChar(c))
+                break;
+            if (c <= 0xFFFF) {
+                out += QChar(char16_t(c));
+            } else {
+                out += QChar(QChar::highSurrogate(c));
+                out += QChar(QChar::lowSurrogate(c));
+            }
         }
     }
     return out;

@@ -141,6 +141,41 @@ TEST_F(SectionNumericTest, SectionFourSettlesNestedGroupsInOneRunExactly)
         EXPECT_EQ(value("S4_UNIVERSAL", p, c.ordr, c.field), c.value) << c.ordr << " " << c.field;
 }
 
+// A run over totals that are right already writes no row; after one member
+// changes, only that row and the groups above it get new record versions.
+TEST_F(SectionNumericTest, TotalsThatAreRightAlreadyAreNotWrittenAgain)
+{
+    const int p = newPassport(1);
+    auto* f = open("TS5Frame", p);
+    set("S5", p, 4, "SPEND_RF = 1.5");
+    set("S5", p, 5, "SPEND_RF = 2.0");
+    f->Query->first();
+    f->Calculate();
+    const auto versions = [&] {
+        QMap<int, QString> out;
+        for (const QString& r : rows(QStringLiteral("select ORDR, RDB$RECORD_VERSION from S5 where PASSPORT_ID = %1").arg(p)))
+            out.insert(r.section(QLatin1Char('|'), 0, 0).toInt(), r.section(QLatin1Char('|'), 1));
+        return out;
+    };
+    const QMap<int, QString> before = versions();
+    ASSERT_FALSE(before.isEmpty());
+    f->Calculate();
+    EXPECT_EQ(versions(), before);
+    EXPECT_EQ(value("S5", p, 0, "SPEND_ALL"), "3.5");
+
+    set("S5", p, 4, "SPEND_RF = 2.5");
+    const QMap<int, QString> changed = versions();
+    f->Calculate();
+    const QMap<int, QString> after = versions();
+    for (int ordr : {4, 2, 0}) // the member's own total and its groups
+        EXPECT_NE(after.value(ordr), changed.value(ordr)) << "row " << ordr;
+    for (int ordr : {5, 8, 10}) // another member, an empty group, a zero total
+        EXPECT_EQ(after.value(ordr), changed.value(ordr)) << "row " << ordr;
+    EXPECT_EQ(value("S5", p, 4, "SPEND_ALL"), "2.5");
+    EXPECT_EQ(value("S5", p, 2, "SPEND_RF"), "4.5");
+    EXPECT_EQ(value("S5", p, 0, "SPEND_ALL"), "4.5");
+}
+
 TEST_F(SectionNumericTest, LockedTitleAndComputedCellsRefuseTypingOnly)
 {
     const int p = newPassport(3);

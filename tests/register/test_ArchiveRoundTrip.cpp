@@ -47,43 +47,6 @@ protected:
                                    "left join ADDRESS fa on fa.ADDRESS_ID = o.F_ADDRESS_ID order by 1")
                         .arg(select.join(QStringLiteral(", "))));
     }
-
-    void markAll()
-    {
-        db::Dataset* d = list->PassportMemTable;
-        for (d->first(); !d->eof(); d->next()) {
-            d->edit();
-            d->field(QStringLiteral("IS_CHECK")).setAsInteger(1);
-            d->post();
-        }
-    }
-
-    // Each code's "Passport.xml" in the archive.
-    QMap<QString, QByteArray> filesOf(const QString& archive)
-    {
-        const QString out = dir.file(QStringLiteral("x_") + QFileInfo(archive).baseName());
-        const auto run = testing_support::sevenZip({QStringLiteral("x"), QStringLiteral("-t7z"), QStringLiteral("-p") + kPass,
-                                                    QStringLiteral("-o") + out, QStringLiteral("--"), archive});
-        EXPECT_EQ(run.code, 0) << run.output.toStdString();
-        QMap<QString, QByteArray> files;
-        for (const QString& code : QDir(out).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-            files.insert(code, testing_support::readFile(out + QLatin1Char('/') + code + QStringLiteral("/Passport.xml")));
-        return files;
-    }
-
-    void freshDatabase()
-    {
-        SetAppMainForm(nullptr);
-        main.reset();
-        data.reset();
-        Data = nullptr;
-        dbPath = testing_support::copyTemplateDatabase(dir.path(), QStringLiteral("Fresh.fdb"));
-        DbFile = dbPath;
-        data = std::make_unique<TData>();
-        data->DataModuleCreate();
-        openMain();
-        decideCompleteness();
-    }
 };
 
 TEST_F(ArchiveRoundTripTest, PassportsTravelWhole)

@@ -83,6 +83,45 @@ TEST_F(ConnectionTest, ConcurrentUpdatesWithoutWaitingConflict)
     t1.rollback();
 }
 
+// A read-committed write transaction that runs no statement (a frame's write
+// transaction when nothing is written) never reaches the server; one that runs a
+// statement sees the rows committed before that statement and writes as before.
+TEST_F(ConnectionTest, AReadCommittedTransactionBeginsOnTheServerAtItsFirstStatement)
+{
+    exec({"CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, X INTEGER)", "INSERT INTO T VALUES (1, 0)"});
+    const auto next = [this] { return value("select CURRENT_TRANSACTION from RDB$DATABASE").toLongLong(); };
+    const QStringList params{"read_committed", "rec_version", "nowait"};
+    Transaction idle(&conn, params);
+    const qlonglong before = next();
+    for (int i = 0; i < 5; ++i) {
+        idle.start();
+        EXPECT_TRUE(idle.active());
+        EXPECT_THROW(idle.start(), ClientError);
+        if (i % 2)
+            idle.commit();
+        else
+            idle.rollback();
+        EXPECT_FALSE(idle.active());
+    }
+    EXPECT_EQ(next(), before + 1); // only the transaction that read the counter
+
+    Transaction writer(&conn, params);
+    writer.start();
+    exec({"UPDATE T SET X = 5 WHERE ID = 1"}); // committed after the start, before the statement
+    Dataset q(&conn, &writer);
+    q.setSQL("update T set X = X + 1 where ID = 1");
+    q.execSQL();
+    writer.commit();
+    EXPECT_EQ(value("select X from T where ID = 1").toInt(), 6);
+
+    // A snapshot sees the database as it was when it started, so it begins at once.
+    Transaction snapshot(&conn, {"concurrency", "nowait"});
+    const qlonglong beforeSnapshot = next();
+    snapshot.start();
+    snapshot.commit();
+    EXPECT_EQ(next(), beforeSnapshot + 2);
+}
+
 TEST_F(ConnectionTest, AMissingFileIsAnIoError)
 {
     Connection c;

@@ -127,6 +127,36 @@ TEST(XmlDocument, WritesUtf8WithMarkDeclarationAndTwoBlankIndentation)
     EXPECT_EQ(f.readAll(), expected);
 }
 
+// Each character of a text or an attribute as it is written: markup characters
+// and line breaks escaped, characters XML cannot carry left out, the rest as it is.
+TEST(XmlDocument, WritesEveryKindOfCharacterAsItMust)
+{
+    const struct {
+        QString value;
+        QString text;      // as element text
+        QString attribute; // as attribute value
+    } cases[] = {
+        {QStringLiteral("plain Ж 1,5"), QStringLiteral("plain Ж 1,5"), QStringLiteral("plain Ж 1,5")},
+        {QStringLiteral("<&>\"'"), QStringLiteral("&lt;&amp;&gt;&quot;&apos;"), QStringLiteral("&lt;&amp;&gt;&quot;&apos;")},
+        {QStringLiteral("\r\n\t"), QStringLiteral("&#13;\n\t"), QStringLiteral("&#13;&#10;&#9;")},
+        {QStringLiteral("a") + QChar(0x01) + QStringLiteral("b") + QChar(0xFFFE) + QStringLiteral("c"),
+         QStringLiteral("abc"), QStringLiteral("abc")},
+        {QString::fromUcs4(U"x\U0001F600y"), QString::fromUcs4(U"x\U0001F600y"), QString::fromUcs4(U"x\U0001F600y")},
+        {QString(QChar(0xD800)) + QStringLiteral("z"), QString(QChar(0xFFFD)) + QStringLiteral("z"),
+         QString(QChar(0xFFFD)) + QStringLiteral("z")},
+    };
+    for (const auto& c : cases) {
+        Document doc;
+        Node* root = doc.resetRoot(QStringLiteral("V"));
+        root->setAttribute(QStringLiteral("a"), c.value);
+        root->setText(c.value);
+        const QString written = doc.toString();
+        const QString element = written.mid(written.indexOf(QStringLiteral("<V ")));
+        EXPECT_EQ(element, QStringLiteral("<V a=\"%1\">%2</V>\r\n").arg(c.attribute, c.text))
+            << c.value.toStdString();
+    }
+}
+
 // Whatever is written reads back unchanged: markup characters, line breaks in
 // texts and attributes, leading and trailing blanks, character data, mixed content.
 TEST(XmlDocument, RoundTripKeepsEveryValue)
