@@ -16,6 +16,10 @@ packages=(
 if [ "${1:-}" = "--tests" ]; then
   packages+=(firebird3.0-server libfreexl-dev openssl)
 fi
+# Opening documents on the desktop ("Справка" -> "Содержание", finished reports):
+# xdg-open hands a file to the program that the desktop keeps for its type (file
+# tells the type); LibreOffice opens .doc and .xls, xpdf opens .pdf.
+packages+=(xdg-utils file xpdf)
 # Reports: the tests read a PDF's text page by page (pdftotext).
 if [ "${1:-}" = "--tests" ]; then
   packages+=(poppler-utils)
@@ -39,22 +43,6 @@ if [ ${#missing[@]} -gt 0 ]; then
   apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
-# Opening documents on the desktop ("Справка" -> "Содержание", finished reports):
-# xdg-open hands a file to the program that the desktop keeps for its type (file
-# tells the type); LibreOffice opens .doc and .xls, xpdf opens .pdf.
-desktop=(xdg-utils file xpdf)
-missing=()
-for p in "${desktop[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  if [ "$(id -u)" -ne 0 ]; then
-    echo "Missing packages: ${missing[*]}; run this as root." >&2
-    exit 1
-  fi
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}" \
-    || { apt-get update -q && DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"; }
-fi
 # A type that no program claims yet gets one for every user of the machine.
 for pair in application/msword:libreoffice-writer.desktop application/vnd.ms-excel:libreoffice-calc.desktop \
             application/pdf:xpdf.desktop; do
