@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
+#include <QLockFile>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -169,6 +170,10 @@ TEST_F(LoggerTest, AnOldLogThatCannotBeMovedIsAppendedTo)
 TEST_F(LoggerTest, AnUnwritablePlaceFallsBackToTheLogFolderBesideTheProgram)
 {
     const QString logDir = ProgramDir() + QStringLiteral("/log");
+    // CTest runs each test as a process of its own: the tests that write the
+    // shared log folder beside the program take turns.
+    QLockFile turn(ProgramDir() + QStringLiteral("/log-folder-test.lock"));
+    ASSERT_TRUE(turn.lock());
     const bool hadLogDir = QDir(logDir).exists();
     LogFile = dir.file(QStringLiteral("no such folder/Tessaro.log"));
     newRun()->Log(QStringLiteral("fallback line"));
@@ -185,6 +190,10 @@ TEST_F(LoggerTest, AnUnwritablePlaceFallsBackToTheLogFolderBesideTheProgram)
 TEST_F(LoggerTest, ALogNamingTheDatabaseTheSettingsOrALinkFallsBack)
 {
     const QString logDir = ProgramDir() + QStringLiteral("/log");
+    // CTest runs each test as a process of its own: the tests that write the
+    // shared log folder beside the program take turns.
+    QLockFile turn(ProgramDir() + QStringLiteral("/log-folder-test.lock"));
+    ASSERT_TRUE(turn.lock());
     const bool hadLogDir = QDir(logDir).exists();
     const QString savedDb = DbFile, previous = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(dir.path()));
