@@ -10,7 +10,6 @@
 #include <QApplication>
 #include <QFileInfo>
 
-#include <initializer_list>
 
 TReportData* ReportData = nullptr;
 
