@@ -1402,8 +1402,8 @@ void TFRGridBaseFrame::DataGridColumns3UpdateData(ui::UpdateDataArgs& args)
     if (IsDictionaryRow() && !MatchesPattern(IntegerRegex, args.text)) {
         ui::MessageBox(DialogParent(), QStringLiteral("В данной строке допускаются только значения выбраные из справочника!"),
                        kAttention, ui::MsgIcon::Error, ui::MsgButtons::Ok);
-        args.text.clear();
-        args.value = QVariant();
+        // Refused: the stored choice stays.
+        args.accept = false;
     }
 }
 
@@ -1481,21 +1481,16 @@ const ValueRule* TFRGridBaseFrame::RuleFor(const QString& field, int use, int ro
 
 void TFRGridBaseFrame::ApplyTypingRules(ui::UpdateDataArgs& args)
 {
-    if (args.column < 0 || args.column >= DataGrid->columnCount())
+    if (!args.accept || args.column < 0 || args.column >= DataGrid->columnCount())
         return;
     const QString field = DataGrid->column(args.column).field;
     const ValueRule* rule = RuleFor(field, RuleClearTyped | RuleRestoreTyped, args.row);
     if (!rule || MatchesPattern(*rule->Pattern, args.text))
         return;
-    if (rule->Uses & RuleClearTyped) {
-        ClearInvalidText(args, *rule->Pattern, rule->Message);
-        return;
-    }
-    // The entry is undone: the stored value comes back.
-    const db::Field& stored = Query->field(field);
-    args.text = stored.asString();
-    args.value = stored.value();
+    // The text is refused with the rule's message: it stays in its editor to be
+    // corrected, and the value stored before stays in the field.
     ui::MessageBox(DialogParent(), rule->Message, kAttention, ui::MsgIcon::Error, ui::MsgButtons::Ok);
+    args.accept = false;
 }
 
 void TFRGridBaseFrame::RefuseTypedText(ui::UpdateDataArgs& args)
@@ -1542,16 +1537,6 @@ void TFRGridBaseFrame::RefusePost(const QString& message, const QString& field)
     DataGrid->setSelectedField(QStringLiteral("NUM_ROW"));
     DataGrid->setSelectedField(field);
     throw db::SilentAbort();
-}
-
-bool TFRGridBaseFrame::ClearInvalidText(ui::UpdateDataArgs& args, const QRegularExpression& pattern, const QString& message)
-{
-    if (MatchesPattern(pattern, args.text))
-        return false;
-    args.text.clear();
-    args.value = QVariant();
-    ui::MessageBox(DialogParent(), message, kAttention, ui::MsgIcon::Error, ui::MsgButtons::Ok);
-    return true;
 }
 
 // ---------------------------------------------------------------- help

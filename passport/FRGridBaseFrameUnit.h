@@ -281,9 +281,6 @@ public:
     // Paints a cell's text bold red when it fails the pattern, else regular in the
     // grid's font colour.
     static void PaintByPattern(ui::CellParams& params, const QRegularExpression& pattern, const QString& text);
-    // A column handler's reaction to a typed text that fails the pattern: the text
-    // and value are cleared and the message shown; true when it was cleared.
-    bool ClearInvalidText(ui::UpdateDataArgs& args, const QRegularExpression& pattern, const QString& message);
     // The visible time of the help balloon for a help text: 75 ms per character
     // (up to the first NUL), at least 5000 and at most 30000 ms.
     static int BalloonDuration(const QString& message);

@@ -27,8 +27,9 @@ enum class RowKey {
 enum RuleUse : int {
     RuleColour = 1,        // the stored text that fails is painted bold red
     RulePost = 2,          // the row is not posted while the text fails
-    RuleClearTyped = 4,    // a typed text that fails is cleared (the cell becomes empty), with the message
-    RuleRestoreTyped = 8,  // a typed text that fails gives way to the stored value, with the message
+    RuleClearTyped = 4,    // a typed text that fails is refused as typed, with the message; it stays in
+                           // its editor to be corrected and the stored value is kept
+    RuleRestoreTyped = 8,  // the same (the sections that declared it as their own keep the name)
     RuleKeystroke = 16,    // a character is not typed when the text it would make fails
 };
 

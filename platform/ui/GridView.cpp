@@ -553,7 +553,9 @@ bool GridDelegate::eventFilter(QObject* object, QEvent* event)
         const bool enter = o.enterAsTab && !popup && (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter);
         if (tab || enter) {
             const bool forward = ke->key() != Qt::Key_Backtab && !(ke->modifiers() & Qt::ShiftModifier);
-            emit commitData(editor);
+            // A refused text stays in its open editor, in its cell, to be corrected.
+            if (!commitOpenEditor())
+                return true;
             emit closeEditor(editor, QAbstractItemDelegate::NoHint);
             grid_->moveToNextCell(forward);
             return true;
@@ -762,6 +764,30 @@ void GridView::setCurrentFromDataset(int viewRow, int column)
 
 void GridView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
+    if (reverting_) {
+        QTableView::currentChanged(current, previous);
+        verticalHeader()->viewport()->update();
+        return;
+    }
+    // Leaving a cell (by a key, a click or the program) hands its open editor's text
+    // over first; a refused text keeps the editor, and the current cell goes back to
+    // it, so that neither the text nor the stored value is lost.
+    auto* delegate = static_cast<GridDelegate*>(itemDelegate());
+    if (!syncing_ && previous.isValid() && current != previous && isEditing() && delegate->openEditor()) {
+        QWidget* editor = delegate->openEditor();
+        if (!delegate->commitOpenEditor()) {
+            moveRefused_ = true;
+            QItemSelectionModel::SelectionFlags flags = QItemSelectionModel::ClearAndSelect;
+            if (selectionBehavior() == QAbstractItemView::SelectRows)
+                flags |= QItemSelectionModel::Rows;
+            reverting_ = true;
+            selectionModel()->setCurrentIndex(previous, flags);
+            reverting_ = false;
+            if (editor)
+                editor->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
     QTableView::currentChanged(current, previous); // commits an open editor into the old row
     verticalHeader()->viewport()->update();
     if (frozen_)
@@ -824,6 +850,23 @@ void GridView::keyPressEvent(QKeyEvent* e)
         return;
     }
     QTableView::keyPressEvent(e);
+}
+
+void GridView::mousePressEvent(QMouseEvent* e)
+{
+    moveRefused_ = false;
+    QTableView::mousePressEvent(e);
+    if (moveRefused_) {
+        // The click selected the cell it could not move to: the selection goes back
+        // to the cell whose editor holds the refused text.
+        QItemSelectionModel::SelectionFlags flags = QItemSelectionModel::ClearAndSelect;
+        if (selectionBehavior() == QAbstractItemView::SelectRows)
+            flags |= QItemSelectionModel::Rows;
+        selectionModel()->select(currentIndex(), flags);
+        if (QWidget* editor = static_cast<GridDelegate*>(itemDelegate())->openEditor())
+            editor->setFocus(Qt::OtherFocusReason);
+        moveRefused_ = false;
+    }
 }
 
 void GridView::resizeEvent(QResizeEvent* e)

@@ -124,6 +124,7 @@ public:
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void keyPressEvent(QKeyEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     bool viewportEvent(QEvent* e) override;
@@ -134,6 +135,8 @@ private:
     int frozenCount_ = 0;
     bool syncing_ = false;
     bool inGeometry_ = false;
+    bool reverting_ = false;    // putting the current cell back after a refused text
+    bool moveRefused_ = false;  // a move was refused since the flag was cleared
 };
 
 // The footer row under the grid, aligned with the columns.

@@ -184,6 +184,13 @@ TEST_F(GridCellsTest, ADictionaryOnlyRowRefusesATypedTextThatIsNoKey)
     EXPECT_EQ(ui::DialogSeam::history()[0].caption, QStringLiteral("Внимание!"));
     EXPECT_EQ(ui::DialogSeam::history()[0].icon, ui::MsgIcon::Error);
     EXPECT_TRUE(f.Query->field(QStringLiteral("POK_VAL")).isNull());
+    // A refused text never replaces the key stored before.
+    model->setData(model->index(row, 3), QStringLiteral("1"), Qt::EditRole);
+    ui::DialogSeam::clearHistory();
+    model->setData(model->index(row, 3), QStringLiteral("abc"), Qt::EditRole);
+    EXPECT_EQ(ui::DialogSeam::history().size(), 1);
+    EXPECT_EQ(f.Query->field(QStringLiteral("POK_VAL")).asString(), QStringLiteral("1"));
+    ui::DialogSeam::clearHistory();
     model->setData(model->index(row, 3), QStringLiteral("12"), Qt::EditRole);
     EXPECT_EQ(f.Query->field(QStringLiteral("POK_VAL")).asString(), QStringLiteral("12"));
 
@@ -196,7 +203,7 @@ TEST_F(GridCellsTest, ADictionaryOnlyRowRefusesATypedTextThatIsNoKey)
     other = f.Query->recNo();
     model->setData(model->index(other, 3), QStringLiteral("abc"), Qt::EditRole);
     EXPECT_EQ(f.Query->field(QStringLiteral("POK_VAL")).asString(), QStringLiteral("abc"));
-    EXPECT_EQ(ui::DialogSeam::history().size(), 1);
+    EXPECT_TRUE(ui::DialogSeam::history().isEmpty());
 }
 
 TEST_F(GridCellsTest, TheCellTypeIsTheFirstInTheOrderOfIndicatorAndType)

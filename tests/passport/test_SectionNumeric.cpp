@@ -341,10 +341,11 @@ TEST_F(SectionNumericTest, ARefusedTypedValueLeavesTheRowNumberCurrent)
     }
 }
 
-TEST_F(SectionNumericTest, TypedValuesAreRestoredOrClearedAndKeysFiltered)
+TEST_F(SectionNumericTest, RefusedTypedValuesKeepTheStoredOneAndKeysFiltered)
 {
     window->show();
-    // Section 11 of health brings the stored value back; of social protection clears the cell.
+    // A typed text the row's rule refuses never costs the stored value (section 11
+    // of health and of social protection alike).
     const struct {
         const char* cls;
         int branch;
@@ -356,7 +357,7 @@ TEST_F(SectionNumericTest, TypedValuesAreRestoredOrClearedAndKeysFiltered)
         {"TS11_HEALFrame", 1, "04", "1,5", IntegerFormatMsg, "7"},
         {"TS11_HEALFrame", 1, "03", "1,555", Decimal2FormatMsg, "7"},
         {"TS11_HEALFrame", 1, "03", "1,55", {}, "1,55"},
-        {"TS11_WELFFrame", 3, "02", "1,555", Decimal2FormatMsg, ""},
+        {"TS11_WELFFrame", 3, "02", "1,555", Decimal2FormatMsg, "7"},
         {"TS11_WELFFrame", 3, "03", "1,555", {}, "1,555"}, // not tested while typing there
     };
     for (const auto& c : typing) {
