@@ -351,7 +351,10 @@ bool CellEditorHost::eventFilter(QObject* watched, QEvent* e)
         }
     } else if (e->type() == QEvent::FocusOut && !dynamic_cast<DataControl*>(editor)) {
         // A plain widget hands its text over on leaving, as the data-aware ones do.
-        if (static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason && !hiding_ && commit(editor))
+        // A popup or another window (the message that tells why a text was
+        // refused) takes the focus for a while only: the editor stays as it is.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason && !hiding_ && commit(editor))
             editorLeft(editor);
     }
     return QObject::eventFilter(watched, e);

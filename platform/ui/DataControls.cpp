@@ -225,7 +225,20 @@ bool BoundText::storeTyped(QWidget* control, const std::function<bool(QString&)>
 {
     if (!modified_)
         return true;
-    if (!detail::storeText(link_, updateData, text)) {
+    // The hook's message box takes the focus from the control while it is shown:
+    // the focus-out that causes is no second hand-over, and no second message.
+    if (storing_)
+        return false;
+    bool stored = false;
+    storing_ = true;
+    try {
+        stored = detail::storeText(link_, updateData, text);
+    } catch (...) {
+        storing_ = false;
+        throw;
+    }
+    storing_ = false;
+    if (!stored) {
         detail::keepFocus(control);
         return false;
     }

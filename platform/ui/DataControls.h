@@ -80,6 +80,7 @@ protected:
     FieldLink link_;
     bool modified_ = false;
     bool displaying_ = false;
+    bool storing_ = false; // storeTyped runs (its hook may show a message)
     QString shown_;
 };
 

@@ -376,6 +376,49 @@ TEST_F(Section1Test, TheDateAndNumberEditorsStoreOnLeaving)
     EXPECT_EQ(stored(8), QStringLiteral("<null>")); // only its own row
 }
 
+// A date the editor refuses is told once, although the message box takes the
+// focus from the editor while it is shown; the editor keeps the text, Esc drops
+// it and the stored date stays.
+TEST_F(Section1Test, ARefusedDateIsToldOnceAndTheStoredOneStays)
+{
+    auto* f = open();
+    set(3, "'05.03.2012'");
+    f->RefreshActionExecute();
+    // As a real box does: while it is shown, the editor loses the focus to it.
+    bool inBox = false;
+    ui::DialogSeam::setMessageAnswerer([&](const ui::DialogRequest& r) {
+        asked << r;
+        if (!inBox) {
+            inBox = true;
+            if (QWidget* w = QApplication::focusWidget()) {
+                QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+                QApplication::sendEvent(w, &out);
+            }
+            inBox = false;
+        }
+        return int(ui::mrOk);
+    });
+    for (const int ending : {int(Qt::Key_Return), int(Qt::Key_Enter)}) {
+        SCOPED_TRACE(ending);
+        ASSERT_EQ(openEditorOn(3), f->LicDateEdit);
+        f->LicDateEdit->selectAll();
+        for (const QChar c : QStringLiteral("31131990"))
+            key(f->LicDateEdit, Qt::Key_0 + c.digitValue(), Qt::NoModifier, QString(c));
+        const QString typed = f->LicDateEdit->text();
+        asked.clear();
+        key(f->LicDateEdit, ending, Qt::NoModifier, "\r");
+        EXPECT_EQ(messages(), QStringList{QStringLiteral("Неправильно указана дата!")});
+        EXPECT_TRUE(f->LicDateEdit->isVisible());
+        EXPECT_EQ(f->LicDateEdit->text(), typed);
+        key(f->LicDateEdit, Qt::Key_Escape);
+        EXPECT_EQ(QApplication::focusWidget(), f->DataGrid->view());
+        EXPECT_NE(f->LicDateEdit->text(), typed);
+        f->SaveData();
+        EXPECT_EQ(stored(3), QStringLiteral("05.03.2012"));
+        EXPECT_EQ(asked.size(), 1);
+    }
+}
+
 TEST_F(Section1Test, SelectionAfterOpeningAndOnEnteringTheFrame)
 {
     auto* f = open();

@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFocusEvent>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMetaClassInfo>
@@ -214,6 +215,58 @@ TEST_F(DataControlsTest, EveryKindRefusesThroughItsHookLeavingTheFieldAndKeeping
     EXPECT_EQ(lookup->text(), QStringLiteral("Первый"));
     lookup->setValue(QVariant());
     EXPECT_TRUE(ds->field("KIND").isNull());
+}
+
+// A hook that refuses a text says why in a message box, which takes the focus
+// from the control while it is shown: that is no second hand-over, so one
+// refusal gives one message, for the edit and the combo box alike.
+TEST_F(DataControlsTest, ARefusalIsToldOnceThoughItsMessageTakesTheFocus)
+{
+    auto ds = people();
+    auto* edit = add(new ui::DbEdit);
+    auto* combo = add(new ui::DbComboBox);
+    edit->setField(ds.get(), QStringLiteral("NAME"));
+    combo->setField(ds.get(), QStringLiteral("NAME"));
+    int messages = 0;
+    bool inBox = false;
+    ui::DialogSeam::setMessageAnswerer([&](const ui::DialogRequest&) {
+        ++messages;
+        if (!inBox) {
+            inBox = true;
+            if (QWidget* w = QApplication::focusWidget()) {
+                QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+                QApplication::sendEvent(w, &out);
+            }
+            inBox = false;
+        }
+        return int(ui::mrOk);
+    });
+    const auto refuse = [&](QString& text) {
+        if (text != QStringLiteral("нет"))
+            return true;
+        ui::MessageBox(window.get(), QStringLiteral("Нельзя"), QStringLiteral("Внимание!"), ui::MsgIcon::Error);
+        return false;
+    };
+    edit->updateData = refuse;
+    combo->updateData = refuse;
+    showWindow();
+
+    focus(edit);
+    edit->selectAll();
+    keyClicks(edit, QStringLiteral("нет"));
+    EXPECT_FALSE(edit->commitPending());
+    EXPECT_EQ(messages, 1);
+    EXPECT_EQ(edit->text(), QStringLiteral("нет"));
+    EXPECT_EQ(ds->field("NAME").asString(), QStringLiteral("Анна"));
+
+    edit->reset(); // the refused text dropped: leaving the edit asks nothing more
+    messages = 0;
+    focus(combo);
+    combo->lineEdit()->selectAll();
+    keyClicks(combo->lineEdit(), QStringLiteral("нет"));
+    EXPECT_FALSE(combo->commitPending());
+    EXPECT_EQ(messages, 1);
+    EXPECT_EQ(ds->field("NAME").asString(), QStringLiteral("Анна"));
 }
 
 TEST_F(DataControlsTest, ReadOnlyBlocksTypingAndChoosingOfEveryKind)
