@@ -564,6 +564,31 @@ void DataGrid::showFindDialog()
     find_->textEdit()->setFocus();
 }
 
+QString DataGrid::shownText(int datasetRow, int position, const QString& text) const
+{
+    const GridColumn& col = column(position);
+    if (!col.onGetCellParams && !onGetCellParams)
+        return text;
+    CellParams cp;
+    cp.grid = this;
+    cp.row = datasetRow;
+    cp.column = position;
+    cp.text = text;
+    cp.font = font();
+    cp.alignment = model_->alignment(position);
+    cp.background = palette().color(QPalette::Base);
+    cp.foreground = palette().color(QPalette::Text);
+    try {
+        if (col.onGetCellParams)
+            col.onGetCellParams(cp);
+        if (onGetCellParams)
+            onGetCellParams(cp);
+    } catch (...) {
+        return text; // as painting does: the hooks' failure leaves the stored text
+    }
+    return cp.text;
+}
+
 ExportTable DataGrid::exportTable() const
 {
     ExportTable t;
@@ -588,8 +613,11 @@ ExportTable DataGrid::exportTable() const
             if (col.kind == ColumnKind::CheckBox) {
                 cell.text = f >= 0 ? ds->rowDisplayText(r, f) : QString();
             } else {
-                cell.text = cellText(r, c);
-                if (col.kind == ColumnKind::Text && f >= 0 && numericType(ds->field(f).type())) {
+                // What the grid shows: a cell hook may show a text of its own (a
+                // name for a code that the column's list does not offer).
+                const QString stored = cellText(r, c);
+                cell.text = shownText(r, c, stored);
+                if (cell.text == stored && col.kind == ColumnKind::Text && f >= 0 && numericType(ds->field(f).type())) {
                     const QVariant value = ds->rowValue(r, f);
                     if (value.isValid() && !value.isNull()) {
                         cell.isNumber = true;

@@ -96,6 +96,9 @@ public:
     QList<int> rowOrder() const;
     // The text a cell shows, by dataset row.
     QString cellText(int datasetRow, int position) const;
+    // The text a cell is painted with: cellText as the column's and the grid's
+    // onGetCellParams hooks leave it (given text: the cell's own).
+    QString shownText(int datasetRow, int position, const QString& text) const;
     QVariant cellValue(int datasetRow, int position) const;
 
     // Sorting in memory: (position, ascending); empty: the dataset's order.
@@ -127,8 +130,8 @@ public:
                   bool backwards = false);
     void showFindDialog();
 
-    // Export of all rows and visible columns (throws std::runtime_error when the
-    // file cannot be written).
+    // Export of all rows and visible columns, each cell as shown (throws
+    // std::runtime_error when the file cannot be written).
     ExportTable exportTable() const;
     void exportToFile(ExportFormat format, const QString& path) const;
     // Asks for a file (proposedName with the format's extension) through the

@@ -599,6 +599,13 @@ TEST_F(AddedRowsTest, CapacityShowsAStoredUnitOutsideTheChoosableOnesByItsName)
         EXPECT_EQ(params.text, c.shown);
         EXPECT_NE(params.background, RequiredColor); // a unit is there
     }
+    // The grid's own exports write the unit as the grid shows it.
+    const ui::ExportTable table = f->DataGrid->exportTable();
+    const int unitAt = int(table.titles.indexOf(f->DataGrid->column(4).title));
+    ASSERT_GE(unitAt, 0);
+    ASSERT_GE(table.rows.size(), 2);
+    EXPECT_EQ(table.rows[0][unitAt].text, name);
+    EXPECT_EQ(table.rows[1][unitAt].text, chosen);
 }
 
 TEST_F(AddedRowsTest, LicenceDatesAndThePicker)

@@ -174,6 +174,39 @@ TEST_F(GridExportTest, RtfAndHtmlCarryTheTitlesAndTexts)
     EXPECT_FALSE(html.contains(QStringLiteral("FIXED")));
 }
 
+// The exports write what the grid shows: a text the column's or the grid's cell
+// hook shows in place of the stored one (a name for a code the list does not
+// offer) goes out as shown, in every format; the other cells keep their values.
+TEST_F(GridExportTest, EveryFormatWritesTheTextTheGridShows)
+{
+    grid.column(2).onGetCellParams = [](CellParams& p) {
+        if (p.value(QStringLiteral("NUM_ROW")).toString() == QLatin1String("02"))
+            p.text = QStringLiteral("строка «два»");
+    };
+    grid.onGetCellParams = [](CellParams& p) {
+        if (p.column == 3 && p.value(QStringLiteral("POK_VAL")).isNull())
+            p.text = QStringLiteral("нет данных");
+    };
+    const QString xls = dir.file(QStringLiteral("shown.xls"));
+    const QString rtf = dir.file(QStringLiteral("shown.rtf"));
+    const QString html = dir.file(QStringLiteral("shown.html"));
+    grid.exportToFile(ExportFormat::Xls, xls);
+    grid.exportToFile(ExportFormat::Rtf, rtf);
+    grid.exportToFile(ExportFormat::Html, html);
+
+    const Sheet s = readXls(xls);
+    ASSERT_EQ(s.rows, 6u);
+    EXPECT_EQ(s.cells[3], QStringList({"Площадь зданий, кв.м", "01", "1234.5"}));
+    EXPECT_EQ(s.types[3][2], FREEXL_CELL_DOUBLE);
+    EXPECT_EQ(s.cells[4], QStringList({"Число мест «всего»", "строка «два»", "нет данных"}));
+    const QString rtfText = rtfPlainText(readBytes(rtf));
+    const QString htmlText = QString::fromUtf8(readBytes(html));
+    for (const QString& shown : {QStringLiteral("строка «два»"), QStringLiteral("нет данных")}) {
+        EXPECT_TRUE(rtfText.contains(shown)) << shown.toStdString();
+        EXPECT_TRUE(htmlText.contains(shown)) << shown.toStdString();
+    }
+}
+
 TEST_F(GridExportTest, ExportWithDialogWritesNothingWhenCancelled)
 {
     DialogSeam::reset();
