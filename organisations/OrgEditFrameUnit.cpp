@@ -189,6 +189,8 @@ TOrgEditFrame::TOrgEditFrame(QWidget* parent)
     for (ui::DbLookupCombo* c : {OKVEDEdit, OKATOEdit, OKTMOEdit})
         c->addEditButton(pickerHint, QKeySequence(Qt::CTRL | Qt::Key_F), ui::DbLookupCombo::ShortcutScope::Focus);
     OKPOEdit = edit("OKPOEdit", "OKPO_CODE");
+    for (ui::DbLookupCombo* c : {OKVEDEdit, OKATOEdit, OKTMOEdit})
+        c->setFitsLongestChoice(true);
 
     auto nameBox = [&](const char* name) {
         auto* l = new QLabel(this);
@@ -827,11 +829,27 @@ void TOrgEditFrame::FitMaskToValue(ui::DbEdit* edit)
     }
 }
 
+void TOrgEditFrame::FitCodeWidths()
+{
+    // A code cut is a wrong value on screen: each code's box is at least as wide
+    // as the longest value it takes (the mask's positions, or a longer stored value).
+    const auto fit = [](ui::DbEdit* edit, int digits) {
+        QString longest(digits, QLatin1Char('0'));
+        if (edit->QLineEdit::displayText().size() > longest.size())
+            longest = edit->QLineEdit::displayText();
+        edit->setMinimumWidth(ui::LineEditWidthFor(edit, longest));
+    };
+    fit(INNEdit, 12);
+    fit(KPPEdit, 9);
+    fit(OKPOEdit, kOkpoDigits);
+}
+
 void TOrgEditFrame::QueryAfterOpen()
 {
     TBaseFrame::QueryAfterOpen();
     FitMaskToValue(INNEdit);
     FitMaskToValue(KPPEdit);
+    FitCodeWidths();
     SocSystemLookupChange();
     ShowAddresses();
     MarkRequiredFields();

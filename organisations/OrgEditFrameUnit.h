@@ -103,6 +103,8 @@ public:
     void OKTMOEditChange();
     bool OKTMOEditUpdateData(QVariant& key);
     void OKPOEditChange();
+    // The code boxes as wide as their longest values.
+    void FitCodeWidths();
     // Digits only and no more than the number column takes; otherwise a message
     // and the focus stays.
     bool OKPOEditUpdateData(QString& text);

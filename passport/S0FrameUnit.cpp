@@ -14,6 +14,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPair>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -60,9 +61,15 @@ TS0Frame::TS0Frame(QWidget* parent)
     UpdSQL->setGenerator(QStringLiteral("PASSPORT_ID"), QStringLiteral("GEN_PASSPORTS_ID"));
 
     // --- panels and controls ------------------------------------------------------
-    PassportPanel = new QWidget(this);
+    ScrollBox = new QScrollArea(this);
+    ScrollBox->setObjectName(QStringLiteral("ScrollBox"));
+    ScrollBox->setWidgetResizable(true);
+    ScrollBox->setFrameShape(QFrame::NoFrame);
+    auto* content = new QWidget(ScrollBox);
+    content->setObjectName(QStringLiteral("ScrollContent"));
+    PassportPanel = new QWidget(content);
     PassportPanel->setObjectName(QStringLiteral("PassportPanel"));
-    OrgPanel = new QWidget(this);
+    OrgPanel = new QWidget(content);
     OrgPanel->setObjectName(QStringLiteral("OrgPanel"));
 
     PresentYearEdit = new ui::DbSpinEdit(PassportPanel);
@@ -105,9 +112,13 @@ TS0Frame::TS0Frame(QWidget* parent)
     auto* orgLayout = new QVBoxLayout(OrgPanel);
     orgLayout->setContentsMargins(0, 0, 0, 0);
     orgLayout->addWidget(OrgEditFrame);
+    auto* contentLayout = new QVBoxLayout(content);
+    contentLayout->addWidget(PassportPanel);
+    contentLayout->addWidget(OrgPanel, 1);
+    ScrollBox->setWidget(content);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(PassportPanel);
-    layout->addWidget(OrgPanel, 1);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(ScrollBox);
 
     // --- events -------------------------------------------------------------------
     // The six card events re-bound here replace the card's own binding.

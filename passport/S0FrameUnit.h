@@ -9,6 +9,7 @@
 
 #include <QVariant>
 
+class QScrollArea;
 class QLabel;
 class TOrgEditFrame;
 
@@ -23,6 +24,9 @@ class TS0Frame : public TBaseFrame {
 public:
     explicit TS0Frame(QWidget* parent = nullptr);
 
+    // Both panels lie in ScrollBox, which scrolls where the window is too small
+    // to show them whole.
+    QScrollArea* ScrollBox;
     QWidget* PassportPanel;
     QWidget* OrgPanel;
     ui::DbSpinEdit* PresentYearEdit; // 2000 to 3000, with up-down buttons

@@ -16,6 +16,13 @@
 
 namespace ui {
 
+int LineEditWidthFor(const QLineEdit* edit, const QString& text)
+{
+    const QFontMetrics fm(edit->font());
+    return edit->sizeHint().width() - 17 * fm.horizontalAdvance(QLatin1Char('x')) + fm.horizontalAdvance(text);
+}
+
+
 // ---------------------------------------------------------------- masks
 
 QString QtInputMask(const QString& designerMask)

@@ -49,6 +49,10 @@ public:
 // character. Returns Qt's equivalent ("000000000; ").
 QString QtInputMask(const QString& designerMask);
 
+// The width a line edit needs to show text whole, with its frame, margins and
+// buttons: its size hint, which the toolkit makes for 17 "x", made for text.
+int LineEditWidthFor(const QLineEdit* edit, const QString& text);
+
 // Links a control to a field: the dataset's signals, the field, starting a row.
 class FieldLink {
 public:

@@ -19,6 +19,8 @@
 #include <QToolButton>
 #include <QTreeView>
 
+#include <algorithm>
+
 namespace ui {
 
 namespace {
@@ -232,7 +234,33 @@ void DbLookupCombo::reload()
         const QSignalBlocker block(combo_);
         FillDropDown(combo_, list_ && list_->active() ? list_ : nullptr, listKey_, listText_, columns_, sortable_);
     }
+    if (fitsLongestChoice_)
+        fitLongestChoice();
     display();
+}
+
+void DbLookupCombo::setFitsLongestChoice(bool value)
+{
+    fitsLongestChoice_ = value;
+    if (value)
+        fitLongestChoice();
+    else
+        combo_->setMinimumWidth(0);
+}
+
+void DbLookupCombo::fitLongestChoice()
+{
+    const QFontMetrics fm(combo_->font());
+    int text = 0;
+    for (int i = 0; i < combo_->count(); ++i)
+        text = std::max(text, fm.horizontalAdvance(combo_->itemText(i)));
+    // The box around a text of that width, as the style draws it (a little air
+    // beside the text, as the box's own size hint leaves).
+    QStyleOptionComboBox opt;
+    opt.initFrom(combo_);
+    opt.editable = combo_->isEditable();
+    const QSize contents(text + fm.horizontalAdvance(QLatin1Char(' ')), fm.height());
+    combo_->setMinimumWidth(combo_->style()->sizeFromContents(QStyle::CT_ComboBox, &opt, contents, combo_).width());
 }
 
 void DbLookupCombo::setColumnsSortable(bool value)

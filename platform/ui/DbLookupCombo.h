@@ -95,6 +95,10 @@ public:
 
     QComboBox* comboBox() const { return combo_; }
 
+    // The box is kept at least as wide as its longest choice needs (recomputed
+    // whenever the list is loaded), so that no value it shows is cut: for codes.
+    void setFitsLongestChoice(bool value);
+
     // Runs before a chosen key is stored in the field; false (or db::SilentAbort) refuses it.
     std::function<bool(QVariant& key)> updateData;
 
@@ -113,6 +117,7 @@ protected:
 
 private:
     void reload();
+    void fitLongestChoice();
     // The box's text area in the input background (see changeEvent).
     void followInputColour();
     void display();
@@ -133,6 +138,7 @@ private:
     bool readOnly_ = false;
     bool sortable_ = false;
     bool dropDownOnTyping_ = false;
+    bool fitsLongestChoice_ = false;
 };
 
 } // namespace ui

@@ -9,6 +9,11 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyleOptionComboBox>
+#include <QTabWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -280,4 +285,99 @@ TEST_F(TitleSectionTest, LeavingTheSectionSavesAndShowsARefusal)
     EXPECT_EQ(rows(QStringLiteral("select PRESENT_YEAR from PASSPORTS where PASSPORT_ID = %1").arg(passport)),
               QStringList{QStringLiteral("2015")});
     title.reset();
+}
+
+namespace {
+
+// The width a line edit needs to show text whole: its size hint is made for 17
+// "x" (the toolkit's rule), with its frame, margins and side buttons around.
+int WidthToShow(const QLineEdit* edit, const QString& text)
+{
+    const QFontMetrics fm(edit->font());
+    return edit->sizeHint().width() - 17 * fm.horizontalAdvance(QLatin1Char('x')) + fm.horizontalAdvance(text);
+}
+
+// Whether a look-up box shows its text whole in its text field.
+bool ShowsWhole(const ui::DbLookupCombo* box)
+{
+    const QComboBox* c = box->comboBox();
+    if (c->lineEdit())
+        return c->lineEdit()->width() >= WidthToShow(c->lineEdit(), c->currentText());
+    QStyleOptionComboBox opt;
+    opt.initFrom(c);
+    opt.editable = c->isEditable();
+    opt.currentText = c->currentText();
+    const QRect field = c->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, c);
+    return QFontMetrics(c->font()).horizontalAdvance(c->currentText()) <= field.width() - 2;
+}
+
+} // namespace
+
+// At the smallest size of the passport window (820 x 545) the title tab shows
+// every code with all its digits, the address text beside its buttons and the
+// names under the codes whole: what does not fit the window scrolls.
+TEST_F(TitleSectionTest, AtTheSmallestSizeNothingIsCut)
+{
+    exec(QStringLiteral("insert into ADDRESS (ADDRESS_ID, ADDRESS_ADDRESS) values (9001, '%1')")
+             .arg(QStringLiteral("Верхнеградская область, город Верхнеград, улица Первой Пятилетки, дом 125, корпус 4")));
+    const int passport = addPassportOf(2013);
+    const QString okved = rows(QStringLiteral("select first 1 ID from TBL_OKVED order by char_length(CODE) desc")).value(0);
+    exec(QStringLiteral("update ORG set OKPO_CODE = 12345678, KPP = 770701001, J_ADDRESS_ID = 9001, OKVED_ID = %1, "
+                        "ORG_NAME = '%2' where ORG_ID = %3")
+             .arg(okved.isEmpty() ? QStringLiteral("null") : okved,
+                  QStringLiteral("Государственное бюджетное учреждение здравоохранения Верхнеградской области "
+                                 "«Областная клиническая больница имени первого главного врача»"))
+             .arg(OrgId));
+    // The room the title tab has in the passport window at its smallest size:
+    // the window's size less what the window puts around the tab (measured on
+    // the window as the screen lets it be).
+    QSize room;
+    {
+        auto form = openEditor(passport);
+        form->show();
+        form->PassportEditFrame->PassportSectionPageControl->setCurrentIndex(0);
+        QApplication::processEvents();
+        auto* inForm = form->findChild<TS0Frame*>();
+        ASSERT_NE(inForm, nullptr);
+        room = QSize(820, 545) - (form->size() - inForm->size());
+    }
+    ASSERT_GT(room.width(), 600);
+    ASSERT_GT(room.height(), 300);
+    TS0Frame* t = openTitle(passport, true);
+    t->resize(room);
+    QApplication::processEvents();
+    TOrgEditFrame* card = t->OrgEditFrame;
+
+    // Every code shows all its digits.
+    EXPECT_EQ(card->OKPOEdit->text().trimmed(), QStringLiteral("12345678"));
+    for (ui::DbEdit* e : {card->OKPOEdit, card->INNEdit, card->KPPEdit}) {
+        SCOPED_TRACE(e->objectName().toStdString());
+        EXPECT_GE(e->width(), WidthToShow(e, e->QLineEdit::displayText()));
+    }
+    for (ui::DbLookupCombo* box : {card->OKVEDEdit, card->OKATOEdit, card->OKTMOEdit}) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        EXPECT_FALSE(box->comboBox()->currentText().isEmpty());
+        EXPECT_TRUE(ShowsWhole(box)) << box->comboBox()->currentText().toStdString() << " in " << box->width();
+    }
+    // The address text has its room beside its three buttons.
+    EXPECT_GE(card->JAddressEdit->width(), WidthToShow(card->JAddressEdit, QStringLiteral("Верхнеградская")));
+    // The names under the codes are whole: each label is as high as its text needs.
+    for (QLabel* name : {card->StaticText30, card->StaticText31, card->StaticText32, card->StaticText33,
+                         card->StaticText34, card->StaticText35}) {
+        SCOPED_TRACE(name->objectName().toStdString());
+        EXPECT_GE(name->height(), name->heightForWidth(name->width()));
+    }
+    // No control of the card lies over another.
+    QList<QWidget*> controls;
+    for (QWidget* w : card->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (w->isVisible() && !w->isWindow())
+            controls << w;
+    for (int i = 0; i < controls.size(); ++i)
+        for (int j = i + 1; j < controls.size(); ++j)
+            EXPECT_FALSE(controls[i]->geometry().intersects(controls[j]->geometry()))
+                << controls[i]->objectName().toStdString() << " / " << controls[j]->objectName().toStdString();
+    // What the window cannot show scrolls into view.
+    auto* scroll = t->findChild<QScrollArea*>(QStringLiteral("ScrollBox"));
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
 }
