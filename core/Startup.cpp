@@ -1,6 +1,7 @@
 #include "Startup.h"
 
 #include "DataUnit.h"
+#include "ExitSignals.h"
 #include "LoginFormUnit.h"
 #include "LogoFormUnit.h"
 #include "MainFormFactory.h"
@@ -8,12 +9,14 @@
 
 #include "platform/ui/Dialogs.h"
 
+#include <QDialog>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QPointer>
 #include <QTimer>
 #include <QTranslator>
 
+#include <csignal>
 #include <memory>
 
 QApplication* App = nullptr;
@@ -70,6 +73,43 @@ auto CreateGuarded(const F& factory) -> decltype(factory())
     return created;
 }
 
+// A signal ends the run as "Выход" does, without a question: the modal windows
+// close as their Cancel closes them (an open passport drops its unsaved edits),
+// then the main window; the loop returns and the shutdown frees the modules,
+// the data module closing the connection.
+QPointer<QWidget> RunningMainForm;
+bool EndRequested = false;
+
+void EndRunOnSignal(int signo)
+{
+    if (EndRequested)
+        return;
+    EndRequested = true;
+    const QString name = signo == SIGTERM ? QStringLiteral("SIGTERM")
+        : signo == SIGINT                 ? QStringLiteral("SIGINT")
+        : signo == SIGHUP                 ? QStringLiteral("SIGHUP")
+                                          : QString::number(signo);
+    WriteLog(QStringLiteral("Завершение работы по сигналу %1").arg(name));
+    ui::AskNothingMore();
+    // The innermost modal window first; one that keeps itself open after its
+    // Cancel (a refused value is told once) is asked again, then hidden.
+    for (int guard = 0; guard < 64; ++guard) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal)
+            break;
+        if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+            for (int attempt = 0; attempt < 2 && dialog->isVisible(); ++attempt)
+                ui::Guard([dialog] { dialog->done(ui::mrCancel); });
+        }
+        if (modal->isVisible())
+            modal->hide();
+    }
+    if (QWidget* main = RunningMainForm)
+        ui::Guard([main] { main->close(); });
+    // Whatever stayed open, the loops end.
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::quit(); });
+}
+
 } // namespace
 
 QObject* CreateDataModule()
@@ -97,6 +137,7 @@ int RunStartup(const StartupModules& modules)
     // The run ends when the main window closes, not when some window happens to be the last one.
     QGuiApplication::setQuitOnLastWindowClosed(false);
 
+    TakeExitSignals(EndRunOnSignal);
     LogoForm = new TLogoForm;
     LogoForm->ShowAndPaint();
     auto freeSplash = [] {
@@ -130,13 +171,17 @@ int RunStartup(const StartupModules& modules)
     // Guarded pointers: a module freed during the run is not freed again.
     QPointer<QObject> appUpdate = CreateGuarded(modules.CreateAppUpdate);
     QPointer<QObject> data = CreateGuarded(modules.CreateData);
+    // The database client took the signals for itself when it attached: taken back.
+    TakeExitSignals(EndRunOnSignal);
     QPointer<QWidget> mainForm = CreateGuarded(modules.CreateMainForm);
     QPointer<QObject> reportData = CreateGuarded(modules.CreateReportData);
     App = qApp;
 
     WaitForSplash();
     int exitCode = 0;
-    if (mainForm) {
+    // A signal that came during the start-up ends the run before the loop.
+    if (mainForm && !EndRequested) {
+        RunningMainForm = mainForm;
         SetAppMainForm(mainForm);
         MainFormWatch watch;
         mainForm->installEventFilter(&watch);
@@ -145,6 +190,7 @@ int RunStartup(const StartupModules& modules)
         exitCode = QCoreApplication::exec();
         if (mainForm)
             mainForm->removeEventFilter(&watch);
+        RunningMainForm = nullptr;
     }
 
     // Shutdown: the modules in reverse order of creation, then the splash.

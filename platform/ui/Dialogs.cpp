@@ -30,6 +30,7 @@ struct Seam {
     DialogSeam::ModalDriver modal;
     DialogSeam::LaunchAnswerer launch;
     QList<DialogRequest> history;
+    bool quiet = false; // the program is ending: nothing more is shown
 };
 
 Seam& seam()
@@ -134,7 +135,7 @@ QString askFile(RequestKind kind, QWidget* parent, const QString& caption, const
     remember(r);
     if (seam().file)
         return seam().file(r);
-    if (DialogSeam::active())
+    if (DialogSeam::active() || seam().quiet)
         return {};
     switch (kind) {
     case RequestKind::OpenFile: return QFileDialog::getOpenFileName(parent, caption, start, qtFilter(filter));
@@ -159,7 +160,7 @@ int MessageBox(QWidget* parent, const QString& text, const QString& caption, Msg
     remember(r);
     if (seam().message)
         return seam().message(r);
-    if (DialogSeam::active())
+    if (DialogSeam::active() || seam().quiet)
         return cautiousAnswer(buttons);
     return showRealMessage(parent, r);
 }
@@ -232,6 +233,8 @@ bool OpenUrl(const QUrl& url)
     remember(r);
     if (seam().launch)
         return seam().launch(r);
+    if (seam().quiet)
+        return false;
     if (DialogSeam::active())
         return true;
     if (url.isLocalFile() && DesktopHandlerOf(url.toLocalFile()).isEmpty())
@@ -248,6 +251,8 @@ bool StartProgram(const QString& program, const QStringList& arguments)
     remember(r);
     if (seam().launch)
         return seam().launch(r);
+    if (seam().quiet)
+        return false;
     if (DialogSeam::active())
         return true;
     return QProcess::startDetached(program, arguments);
@@ -269,7 +274,7 @@ int ExecModal(QDialog* dialog)
         dialog->hide();
         return result;
     }
-    if (DialogSeam::active())
+    if (DialogSeam::active() || seam().quiet)
         return mrCancel;
     const int result = dialog->exec();
     return result == mrNone ? int(mrCancel) : result;
@@ -379,6 +384,11 @@ void DialogSeam::reset()
     seam().modal = nullptr;
     seam().launch = nullptr;
     seam().history.clear();
+}
+
+void AskNothingMore()
+{
+    seam().quiet = true;
 }
 
 bool DialogSeam::active()

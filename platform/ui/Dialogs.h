@@ -109,6 +109,12 @@ bool StartProgram(const QString& program, const QStringList& arguments);
 // result instead of a person.
 int ExecModal(QDialog* dialog);
 
+// The program is ending: from here on nothing is shown or started. Every message
+// and question gets the cautious answer (OK for an OK box, Cancel when offered, No
+// for Yes/No), file dialogs are cancelled, modal windows end with mrCancel and
+// outside programs are not started. Not undone for the rest of the run.
+void AskNothingMore();
+
 // The modal result of a window, as the platform's forms keep it (0 none). While
 // a ModalButton's click runs, setting it decides how the window ends once the
 // click's handlers return (0 keeps it open); at any other time a non-zero value

@@ -1,0 +1,149 @@
+// The program told to end by a signal (SIGTERM as a desktop session sends it at
+// logout, SIGINT, SIGHUP) ends as "Выход" ends it: run as a process of its own on
+// a runtime folder of the test's own, it exits with status 0, says in its log why
+// it ended, nothing reports a shut-down connection, and the database file is
+// free at once for another process, with its rows as they were.
+#include "tests/core/DataModuleFixture.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <csignal>
+
+namespace {
+
+class ExitSignalTest : public DataModuleFixture {
+protected:
+    void SetUp() override
+    {
+        DataModuleFixture::SetUp();
+        rt = dir.file(QStringLiteral("runtime"));
+        for (const char* sub : {"data", "log", "docs"})
+            ASSERT_TRUE(QDir().mkpath(rt + QLatin1Char('/') + QLatin1String(sub)));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(TESSARO_SOURCE_DIR "/db/Tessaro.ini"), rt + QStringLiteral("/Tessaro.ini")));
+        dbPath = testing_support::copyTemplateDatabase(rt + QStringLiteral("/data"));
+        // The dictionaries as the template database stores them: nothing to load.
+        QFile dict(rt + QStringLiteral("/data/DictPack.xml"));
+        ASSERT_TRUE(dict.open(QIODevice::WriteOnly));
+        dict.write(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<DictionaryPack schemaVersion=\"%1\"><Dicts/></DictionaryPack>")
+                       .arg(kStoredVersion)
+                       .toUtf8());
+    }
+
+    // The program copied into the runtime folder (its own folder counts) and started there.
+    void start(QProcess& p, const QString& program, const QStringList& args = {})
+    {
+        const QString copy = rt + QLatin1Char('/') + QFileInfo(program).fileName();
+        QFile::remove(copy);
+        ASSERT_TRUE(QFile::copy(program, copy));
+        QFile::setPermissions(copy, QFile::permissions(program));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(rt);
+        p.start(copy, args);
+        ASSERT_TRUE(p.waitForStarted(60000));
+    }
+
+    // Whether the process holds the database file open (it is attached).
+    bool holdsDatabase(qint64 pid) const
+    {
+        const QString target = QFileInfo(dbPath).canonicalFilePath();
+        const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+        for (const QFileInfo& fd : fds.entryInfoList(QDir::Files | QDir::System | QDir::NoDotAndDotDot))
+            if (fd.symLinkTarget() == target)
+                return true;
+        return false;
+    }
+
+    QString logText() const
+    {
+        QString all;
+        QDirIterator it(rt, {QStringLiteral("*.log")}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile f(it.next());
+            if (f.open(QIODevice::ReadOnly))
+                all += text::fromCp1251(f.readAll());
+        }
+        return all;
+    }
+
+    // Sends the signal, waits for the end (a generous limit only against a hang)
+    // and checks what the end left.
+    void signalAndCheck(QProcess& p, int signo, const char* name)
+    {
+        ASSERT_EQ(::kill(pid_t(p.processId()), signo), 0);
+        const bool ended = p.waitForFinished(120000);
+        if (!ended) {
+            p.kill();
+            p.waitForFinished(10000);
+        }
+        ASSERT_TRUE(ended) << "still running after the signal";
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 0);
+        const QString errors = QString::fromLocal8Bit(p.readAllStandardError());
+        EXPECT_FALSE(errors.contains(QStringLiteral("connection shutdown"), Qt::CaseInsensitive)) << errors.toStdString();
+        EXPECT_TRUE(logText().contains(QStringLiteral("Завершение работы по сигналу %1").arg(QLatin1String(name))))
+            << logText().toStdString();
+        // Another process opens the database at once, and finds the rows as they were.
+        EXPECT_EQ(rows(QStringLiteral("select count(*) from PASSPORTS")).value(0), QString::number(passports));
+    }
+
+    QString rt;
+    int passports = 0;
+};
+
+TEST_F(ExitSignalTest, EachSignalEndsTheProgramCleanly)
+{
+    const struct {
+        int signo;
+        const char* name;
+    } signals_[] = {{SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"}, {SIGHUP, "SIGHUP"}};
+    passports = rows(QStringLiteral("select count(*) from PASSPORTS")).value(0).toInt();
+    for (const auto& s : signals_) {
+        SCOPED_TRACE(s.name);
+        QFile::remove(rt + QStringLiteral("/log/Tessaro.log"));
+        QProcess p;
+        start(p, QStringLiteral(TESSARO_PROGRAM));
+        // Attached: the signal comes while the program starts up or runs.
+        bool attached = false;
+        for (int i = 0; i < 6000 && !attached && p.state() == QProcess::Running; ++i) {
+            attached = holdsDatabase(p.processId());
+            if (!attached)
+                p.waitForFinished(20);
+        }
+        if (!attached) {
+            p.kill();
+            p.waitForFinished(10000);
+        }
+        ASSERT_TRUE(attached) << QString::fromLocal8Bit(p.readAllStandardError()).toStdString();
+        signalAndCheck(p, s.signo, s.name);
+    }
+}
+
+TEST_F(ExitSignalTest, APassportWindowOpenIsClosedAndTheProgramEnds)
+{
+    exec(QStringLiteral("insert into ORG (ORG_ID, ORG_NAME, SCHEMA_ID, SOC_SYSTEM_ID) values (901, 'Организация', 1, 1)"));
+    exec(QStringLiteral("insert into PASSPORTS (PASSPORT_ID, ORG_ID, PRESENT_YEAR, PRESENT_DATE, SCHEMA_ID, "
+                        "REG_PASP_HOLDER_ID) values (901, 901, 2013, '01.03.2013', 1, 3)"));
+    passports = rows(QStringLiteral("select count(*) from PASSPORTS")).value(0).toInt();
+    QProcess p;
+    start(p, QStringLiteral(TESSARO_WITH_PASSPORT), {QStringLiteral("901")});
+    QByteArray out;
+    for (int i = 0; i < 600 && !out.contains("opened") && p.state() == QProcess::Running; ++i) {
+        p.waitForReadyRead(200);
+        out += p.readAllStandardOutput();
+    }
+    if (!out.contains("opened")) {
+        p.kill();
+        p.waitForFinished(10000);
+    }
+    ASSERT_TRUE(out.contains("opened")) << QString::fromLocal8Bit(p.readAllStandardError()).toStdString();
+    signalAndCheck(p, SIGTERM, "SIGTERM");
+    EXPECT_EQ(rows(QStringLiteral("select ORG_ID from PASSPORTS where PASSPORT_ID = 901")).value(0), QStringLiteral("901"));
+}
+
+} // namespace
