@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -102,6 +103,32 @@ TEST(UserManual, TheLayoutWritesAWord97ManualThatTheOfficeReadsBackWithEveryChap
     EXPECT_EQ(again.exitCode, 0) << again.errors.toStdString();
     EXPECT_FALSE(again.errors.contains(QStringLiteral("manual"))) << again.errors.toStdString();
     EXPECT_EQ(QFileInfo(manual).lastModified(), written);
+}
+
+// The manual's chapter on the start and the login says what the login window
+// does now: a wrong name or password and a disconnected database keep the window,
+// and so does any refusal of the server, whose own message is shown; only a
+// failure without the server's word ends the program.
+TEST(UserManual, TheLoginChapterSaysWhatTheLoginWindowDoes)
+{
+    QString page = QString::fromUtf8(readAll(QStringLiteral(TESSARO_SOURCE_DIR "/docs/manual/Руководство_пользователя.html")));
+    ASSERT_FALSE(page.isEmpty());
+    const qsizetype from = page.indexOf(QStringLiteral("<h2>2."));
+    const qsizetype to = page.indexOf(QStringLiteral("<h2>3."));
+    ASSERT_GE(from, 0);
+    ASSERT_GT(to, from);
+    QString chapter = page.mid(from, to - from);
+    chapter.replace(QStringLiteral("&laquo;"), QStringLiteral("«")).replace(QStringLiteral("&raquo;"), QStringLiteral("»"));
+    chapter.remove(QRegularExpression(QStringLiteral("<[^>]*>")));
+    chapter = chapter.simplified();
+    for (const char* said : {"в его заголовке появляется «Неправильное имя пользователя/пароль!»",
+                             "«База данных отключена от сервера!», и окно входа остается открытым",
+                             "окно входа тоже остается открытым: программа показывает сообщение сервера",
+                             "Каждая ошибка входа записывается в журнал",
+                             "Кнопка «Отмена» (Esc) завершает работу программы"})
+        EXPECT_TRUE(chapter.contains(QString::fromUtf8(said))) << said;
+    // What the window no longer does: end the program on any other error of the connection.
+    EXPECT_FALSE(chapter.contains(QStringLiteral("При любой другой ошибке подключения")));
 }
 
 } // namespace
