@@ -242,8 +242,8 @@ QStringList wordsOf(const QString& text)
 // How the lines of a PDF's text break its words: every word at a line's end that
 // is not one of the known words must be the first part of a known word broken at
 // a hyphenation point, ending in "-", with the rest on the next line. Returns the
-// faults and counts the hyphenated breaks.
-QStringList wordBreakFaults(const QString& text, const QSet<QString>& known, const RussianHyphenation& hyph, int* hyphenated)
+// faults.
+QStringList wordBreakFaults(const QString& text, const QSet<QString>& known, const RussianHyphenation& hyph)
 {
     QStringList faults;
     const QStringList lines = text.split(QLatin1Char('\n'));
@@ -259,10 +259,8 @@ QStringList wordBreakFaults(const QString& text, const QSet<QString>& known, con
                 const QString head = w.chopped(1);
                 const QString rest = wordsOf(lines[i + 1]).value(0);
                 const QString joined = head + rest;
-                if (known.contains(joined) && hyph.allows(joined, int(head.size()))) {
-                    ++*hyphenated;
+                if (known.contains(joined) && hyph.allows(joined, int(head.size())))
                     continue;
-                }
                 if (known.contains(head + QLatin1Char('-') + rest)) // a word with its own hyphen
                     continue;
                 faults << QStringLiteral("\"%1\" + \"%2\"").arg(w, rest);
@@ -396,7 +394,7 @@ TEST(ReportTemplateFiles, NoSoftHyphensAndEveryCellHyphenatesInRussian)
         // The titles are found as they are written.
         bool title = false;
         for (const Template::Cell& c : t.cells)
-            title = title || c.text == QLatin1String("Наименование показателя");
+            title = title || c.text == QStringLiteral("Наименование показателя");
         EXPECT_TRUE(title);
         QSet<QString> styles{QStringLiteral("Default")};
         for (const Template::Cell& c : t.cells)
@@ -445,7 +443,7 @@ TEST_F(ReportTemplatesTest, ANarrowColumnTitleIsHyphenatedAtRussianHyphenationPo
         calc.Close();
     }
     QStringList lines = pdfText(pdf).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    lines.removeIf([](const QString& l) { return !l.contains(QRegularExpression(QStringLiteral("[а-яА-Я]"))) || l.startsWith(QLatin1String("Страница")); });
+    lines.removeIf([](const QString& l) { return !l.contains(QRegularExpression(QStringLiteral("[а-яА-Я]"))) || l.startsWith(QStringLiteral("Страница")); });
     ASSERT_GE(lines.size(), 2) << lines.join(QLatin1Char('|')).toStdString();
     // Read back: lines ending in "-" join their word, the others a blank.
     QString joined;
@@ -475,7 +473,6 @@ TEST_F(ReportTemplatesTest, FilledWorkbooksAndPdfsHoldNoSoftHyphensAndBreakWords
     const RussianHyphenation hyph;
     ASSERT_TRUE(hyph.loaded()) << "the Russian hyphenation patterns are not installed";
     const ReportProducerFor producerFor = ReportDataProducer();
-    int hyphenated = 0;
     for (int branch = 1; branch <= 7; ++branch) {
         SCOPED_TRACE(branch);
         const int p = newPassport(branch);
@@ -491,20 +488,21 @@ TEST_F(ReportTemplatesTest, FilledWorkbooksAndPdfsHoldNoSoftHyphensAndBreakWords
         bool title = false;
         for (const QString& s : sheets) {
             EXPECT_FALSE(s.contains(kSoftHyphen)) << s.toStdString();
-            title = title || s.contains(QLatin1String("\"Наименование показателя\""));
+            title = title || s.contains(QStringLiteral("\"Наименование показателя\""));
         }
         EXPECT_TRUE(title);
 
         const QString text = pdfText(pdf);
         ASSERT_FALSE(text.isEmpty());
         EXPECT_FALSE(text.contains(kSoftHyphen));
-        EXPECT_TRUE(text.contains(QLatin1String("Наименование показателя")));
-        // The known words: those of the filled workbook's cells and of the page footer.
+        EXPECT_TRUE(text.contains(QStringLiteral("Наименование показателя")));
+        // The known words: those of the filled workbook's cells (as they read, without
+        // any break marks) and of the page footer.
         QSet<QString> known{QStringLiteral("Страница"), QStringLiteral("из")};
         for (const Template::Cell& c : readTemplate(fods).cells)
-            for (const QString& w : wordsOf(c.text))
+            for (const QString& w : wordsOf(QString(c.text).remove(kSoftHyphen)))
                 known << w;
-        const QStringList faults = wordBreakFaults(text, known, hyph, &hyphenated);
+        const QStringList faults = wordBreakFaults(text, known, hyph);
         EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
     }
 }
