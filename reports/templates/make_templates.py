@@ -6,8 +6,11 @@ with its legal and actual addresses, and one sheet per section of the branch: th
 section's caption and column titles (repeated at the top of every printed page)
 and a one-row band "__DATASET__" that the report fills with one row per record.
 Every sheet is printed on landscape pages scaled to the page width, so no column
-is ever printed apart from its row's number and name. Money and measures print
-with two decimals and digit grouping, counts as whole numbers, codes as text.
+is ever printed apart from its row's number and name. A number column prints with
+the decimals its database column holds (db/sections.sql) and digit grouping, so no
+value is ever printed rounded; dates print as dates, codes and the rest as text.
+Every cell is Russian text that the office hyphenates by the language's rules; the
+titles hold no soft hyphens, so they are found and copied as they are written.
 Run it again after changing the layout; the .fods files are what the program
 ships."""
 import os
@@ -102,6 +105,7 @@ SCHEMA = os.path.join(HERE, "..", "..", "db", "sections.sql")
 
 
 def read_columns(path):
+    """{table: {column: (kind, scale)}}: kind "number" (scale = its decimals), "date" or "text"."""
     tables, table = {}, None
     with open(path, encoding="utf-8") as f:
         for line in f:
@@ -149,6 +153,20 @@ NS = ('xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" '
       'xmlns:loext="urn:org:documentfoundation:names:experimental:office:xmlns:loext:1.0"')
 
 BORDER = 'fo:border="0.06pt solid #000000"'
+
+
+def number_styles():
+    """A number format and a cell style "ceNumber<d>" for each scale d of the schema."""
+    scales = sorted({scale for table in COLUMNS.values() for kind, scale in table.values() if kind == "number"})
+    return "".join(
+        '<number:number-style style:name="N%(d)d" number:language="ru" number:country="RU"><number:number '
+        'number:decimal-places="%(d)d" number:min-decimal-places="%(d)d" number:min-integer-digits="1" '
+        'number:grouping="true"/></number:number-style>\n'
+        '<style:style style:name="ceNumber%(d)d" style:family="table-cell" style:parent-style-name="Default" '
+        'style:data-style-name="N%(d)d"><style:table-cell-properties %(b)s style:vertical-align="top"/>'
+        '<style:paragraph-properties fo:text-align="end"/></style:style>\n' % {"d": d, "b": BORDER} for d in scales)
+
+
 STYLES_HEAD = """<office:font-face-decls><style:font-face style:name="Liberation Sans" svg:font-family="&apos;Liberation Sans&apos;" xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0" style:font-family-generic="swiss"/></office:font-face-decls>
 <office:styles>
 <style:style style:name="Default" style:family="table-cell"><style:text-properties style:font-name="Liberation Sans" fo:font-size="9pt" fo:language="ru" fo:country="RU" fo:hyphenate="true"/></style:style>
@@ -168,13 +186,7 @@ STYLES_HEAD = """<office:font-face-decls><style:font-face style:name="Liberation
 <style:style style:name="ceData" style:family="table-cell" style:parent-style-name="Default" style:data-style-name="NT"><style:table-cell-properties fo:wrap-option="wrap" %(b)s style:vertical-align="top"/></style:style>
 <style:style style:name="ceDate" style:family="table-cell" style:parent-style-name="Default" style:data-style-name="N37"><style:table-cell-properties %(b)s style:vertical-align="top"/></style:style>
 <style:page-layout style:name="pm1"><style:page-layout-properties fo:page-width="29.7cm" fo:page-height="21cm" style:print-orientation="landscape" fo:margin-top="1cm" fo:margin-bottom="0.8cm" fo:margin-left="1cm" fo:margin-right="1cm" style:print-page-order="ttb" style:scale-to-X="1" style:scale-to-Y="0"/></style:page-layout>
-""" % {"b": BORDER, "numbers": "".join(
-    '<number:number-style style:name="N%(d)d" number:language="ru" number:country="RU"><number:number '
-    'number:decimal-places="%(d)d" number:min-decimal-places="%(d)d" number:min-integer-digits="1" '
-    'number:grouping="true"/></number:number-style>\n'
-    '<style:style style:name="ceNumber%(d)d" style:family="table-cell" style:parent-style-name="Default" '
-    'style:data-style-name="N%(d)d"><style:table-cell-properties %(b)s style:vertical-align="top"/>'
-    '<style:paragraph-properties fo:text-align="end"/></style:style>\n' % {"d": d, "b": BORDER} for d in sorted({s for t in COLUMNS.values() for k, s in t.values() if k == "number"}))}
+""" % {"b": BORDER, "numbers": number_styles()}
 STYLES_TAIL = """</office:automatic-styles>
 <office:master-styles><style:master-page style:name="Default" style:page-layout-name="pm1"><style:header style:display="false"/><style:footer><style:region-right><text:p>Страница <text:page-number>1</text:page-number> из <text:page-count>1</text:page-count></text:p></style:region-right></style:footer></style:master-page></office:master-styles>
 """
