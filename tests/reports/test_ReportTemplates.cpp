@@ -466,8 +466,8 @@ TEST_F(ReportTemplatesTest, ANarrowColumnTitleIsHyphenatedAtRussianHyphenationPo
 
 // A passport of each branch as XLS and PDF: no soft hyphen in any cell of any
 // sheet of the workbook, nor in the PDF's text; the titles are found as written,
-// and every word the PDF breaks across lines is broken at a Russian hyphenation
-// point with its hyphen.
+// every word the PDF breaks across lines is broken at a Russian hyphenation point
+// with its hyphen, and the workbook as the office shows it breaks no word.
 TEST_F(ReportTemplatesTest, FilledWorkbooksAndPdfsHoldNoSoftHyphensAndBreakWordsOnlyWhereRussianDoes)
 {
     const RussianHyphenation hyph;
@@ -504,5 +504,21 @@ TEST_F(ReportTemplatesTest, FilledWorkbooksAndPdfsHoldNoSoftHyphensAndBreakWords
                 known << w;
         const QStringList faults = wordBreakFaults(text, known, hyph);
         EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+
+        // The XLS workbook keeps neither the hyphenation nor the language of its cells;
+        // the office shows it with every title's words whole, its columns being wide
+        // enough for them.
+        const QString shown = dir.file(QStringLiteral("Показ %1.pdf").arg(branch));
+        {
+            TOOCalc calc;
+            calc.Connect(true);
+            calc.Open(xls, TOpenOffice::Hidden | TOpenOffice::ReadOnly, 0);
+            calc.ExportToPdf(shown);
+            calc.Close();
+        }
+        const QString shownText = pdfText(shown);
+        ASSERT_FALSE(shownText.isEmpty());
+        const QStringList shownFaults = wordBreakFaults(shownText, known, hyph);
+        EXPECT_TRUE(shownFaults.isEmpty()) << shownFaults.join(QLatin1Char('\n')).toStdString();
     }
 }
