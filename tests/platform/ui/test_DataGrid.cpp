@@ -210,7 +210,13 @@ TEST_F(DataGridTest, TypingInTheEditorAndTabStoresThroughTheDatasetAndMovesOn)
     key(edit, Qt::Key_Tab);
     EXPECT_EQ(name(1), QStringLiteral("Второй")); // refused: the old value stays
     EXPECT_EQ(hookRow, 1);
-    EXPECT_EQ(current(), qMakePair(1, int(Check)));
+    // ... and the text stays in its editor, in its cell, to be corrected; Esc drops it.
+    EXPECT_EQ(current(), qMakePair(1, int(Name)));
+    ASSERT_TRUE(grid->editing());
+    EXPECT_EQ(edit->text(), QStringLiteral("плохо"));
+    key(edit, Qt::Key_Escape);
+    EXPECT_FALSE(grid->editing());
+    EXPECT_EQ(name(1), QStringLiteral("Второй"));
 
     setCurrent(1, Name);
     grid->editCurrentCell();
