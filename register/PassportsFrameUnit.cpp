@@ -1,5 +1,8 @@
 #include "PassportsFrameUnit.h"
 
+#include "core/ServerLoss.h"
+#include "platform/ui/ListMessage.h"
+
 #include "core/BaseFormUnit.h"
 #include "core/DataUnit.h"
 #include "core/MainFormUnit.h"
@@ -664,34 +667,62 @@ int TPassportsFrame::ExportMarked(bool stamp)
 
     int count = 0;
     QList<int> ids;
+    QStringList exported, notExported;
+    bool serverLost = false;
     {
         WaitCursor wait;
         ExportedFolders.clear();
         // One hidden editor per branch, opened on each of its passports in turn.
         TPassportEditorPool editors(CreatePassportEditor);
         for (const auto& [passportId, orgName] : marked) {
-            TPassportEditForm* editor = editors.Open(passportId);
-            if (editor->PassportEditFrame->IsValid()) {
-                editor->ExportActionExecute();
-                ++count;
-                ids << passportId;
-            } else {
-                ui::MessageBox(this,
-                               QStringLiteral("В паспорте организации \"") + orgName
-                                   + QStringLiteral("\" не заполнены все обязательные поля!") + kLineBreak
-                                   + QStringLiteral("Паспорт не будет экспортирован") + kLineBreak
-                                   + editor->PassportEditFrame->CheckMessages(),
-                               kAttention, ui::MsgIcon::Error, ui::MsgButtons::Ok);
+            // Without the server the rest are not tried: each would wait on it again.
+            if (serverLost) {
+                notExported << orgName;
+                continue;
             }
+            bool written = false;
             try {
-                editor->Save();
+                TPassportEditForm* editor = editors.Open(passportId);
+                if (editor->PassportEditFrame->IsValid()) {
+                    editor->ExportActionExecute();
+                    written = true;
+                    ++count;
+                    ids << passportId;
+                    exported << orgName;
+                } else {
+                    ui::MessageBox(this,
+                                   QStringLiteral("В паспорте организации \"") + orgName
+                                       + QStringLiteral("\" не заполнены все обязательные поля!") + kLineBreak
+                                       + QStringLiteral("Паспорт не будет экспортирован") + kLineBreak
+                                       + editor->PassportEditFrame->CheckMessages(),
+                                   kAttention, ui::MsgIcon::Error, ui::MsgButtons::Ok);
+                }
+                try {
+                    editor->Save();
+                } catch (const std::exception& e) {
+                    logLine(ui::ExceptionText(e));
+                    if (IsServerLost(e))
+                        throw;
+                }
+                editors.Release(editor);
             } catch (const std::exception& e) {
+                if (!IsServerLost(e))
+                    throw;
                 logLine(ui::ExceptionText(e));
+                serverLost = true;
+                if (!written)
+                    notExported << orgName;
             }
-            editors.Release(editor);
             keepPainted();
         }
     }
+    if (serverLost)
+        ui::ListMessageBox(this,
+                           QStringLiteral("Нет связи с сервером базы данных. Экспорт паспортов остановлен."),
+                           QStringList{QStringLiteral("Экспортированы (%1):").arg(exported.size())} + exported
+                               + QStringList{QString(), QStringLiteral("Не экспортированы (%1):").arg(notExported.size())}
+                               + notExported,
+                           kLineBreak, kAttention, ui::MsgIcon::Warning);
 
     // The passport folders of this export go again, whatever happens below; the
     // rest of the work folder is the user's.
@@ -729,7 +760,7 @@ int TPassportsFrame::ExportMarked(bool stamp)
     if (count == 0)
         ids.clear();
 
-    if (stamp && !ids.isEmpty()) {
+    if (stamp && !ids.isEmpty() && !serverLost) {
         db::Transaction tran(Data->Db, {QStringLiteral("read_committed"), QStringLiteral("rec_version"),
                                         QStringLiteral("nowait")});
         try {
@@ -758,6 +789,8 @@ int TPassportsFrame::ExportMarked(bool stamp)
 
     ui::MessageBox(this, QStringLiteral("Всего экспортировано паспортов: ") + QString::number(count),
                    QStringLiteral("Экспорт паспортов завершен..."), ui::MsgIcon::Information, ui::MsgButtons::Ok);
+    if (serverLost)
+        throw db::SilentAbort(); // told; the list cannot be read again either
     return count;
 }
 
@@ -766,13 +799,18 @@ void TPassportsFrame::ImportPassports()
     if (busy_)
         return;
     int imported = 0;
+    bool serverLost = false;
     {
         BusyScope busy(busy_);
         TPassportImport import(this);
+        import.CreatePassportEditor = CreatePassportEditor;
         imported = import.ImportActionExecute();
+        serverLost = import.StoppedForLostServer();
     }
     if (imported < 0)
         return; // cancelled
+    if (serverLost)
+        throw db::SilentAbort(); // told; the list cannot be read either and stays as it is
     try {
         OpenQuery();
     } catch (const std::exception& e) {

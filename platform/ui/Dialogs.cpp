@@ -1,4 +1,5 @@
 #include "Dialogs.h"
+#include "ListMessage.h"
 
 #include "platform/db/DbError.h"
 
@@ -7,6 +8,11 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QVBoxLayout>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QFileInfo>
@@ -162,6 +168,44 @@ int MessageBox(QWidget* parent, const QString& text, const QString& caption, Msg
     if (DialogSeam::active())
         return cautiousAnswer(buttons);
     return showRealMessage(parent, r);
+}
+
+int ListMessageBox(QWidget* parent, const QString& text, const QStringList& lines, const QString& lineBreak,
+                   const QString& caption, MsgIcon icon)
+{
+    DialogRequest r;
+    r.kind = RequestKind::Message;
+    r.caption = caption;
+    r.text = lines.isEmpty() ? text : text + lineBreak + lines.join(lineBreak);
+    r.icon = icon;
+    r.buttons = MsgButtons::Ok;
+    remember(r);
+    if (seam().message)
+        return seam().message(r);
+    if (DialogSeam::active())
+        return cautiousAnswer(r.buttons);
+
+    QDialog dialog(parent);
+    dialog.setWindowTitle(caption);
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* head = new QLabel(displayText(text), &dialog);
+    head->setWordWrap(true);
+    layout->addWidget(head);
+    auto* list = new QPlainTextEdit(&dialog);
+    list->setReadOnly(true);
+    list->setLineWrapMode(QPlainTextEdit::NoWrap);
+    list->setPlainText(lines.join(QLatin1Char('\n')));
+    layout->addWidget(list, 1);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    layout->addWidget(buttons);
+    // Never taller than half the screen; the list scrolls.
+    if (QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen()) {
+        const QSize room = screen->availableSize();
+        dialog.resize(qMin(room.width() * 2 / 3, 720), qMin(room.height() / 2, 480));
+    }
+    dialog.exec();
+    return mrOk;
 }
 
 void ShowErrorBox(QWidget* parent, const QString& text)
