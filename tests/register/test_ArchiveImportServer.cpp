@@ -8,6 +8,21 @@
 
 namespace {
 
+// A title section whose completeness check runs a test's step first (the
+// export asks it of every passport just before writing the passport).
+class SteppedTitle : public TS0Frame {
+public:
+    SteppedTitle(QWidget* page, std::function<void(int)> step) : TS0Frame(page), step_(std::move(step)) {}
+    bool IsValid() override
+    {
+        step_(GetId());
+        return true;
+    }
+
+private:
+    std::function<void(int)> step_;
+};
+
 const QString kFirst = QStringLiteral("A1000000000000000000000000000001");
 const QString kSecond = QStringLiteral("A2000000000000000000000000000002");
 
@@ -202,6 +217,55 @@ TEST_F(ArchiveImportServerTest, AFrozenServerIsWaitedForOnceAndReportedOnce)
     EXPECT_GT(rowsOf(codes[0]), 50);
     for (int i = 1; i < 4; ++i)
         EXPECT_EQ(rowsOf(codes[i]), 0) << codes[i].toStdString();
+}
+
+// The server freezes while the second of three passports is exported: the
+// export stops, the third is not tried, and one message names the passport
+// exported and the two not exported; the list is not read again.
+TEST_F(ArchiveImportServerTest, AFrozenServerStopsTheExportOnce)
+{
+    for (int i = 1; i <= 3; ++i) {
+        Data->Db->executeImmediate(QStringLiteral("insert into ORG (ORG_ID, ORG_NAME, SCHEMA_ID, SOC_SYSTEM_ID) values "
+                                                  "(%1, 'Организация %2', 1, 1)")
+                                       .arg(900 + i)
+                                       .arg(i));
+        Data->Db->executeImmediate(QStringLiteral("insert into PASSPORTS (PASSPORT_ID, ORG_ID, PRESENT_YEAR, SCHEMA_ID) "
+                                                  "values (%1, %1, 2013, 1)")
+                                       .arg(900 + i));
+    }
+    int checked = 0;
+    list->CreatePassportEditor = [&] {
+        auto form = CreateForm<TPassportEditForm>();
+        form->PassportEditFrame->CreateFrame = [&](const QString& cls, QWidget* page) -> TBaseFrame* {
+            if (cls == QLatin1String("TS0Frame"))
+                return new SteppedTitle(page, [&](int id) {
+                    ++checked;
+                    if (id == 902)
+                        server->pause();
+                });
+            if (cls == QLatin1String("TS2Frame"))
+                return new CheckedFrame<TS2Frame>(page, nullptr);
+            return TPassportEditFrame::CreateDefaultFrame(cls, page);
+        };
+        return form;
+    };
+    list->OpenQuery();
+    markAll();
+    asked.clear();
+    exportMarked(dir.file(QStringLiteral("frozen.z")));
+    EXPECT_EQ(checked, 2);
+    QStringList warnings;
+    for (const ui::DialogRequest& r : asked)
+        if (r.icon == ui::MsgIcon::Warning || r.icon == ui::MsgIcon::Error)
+            warnings << r.text;
+    ASSERT_EQ(warnings.size(), 1) << warnings.join(QLatin1Char('\n')).toStdString();
+    const QString text = warnings[0];
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Нет связи с сервером базы данных."))) << text.toStdString();
+    const qsizetype notDone = text.indexOf(QStringLiteral("Не экспортированы (2):"));
+    ASSERT_GT(notDone, 0) << text.toStdString();
+    EXPECT_LT(text.indexOf(QStringLiteral("Организация 1")), notDone) << text.toStdString();
+    EXPECT_GT(text.indexOf(QStringLiteral("Организация 2")), notDone) << text.toStdString();
+    EXPECT_GT(text.indexOf(QStringLiteral("Организация 3")), notDone) << text.toStdString();
 }
 
 } // namespace
