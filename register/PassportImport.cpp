@@ -378,9 +378,10 @@ int TPassportImport::ImportActionExecute()
     }
 
     int imported = 0;
-    // Without the server no passport can go in: after the first that lost it the
-    // rest are not tried (each would wait on the server again), and one message
-    // names what was done and what was not.
+    // Without the server no passport can go in: after a passport that lost it the
+    // server is asked once more; when it does not answer, the rest are not tried
+    // (each would wait on it again) and one message names what was done and
+    // what was not.
     QStringList done, notDone;
     serverLost_ = false;
     for (const QString& code : codes) {

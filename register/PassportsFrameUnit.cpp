@@ -16,6 +16,7 @@
 #include "register/PassportImport.h"
 
 #include "platform/db/DbError.h"
+#include "platform/db/JoinedTransaction.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/BalloonHint.h"
 #include "platform/ui/DataGrid.h"
@@ -681,30 +682,46 @@ int TPassportsFrame::ExportMarked(bool stamp)
                 continue;
             }
             bool written = false;
+            QString incomplete; // shown once the passport's writes are stored
             try {
-                TPassportEditForm* editor = editors.Open(passportId);
-                if (editor->PassportEditFrame->IsValid()) {
-                    editor->ExportActionExecute();
-                    written = true;
-                    ++count;
-                    ids << passportId;
-                    exported << orgName;
-                } else {
-                    ui::MessageBox(this,
-                                   QStringLiteral("В паспорте организации \"") + orgName
-                                       + QStringLiteral("\" не заполнены все обязательные поля!") + kLineBreak
-                                       + QStringLiteral("Паспорт не будет экспортирован") + kLineBreak
-                                       + editor->PassportEditFrame->CheckMessages(),
-                                   kAttention, ui::MsgIcon::Error, ui::MsgButtons::Ok);
-                }
+                // What the editor writes for one passport (totals, the save) is
+                // stored in one transaction: its frames join it.
+                db::Transaction tran(Data->Db, {QStringLiteral("read_committed"), QStringLiteral("rec_version"),
+                                                QStringLiteral("nowait")});
+                tran.start();
                 try {
-                    editor->Save();
-                } catch (const std::exception& e) {
-                    logLine(ui::ExceptionText(e));
-                    if (IsServerLost(e))
-                        throw;
+                    {
+                        db::JoinedScope joined(Data->Db, &tran);
+                        TPassportEditForm* editor = editors.Open(passportId);
+                        if (editor->PassportEditFrame->IsValid()) {
+                            editor->ExportActionExecute();
+                            written = true;
+                            ++count;
+                            ids << passportId;
+                            exported << orgName;
+                        } else {
+                            incomplete = editor->PassportEditFrame->CheckMessages();
+                        }
+                        try {
+                            editor->Save();
+                        } catch (const std::exception& e) {
+                            logLine(ui::ExceptionText(e));
+                            if (IsServerLost(e))
+                                throw;
+                        }
+                        editors.Release(editor);
+                    }
+                    tran.commit();
+                } catch (...) {
+                    if (tran.active()) {
+                        try {
+                            tran.rollback();
+                        } catch (const std::exception& e) {
+                            logLine(ui::ExceptionText(e));
+                        }
+                    }
+                    throw;
                 }
-                editors.Release(editor);
             } catch (const std::exception& e) {
                 if (!IsServerLost(e))
                     throw;
@@ -713,6 +730,12 @@ int TPassportsFrame::ExportMarked(bool stamp)
                 if (!written)
                     notExported << orgName;
             }
+            if (!written && !serverLost)
+                ui::MessageBox(this,
+                               QStringLiteral("В паспорте организации \"") + orgName
+                                   + QStringLiteral("\" не заполнены все обязательные поля!") + kLineBreak
+                                   + QStringLiteral("Паспорт не будет экспортирован") + kLineBreak + incomplete,
+                               kAttention, ui::MsgIcon::Error, ui::MsgButtons::Ok);
             keepPainted();
         }
     }

@@ -295,18 +295,6 @@ protected:
         data.reset();
         Data = nullptr;
     }
-    void markOnly(int passportId)
-    {
-        db::Dataset* d = list->PassportMemTable;
-        for (d->first(); !d->eof(); d->next()) {
-            const int mark = d->field(QStringLiteral("PASSPORT_ID")).asInteger() == passportId ? 1 : 0;
-            if (d->field(QStringLiteral("IS_CHECK")).asInteger() == mark)
-                continue;
-            d->edit();
-            d->field(QStringLiteral("IS_CHECK")).setAsInteger(mark);
-            d->post();
-        }
-    }
     // The exchange files of an archive, generator ids renumbered.
     QMap<QString, QByteArray> comparable(const QMap<QString, QByteArray>& files)
     {
@@ -371,9 +359,10 @@ TEST_F(ArchiveEquivalenceTest, TwoOrganisationsOfOneBranchKeepTheirCodes)
     EXPECT_EQ(orgCodes(), expected) << "after the import";
 }
 
-// The pooled run over many passports against each passport alone through a
-// fresh editor: the same exchange files and the same rows, for the export and
-// for the import into an empty database and into one holding some of them.
+// The pooled run over many passports (one editor per branch, each passport in
+// one transaction) against each passport alone through a fresh editor: the same
+// exchange files and the same rows, for the export and for the import into an
+// empty database and into one holding some of them.
 TEST_F(ArchiveEquivalenceTest, PooledExportAndImportEqualFreshEditorPerPassport)
 {
     const QList<int> ids = seed();
@@ -381,17 +370,24 @@ TEST_F(ArchiveEquivalenceTest, PooledExportAndImportEqualFreshEditorPerPassport)
     const QString seeded = dir.file(QStringLiteral("seeded.fdb"));
     ASSERT_TRUE(QFile::copy(dbPath, seeded));
 
-    // Each alone: one passport marked per export, so each gets an editor of its own.
+    // Each alone through a fresh editor of its own, as the plain path does it:
+    // opened, written, saved and freed (its transactions commit as it goes).
     useCopyOf(seeded, QStringLiteral("lone.fdb"));
     QMap<QString, QByteArray> lone;
     for (int n = 0; n < kCount; ++n) {
-        markOnly(ids[n]);
-        const QString archive = dir.file(QStringLiteral("lone%1.z").arg(n));
-        exportMarked(archive);
-        const QMap<QString, QByteArray> one = filesOf(archive);
-        ASSERT_EQ(one.keys(), QStringList{codeFor(n)});
-        lone.insert(codeFor(n), one.first());
+        {
+            auto editor = CreateForm<TPassportEditForm>();
+            editor->SetId(ids[n]);
+            editor->ExportActionExecute();
+            editor->Save();
+        }
+        const QString folder = work + QLatin1Char('/') + codeFor(n);
+        lone.insert(codeFor(n), testing_support::readFile(folder + QStringLiteral("/Passport.xml")));
+        ASSERT_FALSE(lone.value(codeFor(n)).isEmpty()) << n;
+        QDir(folder).removeRecursively();
     }
+    // The list's export stamps what it put into its archive.
+    run({QStringLiteral("update PASSPORTS set IS_EXPORT = 1")});
     const QStringList loneRows = dump();
 
     useCopyOf(seeded, QStringLiteral("pooled.fdb"));
@@ -446,10 +442,11 @@ TEST_F(ArchiveEquivalenceTest, PooledExportAndImportEqualFreshEditorPerPassport)
 
     // Some of the passports are there already: they are skipped, the others go in.
     useCopyOf(dir.file(QStringLiteral("empty.fdb")), QStringLiteral("i_some.fdb"));
-    for (int n = 0; n < kCount; n += 3) {
-        TPassportImport import;
-        EXPECT_TRUE(import.ImportPassport(extracted + QLatin1Char('/') + codeFor(n) + QStringLiteral("/Passport.xml")));
-    }
+    QList<QPair<QString, QByteArray>> some;
+    for (int n = 0; n < kCount; n += 3)
+        some << qMakePair(codeFor(n) + QStringLiteral("/Passport.xml"), pooled.value(codeFor(n)));
+    importArchive(packFiles(QStringLiteral("some"), some));
+    ASSERT_EQ(count(QStringLiteral("select count(*) from PASSPORTS")), int(some.size()));
     asked.clear();
     importArchive(dir.file(QStringLiteral("all.z")));
     EXPECT_EQ(messagesWith(ui::MsgIcon::Warning).size() >= (kCount + 2) / 3, true);
