@@ -1,5 +1,7 @@
 #include "PassportEditFrameUnit.h"
 
+#include "core/ServerLoss.h"
+
 #include "FRGridBaseFrameUnit.h"
 #include "PassportXml.h"
 #include "PassportXmlReader.h"
@@ -789,6 +791,8 @@ int TPassportEditFrame::ImportPassportCells(const xml::Node* root)
                     frame->ImportXml(cell.Value, tableVersion, route.PokVersion, route.Order, cell.AdditOrd,
                                      cell.AdditPokName, cell.TableName, cell.TableOrd);
                 } catch (const std::exception& e) {
+                    if (IsServerLost(e))
+                        throw; // no cell can go in any more: the passport fails
                     ++refused;
                     Log(ui::ExceptionText(e));
                 }
@@ -818,6 +822,8 @@ int TPassportEditFrame::ImportPassportCells(const xml::Node* root)
                         handOver(frame, route.TableVer);
                 }
             } catch (const std::exception& e) {
+                if (IsServerLost(e))
+                    throw;
                 // The card refused the value: this cell ends here.
                 ++refused;
                 Log(ui::ExceptionText(e));

@@ -1,4 +1,5 @@
 #include "Dialogs.h"
+#include "ListMessage.h"
 
 #include "platform/db/DbError.h"
 
@@ -251,6 +252,14 @@ int MessageBox(QWidget* parent, const QString& text, const QString& caption, Msg
     if (DialogSeam::active() || seam().quiet)
         return cautiousAnswer(buttons);
     return CreateMessageDialog(parent, r)->exec();
+}
+
+int ListMessageBox(QWidget* parent, const QString& text, const QStringList& lines, const QString& lineBreak,
+                   const QString& caption, MsgIcon icon)
+{
+    // A long list makes a tall text, which the message box shows scrolling.
+    return MessageBox(parent, lines.isEmpty() ? text : text + lineBreak + lines.join(lineBreak), caption, icon,
+                      MsgButtons::Ok);
 }
 
 void ShowErrorBox(QWidget* parent, const QString& text)
