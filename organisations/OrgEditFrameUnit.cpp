@@ -535,7 +535,8 @@ void TOrgEditFrame::OKFSEditChange()
 // unlocks it; the emptied owner is not brought back.
 void TOrgEditFrame::ApplyOwnerLock()
 {
-    const QVariant form = OKFSEdit->value();
+    // The row's form, not the edit's: the edit may not follow the row (a hidden editor).
+    const QVariant form = fieldValue(Query, "OKFS_ID");
     const qlonglong f = isNullValue(form) ? 0 : form.toLongLong();
     const bool locked = f == 3 || f == 6 || f == 7;
     if (locked && Query->active()) {
@@ -841,12 +842,17 @@ void TOrgEditFrame::QueryBeforePost()
 {
     TBaseFrame::QueryBeforePost();
     MarkRequiredFields();
-    db::Field& inn = Query->field(QStringLiteral("INN"));
-    const QString innText = INNEdit->text().trimmed();
-    if (innText.isEmpty())
-        inn.clear();
-    else if (inn.asString() != innText)
-        inn.setAsString(innText); // the two blanks that fill the mask are no part of the number
-    if (KPPEdit->text().trimmed().isEmpty())
-        Query->field(QStringLiteral("KPP")).clear();
+    // What is stored comes from the row, never from the edits: a hidden editor
+    // opened on another organisation may still show the previous one's text.
+    // The blanks that fill a mask are no part of a number.
+    for (const QString name : {QStringLiteral("INN"), QStringLiteral("KPP")}) {
+        db::Field& field = Query->field(name);
+        if (field.isNull())
+            continue;
+        const QString text = field.asString().trimmed();
+        if (text.isEmpty())
+            field.clear();
+        else if (field.asString() != text)
+            field.setAsString(text);
+    }
 }

@@ -1,5 +1,7 @@
 #include "FRGridBaseFrameUnit.h"
 
+#include "core/ServerLoss.h"
+
 #include "PassportEditFormUnit.h"
 #include "PassportXml.h"
 
@@ -1187,6 +1189,10 @@ void TFRGridBaseFrame::PostImportedRow()
 
 void TFRGridBaseFrame::RefuseImported(const std::exception& e)
 {
+    // A lost server is no refused value: nothing more can be written, and the
+    // caller (always inside its catch block) gets the failure itself.
+    if (IsServerLost(e))
+        throw;
     ++importRefusals_;
     if (Query->active() && Query->state() != db::DataState::Browse)
         Query->cancel();

@@ -1,5 +1,7 @@
 #include "PassportEditFrameUnit.h"
 
+#include "core/ServerLoss.h"
+
 #include "FRGridBaseFrameUnit.h"
 #include "PassportXml.h"
 #include "PassportXmlReader.h"
@@ -487,17 +489,10 @@ TSaveError TPassportEditFrame::SectionFailed(int tab, const TSaveError& e) const
     return e.WithPlace(QStringLiteral("Не сохранён раздел «%1».").arg(PassportSectionPageControl->tabText(tab)));
 }
 
-void TPassportEditFrame::PostActiveTab()
+void TPassportEditFrame::DropUnsavedEdits()
 {
-    PostTab(PassportSectionPageControl->currentIndex());
-}
-
-void TPassportEditFrame::DropActiveTabEdits()
-{
-    for (TBaseFrame* frame : TabFrames(PassportSectionPageControl->currentIndex())) {
-        if (frame->Query->active() && frame->Query->state() != db::DataState::Browse)
-            frame->Query->cancel();
-    }
+    for (TBaseFrame* frame : PassportSectionPageControl->findChildren<TBaseFrame*>())
+        frame->DropEdits();
 }
 
 void TPassportEditFrame::CancelChanges()
@@ -513,6 +508,19 @@ void TPassportEditFrame::CancelChanges()
     }
     if (UpdTran->active())
         UpdTran->rollback();
+    // A value and its totals are stored together or not at all.
+    for (TBaseFrame* frame : PassportSectionPageControl->findChildren<TBaseFrame*>()) {
+        auto* grid = qobject_cast<TFRGridBaseFrame*>(frame);
+        if (!grid || !grid->HasTotals() || !grid->UpdTran->active() || !grid->UpdTran->hasWrites())
+            continue;
+        try {
+            grid->SaveData();
+        } catch (const std::exception& e) {
+            Log(ui::ExceptionText(e));
+            if (grid->UpdTran->active())
+                grid->UpdTran->rollback();
+        }
+    }
 }
 
 // Ends every frame's write transaction with a commit, as their destruction would.
@@ -822,6 +830,8 @@ int TPassportEditFrame::ImportPassportCells(const xml::Node* root)
                     frame->ImportXml(cell.Value, tableVersion, route.PokVersion, route.Order, cell.AdditOrd,
                                      cell.AdditPokName, cell.TableName, cell.TableOrd);
                 } catch (const std::exception& e) {
+                    if (IsServerLost(e))
+                        throw; // no cell can go in any more: the passport fails
                     ++refused;
                     Log(ui::ExceptionText(e));
                 }
@@ -851,6 +861,8 @@ int TPassportEditFrame::ImportPassportCells(const xml::Node* root)
                         handOver(frame, route.TableVer);
                 }
             } catch (const std::exception& e) {
+                if (IsServerLost(e))
+                    throw;
                 // The card refused the value: this cell ends here.
                 ++refused;
                 Log(ui::ExceptionText(e));

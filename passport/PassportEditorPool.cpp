@@ -37,6 +37,13 @@ TPassportEditForm* TPassportEditorPool::Open(int passportId)
     const std::shared_ptr<TPassportEditForm> editor = kept;
     try {
         editor->SetId(passportId);
+        // A frame that could not open (its Open logs and keeps its previous
+        // passport) fails the passport: nothing would be read or written in it.
+        for (TBaseFrame* frame : editor->PassportEditFrame->SectionFrames())
+            if (frame->GetId() != passportId || !frame->Query->active())
+                throw AppError(QStringLiteral("раздел %1 паспорта не открывается (подробности в журнале)")
+                                   .arg(frame->GetSectionName().isEmpty() ? QString::fromLatin1(frame->metaObject()->className())
+                                                                          : frame->GetSectionName()));
     } catch (...) {
         editors_.remove(branch);
         throw;

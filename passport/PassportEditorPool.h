@@ -21,7 +21,8 @@ public:
     ~TPassportEditorPool();
 
     // The editor of the passport's branch, opened on the passport (SetId). A
-    // failure of the opening is raised and the editor is not kept.
+    // failure of the opening, also a section frame that could not open on the
+    // passport, is raised and the editor is not kept.
     TPassportEditForm* Open(int passportId);
     // Ends the passport's work in the editor: every active transaction of the
     // editor and its frames commits (a failure is logged and rolled back).

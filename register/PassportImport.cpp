@@ -3,6 +3,7 @@
 #include "ExchangeArchive.h"
 
 #include "core/BaseFormUnit.h"
+#include "core/ServerLoss.h"
 #include "core/DataUnit.h"
 #include "core/WorkFolder.h"
 #include "core/appUtil.h"
@@ -16,8 +17,10 @@
 
 #include "platform/db/Dataset.h"
 #include "platform/db/DbError.h"
+#include "platform/db/JoinedTransaction.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/ListMessage.h"
 #include "platform/xml/XmlDocument.h"
 
 #include <QApplication>
@@ -27,6 +30,7 @@
 #include <QRegularExpression>
 
 std::function<void(const QString&)> TPassportImport::BeforePassport;
+std::function<void(const QString&)> TPassportImport::BeforeCells;
 
 namespace {
 
@@ -284,6 +288,17 @@ void TPassportImport::noteLeftOut(const QString& folder, qlonglong orgId, int co
     LeftOut << passport + QStringLiteral(": не принято значений: ") + QString::number(count);
 }
 
+bool TPassportImport::serverAnswers()
+{
+    try {
+        db::selectValue(Data->Db, Data->SelectTran, QStringLiteral("select 1 from RDB$DATABASE"));
+        return true;
+    } catch (const std::exception& e) {
+        WriteLog(ui::ExceptionText(e));
+        return false;
+    }
+}
+
 void TPassportImport::readMetadata()
 {
     if (metadataRead_)
@@ -363,30 +378,56 @@ int TPassportImport::ImportActionExecute()
     }
 
     int imported = 0;
+    // Without the server no passport can go in: after a passport that lost it the
+    // server is asked once more; when it does not answer, the rest are not tried
+    // (each would wait on it again) and one message names what was done and
+    // what was not.
+    QStringList done, notDone;
+    serverLost_ = false;
     for (const QString& code : codes) {
         const QString passportFile = folder + QLatin1Char('/') + code + QStringLiteral("/Passport.xml");
         if (!QFileInfo(passportFile).isFile())
             continue;
+        if (serverLost_) {
+            notDone << code;
+            continue;
+        }
         if (BeforePassport)
             BeforePassport(passportFile);
-        if (ImportPassport(passportFile))
+        if (ImportPassport(passportFile)) {
             ++imported;
+            done << code;
+        } else if (serverLost_) {
+            // One more wait: a server that is back (restarted) takes the rest.
+            if (serverAnswers()) {
+                serverLost_ = false;
+            } else {
+                notDone << Failures.takeLast(); // told with the others below
+            }
+        }
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
     editors_.reset();
     ClearDir(folder);
     QDir().rmdir(folder);
+    if (serverLost_) {
+        QStringList lines;
+        lines << QStringLiteral("Загружены (%1):").arg(done.size()) << done << QString()
+              << QStringLiteral("Не загружены (%1):").arg(notDone.size()) << notDone;
+        ui::ListMessageBox(parent_,
+                           QStringLiteral("Нет связи с сервером базы данных. Загрузка паспортов из архива \"%1\" "
+                                          "остановлена.")
+                               .arg(file),
+                           lines, kLineBreak, kAttention, ui::MsgIcon::Warning);
+    }
     if (!Failures.isEmpty())
-        ui::MessageBox(parent_,
-                       QStringLiteral("Не загружены паспорта из архива \"%1\":").arg(file) + kLineBreak
-                           + Failures.join(kLineBreak),
-                       kAttention, ui::MsgIcon::Warning, ui::MsgButtons::Ok);
+        ui::ListMessageBox(parent_, QStringLiteral("Не загружены паспорта из архива \"%1\":").arg(file), Failures,
+                           kLineBreak, kAttention, ui::MsgIcon::Warning);
     if (!LeftOut.isEmpty())
-        ui::MessageBox(parent_,
-                       QStringLiteral("Паспорта загружены не полностью: часть значений не принята "
-                                      "(подробности в журнале):")
-                           + kLineBreak + LeftOut.join(kLineBreak),
-                       kAttention, ui::MsgIcon::Warning, ui::MsgButtons::Ok);
+        ui::ListMessageBox(parent_,
+                           QStringLiteral("Паспорта загружены не полностью: часть значений не принята "
+                                          "(подробности в журнале):"),
+                           LeftOut, kLineBreak, kAttention, ui::MsgIcon::Warning);
     return imported;
 }
 
@@ -407,9 +448,11 @@ bool TPassportImport::ImportPassport(const QString& fileName)
         return false;
     }
 
-    // The header: one transaction, all or nothing.
+    // The whole passport (header, section fills, cells) is one transaction: the
+    // editor's frames join it while their passport goes in, so a failure
+    // anywhere leaves nothing of it.
     qlonglong orgId = -1, passportId = -1;
-    QList<qlonglong> addressIds;
+    TPassportEditForm* editor = nullptr;
     try {
         readMetadata();
         db::Transaction tran(Data->Db, kTranParams);
@@ -484,13 +527,34 @@ bool TPassportImport::ImportPassport(const QString& fileName)
                 insertAddress(tran, addressId, *row);
                 storeAddressText(tran, addressId);
                 org.set(QLatin1String(link), addressId);
-                addressIds << addressId;
             }
             updateRow(tran, QStringLiteral("ORG"), QStringLiteral("ORG_ID"), orgId, org);
             updateRow(tran, QStringLiteral("PASSPORTS"), QStringLiteral("PASSPORT_ID"), passportId, passport);
             requireBranch(tran, orgId);
+
+            // The cells, through the hidden editor of the passport's branch, in
+            // the same transaction.
+            if (!editors_)
+                editors_ = std::make_unique<TPassportEditorPool>(CreatePassportEditor);
+            int leftOut = 0;
+            {
+                db::JoinedScope joined(Data->Db, &tran);
+                editor = editors_->Open(int(passportId));
+                if (BeforeCells)
+                    BeforeCells(fileName);
+                leftOut = editor->PassportEditFrame->ImportPassportCells(doc.root());
+                commitFrames(editor->PassportEditFrame);
+                editors_->Release(editor);
+            }
             tran.commit();
+            if (leftOut > 0)
+                noteLeftOut(folder, orgId, leftOut);
+            return true;
         } catch (...) {
+            // The editor goes with what it holds; the next passport of its
+            // branch gets a new one.
+            if (editor)
+                editors_->Discard(editor);
             if (tran.active()) {
                 try {
                     tran.rollback();
@@ -501,55 +565,8 @@ bool TPassportImport::ImportPassport(const QString& fileName)
             throw;
         }
     } catch (const std::exception& e) {
+        serverLost_ = IsServerLost(e);
         refuse(folder, databaseText(e));
-        return false;
-    }
-
-    // The cells, through the hidden editor of the passport's branch.
-    if (!editors_)
-        editors_ = std::make_unique<TPassportEditorPool>();
-    TPassportEditForm* editor = nullptr;
-    try {
-        editor = editors_->Open(int(passportId));
-        const int leftOut = editor->PassportEditFrame->ImportPassportCells(doc.root());
-        commitFrames(editor->PassportEditFrame);
-        editors_->Release(editor);
-        if (leftOut > 0)
-            noteLeftOut(folder, orgId, leftOut);
-        return true;
-    } catch (const std::exception& e) {
-        const QString why = databaseText(e);
-        // The passport goes again, with its organisation and addresses.
-        try {
-            if (editor && editor->PassportEditFrame->PassportRowId() == passportId)
-                editor->PassportEditFrame->DeleteRecord();
-            else
-                DeletePassport(int(passportId));
-        } catch (const std::exception& e2) {
-            WriteLog(ui::ExceptionText(e2) + QStringLiteral(" (Delete %1)").arg(passportId));
-        }
-        if (editor) {
-            editors_->Release(editor);
-            editors_->Discard(editor); // the next passport of the branch gets a new one
-        }
-        try {
-            db::Transaction tran(Data->Db, kTranParams);
-            tran.start();
-            try {
-                execute(tran, QStringLiteral("delete from ORG where ORG_ID = :ID"), {{QStringLiteral("ID"), orgId}});
-                for (qlonglong addressId : addressIds)
-                    execute(tran, QStringLiteral("delete from ADDRESS where ADDRESS_ID = :ID"),
-                            {{QStringLiteral("ID"), addressId}});
-                tran.commit();
-            } catch (...) {
-                if (tran.active())
-                    tran.rollback();
-                throw;
-            }
-        } catch (const std::exception& e2) {
-            WriteLog(ui::ExceptionText(e2) + QStringLiteral(" (Delete ORG %1)").arg(orgId));
-        }
-        refuse(folder, why);
         return false;
     }
 }

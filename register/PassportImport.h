@@ -5,9 +5,9 @@
 // (one per branch, opened on each passport of that branch in turn).
 //
 // Each passport goes in whole or not at all: the header (organisation, addresses,
-// passport row and their values) is written in one transaction, and a failure
-// while the cells go in deletes the passport with its organisation and addresses
-// again. A file that is refused (its year, branch or a header value the database
+// passport row and their values), the sections' fills and the cells are written
+// in one transaction of the passport (the editor's frames join it), committed
+// once at the end or rolled back: a passport that fails leaves no row. A file that is refused (its year, branch or a header value the database
 // does not take included) skips only its own passport and is named with the
 // reason in one warning at the end; a passport whose UUID is already there is
 // skipped with a warning of its own.
@@ -20,6 +20,7 @@
 
 class QWidget;
 class TPassportEditorPool;
+class TPassportEditForm;
 
 class TPassportImport {
 public:
@@ -32,7 +33,10 @@ public:
     // archive kept there stays); each passport folder holding "Passport.xml" is
     // imported in name order; the extraction folder is removed. At the end one
     // warning names the refused passports, another those taken with values left
-    // out. The number of passports imported; -1 when cancelled.
+    // out. A passport that fails for the lost server is followed by one more try
+    // of the server: when it answers the run goes on, else the rest are not
+    // tried and one warning names the passports loaded and not loaded. The
+    // number of passports imported; -1 when cancelled.
     int ImportActionExecute();
 
     // Imports one exchange file "<folder>/<CODE>/Passport.xml" (CODE: the folder
@@ -41,14 +45,22 @@ public:
     // names it).
     bool ImportPassport(const QString& fileName);
 
+    // The last run stopped because the server was lost (and did not answer again).
+    bool StoppedForLostServer() const { return serverLost_; }
+
+    // Makes the hidden editors the cells go in through (null: the usual window).
+    std::function<std::unique_ptr<TPassportEditForm>()> CreatePassportEditor;
+
     // "<folder>: <reason>" for each refused passport of this run.
     QStringList Failures;
     // For each passport taken with values its sections refused: "<folder>
     // "<organisation>": не принято значений: <count>" (the values are in the log).
     QStringList LeftOut;
 
-    // Run before each passport file of an archive (tests stop a server here).
+    // Run before each passport file of an archive, and before a passport's cells
+    // go in (its header written, its editor open) (tests stop a server here).
     static std::function<void(const QString& fileName)> BeforePassport;
+    static std::function<void(const QString& fileName)> BeforeCells;
 
 private:
     struct Target {
@@ -56,11 +68,14 @@ private:
         QString column;
     };
     void readMetadata();
+    // After a passport lost the server: whether it answers again (one bounded wait).
+    bool serverAnswers();
     void refuse(const QString& folder, const QString& reason);
     void noteLeftOut(const QString& folder, qlonglong orgId, int count);
 
     QWidget* parent_;
     bool metadataRead_ = false;
+    bool serverLost_ = false; // the last passport failed for the lost server
     QHash<int, Target> map_;                 // IMP_TABLE_ATTR: the first row per VERSION
     QHash<QString, QSet<QString>> columns_;  // the columns a value may go into, per table
     // The hidden editors the cells go in through, one per branch, kept for the

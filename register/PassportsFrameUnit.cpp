@@ -1,5 +1,8 @@
 #include "PassportsFrameUnit.h"
 
+#include "core/ServerLoss.h"
+#include "platform/ui/ListMessage.h"
+
 #include "core/BaseFormUnit.h"
 #include "core/DataUnit.h"
 #include "core/MainFormUnit.h"
@@ -13,6 +16,7 @@
 #include "register/PassportImport.h"
 
 #include "platform/db/DbError.h"
+#include "platform/db/JoinedTransaction.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/BalloonHint.h"
 #include "platform/ui/DataGrid.h"
@@ -672,34 +676,84 @@ int TPassportsFrame::ExportMarked(bool stamp)
 
     int count = 0;
     QList<int> ids;
+    QStringList exported, notExported;
+    bool serverLost = false;
     {
         WaitCursor wait;
         ExportedFolders.clear();
         // One hidden editor per branch, opened on each of its passports in turn.
         TPassportEditorPool editors(CreatePassportEditor);
         for (const auto& [passportId, orgName] : marked) {
-            TPassportEditForm* editor = editors.Open(passportId);
-            if (editor->PassportEditFrame->IsValid()) {
-                editor->ExportActionExecute();
-                ++count;
-                ids << passportId;
-            } else {
+            // Without the server the rest are not tried: each would wait on it again.
+            if (serverLost) {
+                notExported << orgName;
+                continue;
+            }
+            bool written = false;
+            QString incomplete; // shown once the passport's writes are stored
+            try {
+                // What the editor writes for one passport (totals, the save) is
+                // stored in one transaction: its frames join it.
+                db::Transaction tran(Data->Db, {QStringLiteral("read_committed"), QStringLiteral("rec_version"),
+                                                QStringLiteral("nowait")});
+                tran.start();
+                try {
+                    {
+                        db::JoinedScope joined(Data->Db, &tran);
+                        TPassportEditForm* editor = editors.Open(passportId);
+                        if (editor->PassportEditFrame->IsValid()) {
+                            editor->ExportActionExecute();
+                            written = true;
+                            ++count;
+                            ids << passportId;
+                            exported << orgName;
+                        } else {
+                            incomplete = editor->PassportEditFrame->CheckMessages();
+                        }
+                        try {
+                            editor->Save();
+                        } catch (const std::exception& e) {
+                            logLine(ui::ExceptionText(e));
+                            if (IsServerLost(e))
+                                throw;
+                        }
+                        editors.Release(editor);
+                    }
+                    tran.commit();
+                } catch (...) {
+                    if (tran.active()) {
+                        try {
+                            tran.rollback();
+                        } catch (const std::exception& e) {
+                            logLine(ui::ExceptionText(e));
+                        }
+                    }
+                    throw;
+                }
+            } catch (const std::exception& e) {
+                if (!IsServerLost(e))
+                    throw;
+                logLine(ui::ExceptionText(e));
+                serverLost = true;
+                if (!written)
+                    notExported << orgName;
+            }
+            if (!written && !serverLost)
                 ui::MessageBox(this,
                                QStringLiteral("В паспорте организации \"") + orgName
                                    + QStringLiteral("\" не заполнены все обязательные поля!") + kLineBreak
-                                   + QStringLiteral("Паспорт не будет экспортирован") + kLineBreak
-                                   + editor->PassportEditFrame->CheckMessages(),
+                                   + QStringLiteral("Паспорт не будет экспортирован") + kLineBreak + incomplete,
                                kAttention, ui::MsgIcon::Error, ui::MsgButtons::Ok);
-            }
-            try {
-                editor->Save();
-            } catch (const std::exception& e) {
-                logLine(ui::ExceptionText(e));
-            }
-            editors.Release(editor);
             keepPainted();
         }
     }
+    if (serverLost)
+        ui::ListMessageBox(this,
+                           QStringLiteral("Нет связи с сервером базы данных. Экспорт паспортов остановлен."),
+                           QStringList{QStringLiteral("Экспортированы (%1):").arg(exported.size())} + exported
+                               + QStringList{QString(), QStringLiteral("Не экспортированы (%1):").arg(notExported.size())}
+                               + notExported,
+                           kLineBreak, kAttention, ui::MsgIcon::Warning);
 
     // The passport folders of this export go again, whatever happens below; the
     // rest of the work folder is the user's.
@@ -737,7 +791,7 @@ int TPassportsFrame::ExportMarked(bool stamp)
     if (count == 0)
         ids.clear();
 
-    if (stamp && !ids.isEmpty()) {
+    if (stamp && !ids.isEmpty() && !serverLost) {
         db::Transaction tran(Data->Db, {QStringLiteral("read_committed"), QStringLiteral("rec_version"),
                                         QStringLiteral("nowait")});
         try {
@@ -766,6 +820,8 @@ int TPassportsFrame::ExportMarked(bool stamp)
 
     ui::MessageBox(this, QStringLiteral("Всего экспортировано паспортов: ") + QString::number(count),
                    QStringLiteral("Экспорт паспортов завершен..."), ui::MsgIcon::Information, ui::MsgButtons::Ok);
+    if (serverLost)
+        throw db::SilentAbort(); // told; the list cannot be read again either
     return count;
 }
 
@@ -774,13 +830,18 @@ void TPassportsFrame::ImportPassports()
     if (busy_)
         return;
     int imported = 0;
+    bool serverLost = false;
     {
         BusyScope busy(busy_);
         TPassportImport import(this);
+        import.CreatePassportEditor = CreatePassportEditor;
         imported = import.ImportActionExecute();
+        serverLost = import.StoppedForLostServer();
     }
     if (imported < 0)
         return; // cancelled
+    if (serverLost)
+        throw db::SilentAbort(); // told; the list cannot be read either and stays as it is
     try {
         OpenQuery();
     } catch (const std::exception& e) {

@@ -3,9 +3,11 @@
 #include "Connection.h"
 #include "Dataset.h"
 #include "FbInternal.h"
+#include "JoinedTransaction.h"
 
 #include <ibase.h>
 
+#include <QHash>
 #include <QPointer>
 
 #include <atomic>
@@ -58,7 +60,37 @@ void checkParam(const QString& param)
 
 std::atomic<int> defaultLockTimeout{10};
 
+// The outer transaction of each connection while a JoinedScope is in place.
+QHash<const Connection*, QPointer<Transaction>>& joinTargets()
+{
+    static QHash<const Connection*, QPointer<Transaction>> targets;
+    return targets;
+}
+
+// Changes whenever a scope begins or ends: statements kept before were
+// prepared for other server transactions and are not handed out again.
+quint64 joinGeneration = 0;
+quint64 savepointCount = 0;
+
 } // namespace
+
+JoinedScope::JoinedScope(Connection* db, Transaction* outer)
+    : db_(db)
+{
+    joinTargets().insert(db_, outer);
+    ++joinGeneration;
+}
+
+JoinedScope::~JoinedScope()
+{
+    joinTargets().remove(db_);
+    ++joinGeneration;
+}
+
+Transaction* JoinTarget(const Connection* db)
+{
+    return joinTargets().value(db).data();
+}
 
 struct Transaction::Impl {
     QPointer<Connection> db;
@@ -92,6 +124,73 @@ struct Transaction::Impl {
     // transaction ends, so none outlives it (a prepared statement keeps its
     // tables in use).
     std::vector<std::pair<QString, std::shared_ptr<fb::Statement>>> statements;
+    quint64 statementsGeneration = 0;
+
+    // A write transaction started while a JoinedScope is in place: the outer
+    // transaction it runs in until it ends, and its savepoint there.
+    QPointer<Transaction> outer;
+    bool joined = false;
+    bool savepoint = false;
+    QByteArray savepointName;
+
+    void endJoined()
+    {
+        outer = nullptr;
+        joined = false;
+        savepoint = false;
+    }
+    bool joinedLive() const
+    {
+        return outer && JoinTarget(db.data()) == outer.data();
+    }
+
+    void runInOuter(const QByteArray& sql)
+    {
+        ITransaction* tra = outer->handle();
+        fb::Status st;
+        fb::guarded([&] {
+            db->attachment()->execute(&st, tra, unsigned(sql.size()), sql.constData(), 3, nullptr, nullptr, nullptr,
+                                      nullptr);
+        });
+    }
+
+    bool endJoinedCycle(bool commit)
+    {
+        if (!joined)
+            return false;
+        const bool live = joinedLive();
+        closeDatasets(live);
+        statements.clear();
+        if (!live) {
+            // The scope is over: nothing more goes to the server for it.
+            writers.clear();
+            endJoined();
+            return true;
+        }
+        const bool hadSavepoint = savepoint;
+        const QByteArray name = savepointName;
+        if (commit) {
+            for (const QPointer<Dataset>& w : std::as_const(writers))
+                if (w)
+                    outer->noteWriter(w);
+            writers.clear();
+        } else {
+            settleWriters();
+        }
+        savepoint = false;
+        try {
+            if (hadSavepoint) {
+                if (!commit)
+                    runInOuter("ROLLBACK TO SAVEPOINT " + name);
+                runInOuter("RELEASE SAVEPOINT " + name + " ONLY");
+            }
+        } catch (...) {
+            endJoined();
+            throw;
+        }
+        endJoined();
+        return true;
+    }
 
     // Datasets read in this transaction close when it ends: with their events
     // on commit and rollback, without them when things are torn down.
@@ -124,6 +223,13 @@ Transaction::Transaction(Connection* db, const QStringList& params, QObject* par
 
 Transaction::~Transaction()
 {
+    if (d->joined) {
+        // The outer transaction decides what it wrote.
+        d->closeDatasets(false);
+        d->statements.clear();
+        d->writers.clear();
+        d->endJoined();
+    }
     if (active()) {
         d->closeDatasets(false);
         try {
@@ -146,7 +252,12 @@ void Transaction::setParams(const QStringList& params)
 }
 
 QStringList Transaction::params() const { return d->params; }
-bool Transaction::active() const { return d->tra != nullptr || d->deferred; }
+bool Transaction::active() const
+{
+    return d->tra != nullptr || d->deferred || (d->joined && d->joinedLive());
+}
+
+
 
 bool Transaction::readCommitted() const
 {
@@ -164,6 +275,14 @@ void Transaction::start()
         throw ClientError(QStringLiteral("The transaction is already active"));
     if (!d->db || !d->db->connected())
         throw ClientError(QStringLiteral("The database is not connected"));
+    if (d->joined)
+        d->endJoined(); // a cycle left behind by a scope that is over
+    if (Transaction* target = JoinTarget(d->db); target && target != this && !readOnly()) {
+        d->outer = target;
+        d->joined = true;
+        d->savepointName = "TX_JOINED_" + QByteArray::number(++savepointCount);
+        return;
+    }
     if (readCommitted()) {
         d->deferred = true;
         return;
@@ -245,6 +364,8 @@ void Transaction::commit()
 {
     if (!active())
         throw ClientError(QStringLiteral("The transaction is not active"));
+    if (d->endJoinedCycle(true))
+        return;
     d->rewriteLost();
     d->closeDatasets(true);
     d->statements.clear();
@@ -262,6 +383,19 @@ void Transaction::commitRetaining()
 {
     if (!active())
         throw ClientError(QStringLiteral("The transaction is not active"));
+    if (d->joined) {
+        if (d->savepoint) {
+            for (const QPointer<Dataset>& w : std::as_const(d->writers))
+                if (w)
+                    d->outer->noteWriter(w);
+            d->writers.clear();
+            d->savepoint = false;
+            d->statements.clear();
+            d->runInOuter("RELEASE SAVEPOINT " + d->savepointName + " ONLY");
+            d->savepointName = "TX_JOINED_" + QByteArray::number(++savepointCount);
+        }
+        return;
+    }
     if (!d->tra)
         return;
     fb::Status st;
@@ -273,6 +407,8 @@ void Transaction::rollback()
 {
     if (!active())
         throw ClientError(QStringLiteral("The transaction is not active"));
+    if (d->endJoinedCycle(false))
+        return;
     d->closeDatasets(true);
     d->statements.clear();
     if (!d->tra) {
@@ -287,7 +423,20 @@ void Transaction::rollback()
 
 ITransaction* Transaction::handle()
 {
+    if (d->joined && !d->joinedLive())
+        d->endJoinedCycle(false); // the scope is over: the cycle ends quietly
     ensureStarted();
+    if (d->joined) {
+        if (!d->savepoint) {
+            d->runInOuter("SAVEPOINT " + d->savepointName);
+            d->savepoint = true;
+        }
+        return d->outer->handle();
+    }
+    // A read-only transaction reads in the outer transaction of a scope.
+    if (readOnly())
+        if (Transaction* target = JoinTarget(d->db); target && target != this)
+            return target->handle();
     if (!d->tra)
         begin();
     return d->tra;
@@ -306,6 +455,8 @@ void Transaction::detachDataset(Dataset* ds)
 
 std::shared_ptr<fb::Statement> Transaction::keptStatement(const QString& text) const
 {
+    if (d->statementsGeneration != joinGeneration)
+        return nullptr;
     for (auto it = d->statements.rbegin(); it != d->statements.rend(); ++it)
         if (it->first == text)
             return it->second;
@@ -315,6 +466,10 @@ std::shared_ptr<fb::Statement> Transaction::keptStatement(const QString& text) c
 void Transaction::keepStatement(const QString& text, std::shared_ptr<fb::Statement> statement)
 {
     constexpr size_t kKept = 32;
+    if (d->statementsGeneration != joinGeneration) {
+        d->statements.clear();
+        d->statementsGeneration = joinGeneration;
+    }
     if (d->statements.size() >= kKept)
         d->statements.erase(d->statements.begin());
     d->statements.emplace_back(text, std::move(statement));
@@ -339,8 +494,20 @@ void Transaction::noteWriter(Dataset* ds)
         d->writers << ds;
 }
 
+bool Transaction::hasWrites() const
+{
+    return !d->writers.isEmpty();
+}
+
 void Transaction::connectionLost()
 {
+    if (d->joined) {
+        // The outer transaction is lost with it; nothing is written again.
+        d->statements.clear();
+        d->writers.clear();
+        d->endJoined();
+        return;
+    }
     for (const QPointer<Dataset>& w : std::as_const(d->writers))
         if (w)
             w->writesLost();
@@ -354,6 +521,13 @@ void Transaction::connectionLost()
 
 void Transaction::connectionClosing()
 {
+    if (d->joined) {
+        d->closeDatasets(false);
+        d->statements.clear();
+        d->writers.clear();
+        d->endJoined();
+        return;
+    }
     d->settleWriters();
     d->closeDatasets(false);
     d->statements.clear();

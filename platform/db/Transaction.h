@@ -61,6 +61,8 @@ public:
     // it commits (or rolls back) they are settled; when the connection is lost
     // they are written again into this transaction's next start.
     void noteWriter(Dataset* ds);
+    // Rows were posted into it through an update object since it last ended.
+    bool hasWrites() const;
     // Statements prepared in a write transaction, kept for reuse until it ends.
     std::shared_ptr<fb::Statement> keptStatement(const QString& text) const;
     void keepStatement(const QString& text, std::shared_ptr<fb::Statement> statement);

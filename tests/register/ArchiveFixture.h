@@ -16,6 +16,8 @@
 #include <QDate>
 #include <QDir>
 
+#include <algorithm>
+
 // A title or section 2 frame whose completeness check the test decides: the
 // passport *failing is incomplete, every other one complete.
 template <class Base>
@@ -44,6 +46,7 @@ protected:
         ExchangeArchive::setProgram(QStringLiteral("7zz"));
         ExchangeToday = [] { return QDate(2026, 12, 14); };
         TPassportImport::BeforePassport = nullptr;
+        TPassportImport::BeforeCells = nullptr;
         ui::DialogSeam::setFileAnswerer([this](const ui::DialogRequest& r) {
             fileAsked << r;
             return fileAnswer;
@@ -52,6 +55,7 @@ protected:
     void TearDown() override
     {
         TPassportImport::BeforePassport = nullptr;
+        TPassportImport::BeforeCells = nullptr;
         ExchangeToday = [] { return QDate::currentDate(); };
         PassportXml = nullptr;
         PassportNode = AttrValNode = PokValNode = AdditPokNode = TableExNode = nullptr;
@@ -230,6 +234,61 @@ protected:
     {
         fileAnswer = archive;
         main->ExportAction->trigger();
+    }
+
+    // The key and link columns of a table: its primary key and its foreign keys
+    // (their values come from generators, so two databases differ there).
+    QStringList keyColumns(const QString& table) const
+    {
+        return rows(QStringLiteral("select distinct trim(s.RDB$FIELD_NAME) from RDB$RELATION_CONSTRAINTS rc "
+                                   "join RDB$INDEX_SEGMENTS s on s.RDB$INDEX_NAME = rc.RDB$INDEX_NAME "
+                                   "where rc.RDB$RELATION_NAME = '%1' and rc.RDB$CONSTRAINT_TYPE in "
+                                   "('PRIMARY KEY', 'FOREIGN KEY')")
+                        .arg(table));
+    }
+
+    // Every row of the passports, their sections, objects, organisations and
+    // addresses without keys and stamps, each under its passport's code, sorted.
+    QStringList dump() const
+    {
+        QStringList out;
+        QStringList tables = passportTables();
+        tables << QStringLiteral("ORG") << QStringLiteral("ADDRESS");
+        for (const QString& table : tables) {
+            const QStringList keys = keyColumns(table);
+            QStringList select;
+            for (const QString& c : rows(QStringLiteral("select trim(RDB$FIELD_NAME) from RDB$RELATION_FIELDS "
+                                                        "where RDB$RELATION_NAME = '%1' order by RDB$FIELD_POSITION")
+                                             .arg(table))) {
+                if (keys.contains(c) || c.endsWith(QLatin1String("_INSDT")) || c.endsWith(QLatin1String("_UPDDT")) ||
+                    c == QLatin1String("PASSPORT_UUID") || c == QLatin1String("EXPORT_PATH"))
+                    continue;
+                select << QStringLiteral("t.\"%1\"").arg(c);
+            }
+            QString from = QStringLiteral("%1 t").arg(table);
+            QString owner = QStringLiteral("''");
+            if (table == QLatin1String("ORG")) {
+                from += QStringLiteral(" join PASSPORTS p on p.ORG_ID = t.ORG_ID");
+                owner = QStringLiteral("replace(uuid_to_char(p.PASSPORT_UUID), '-', '')");
+            } else if (table == QLatin1String("ADDRESS")) {
+                from += QStringLiteral(" join ORG o on t.ADDRESS_ID in (o.J_ADDRESS_ID, o.F_ADDRESS_ID) "
+                                       "join PASSPORTS p on p.ORG_ID = o.ORG_ID");
+                owner = QStringLiteral("replace(uuid_to_char(p.PASSPORT_UUID), '-', '') || "
+                                       "iif(t.ADDRESS_ID = o.J_ADDRESS_ID, ' J', ' F')");
+            } else if (table == QLatin1String("PASSPORTS")) {
+                owner = QStringLiteral("replace(uuid_to_char(t.PASSPORT_UUID), '-', '')");
+            } else {
+                from += QStringLiteral(" join PASSPORTS p on p.PASSPORT_ID = t.PASSPORT_ID");
+                owner = QStringLiteral("replace(uuid_to_char(p.PASSPORT_UUID), '-', '')");
+            }
+            for (const QString& r : rows(QStringLiteral("select %1%2 from %3")
+                                             .arg(owner, select.isEmpty() ? QString() : QStringLiteral(", ") +
+                                                                                            select.join(QStringLiteral(", ")),
+                                                  from)))
+                out << table + QLatin1Char('|') + r;
+        }
+        std::sort(out.begin(), out.end());
+        return out;
     }
 
     QString work;

@@ -6,6 +6,7 @@
 
 #include "organisations/AddressEditFormUnit.h"
 #include "organisations/AddressEditFrameUnit.h"
+#include "passport/sections/S5FrameUnit.h"
 
 namespace {
 
@@ -21,6 +22,21 @@ QList<QPair<int, QString>> healthAttrs(const QString& name)
             {7060, QStringLiteral("Верхнеград")},  {7062, QStringLiteral("ул. \"Мира\" & <Садовая>")},
             {7066, QStringLiteral("190001")},     {7072, QStringLiteral("Нижнеград")}};
 }
+
+// A section frame whose opening fails for the passport *failing (its Open keeps
+// the previous passport, as a failed opening does).
+class FailingOpenFrame : public TS5Frame {
+public:
+    FailingOpenFrame(QWidget* page, const bool* failing) : TS5Frame(page), failing_(failing) {}
+    void Open(int id) override
+    {
+        if (!*failing_)
+            TS5Frame::Open(id);
+    }
+
+private:
+    const bool* failing_;
+};
 
 class ArchiveImportTest : public ArchiveFixture {
 protected:
@@ -278,6 +294,53 @@ TEST_F(ArchiveImportTest, EachFileGoesInWholeOrNotAtAll)
     ASSERT_EQ(messagesWith(ui::MsgIcon::Warning).size(), 1);
     EXPECT_TRUE(messagesWith(ui::MsgIcon::Warning)[0].text.contains(QStringLiteral(" существует!")));
     EXPECT_EQ(passports(), p0);
+}
+
+// A passport one of whose sections cannot open goes nowhere (not its header,
+// not a row of the sections that did open) and is named at the end; the
+// passports before and after it, of the same branch, are whole.
+TEST_F(ArchiveImportTest, APassportWhoseSectionCannotOpenLeavesNothing)
+{
+    bool failing = false;
+    const QString middle = QStringLiteral("C1000000000000000000000000000002");
+    list->CreatePassportEditor = [&failing] {
+        auto form = CreateForm<TPassportEditForm>();
+        form->PassportEditFrame->CreateFrame = [&failing](const QString& cls, QWidget* page) -> TBaseFrame* {
+            if (cls == QLatin1String("TS5Frame"))
+                return new FailingOpenFrame(page, &failing);
+            return TPassportEditFrame::CreateDefaultFrame(cls, page);
+        };
+        return form;
+    };
+    TPassportImport::BeforePassport = [&](const QString& file) { failing = file.contains(middle); };
+    const QString first = QStringLiteral("C1000000000000000000000000000001");
+    const QString last = QStringLiteral("C1000000000000000000000000000003");
+    const int p0 = passports(), o0 = orgs(), a0 = addresses();
+    const int s0 = count(QStringLiteral("select count(*) from S1"));
+    asked.clear();
+    importArchive(packFiles(QStringLiteral("frame"),
+                            {{first + QStringLiteral("/Passport.xml"), exchangeFile(rootOf(first), healthAttrs(QStringLiteral("Первая")))},
+                             {middle + QStringLiteral("/Passport.xml"), exchangeFile(rootOf(middle), healthAttrs(QStringLiteral("Вторая")))},
+                             {last + QStringLiteral("/Passport.xml"), exchangeFile(rootOf(last), healthAttrs(QStringLiteral("Третья")))}}));
+    EXPECT_TRUE(imported(first));
+    EXPECT_FALSE(imported(middle));
+    EXPECT_TRUE(imported(last));
+    EXPECT_EQ(passports(), p0 + 2);
+    EXPECT_EQ(orgs(), o0 + 2);
+    EXPECT_EQ(addresses(), a0 + 4);
+    // Section 1 opened on the middle passport too: its rows went with it.
+    const int perPassport = count(QStringLiteral("select count(*) from S1 s join PASSPORTS p on p.PASSPORT_ID = s.PASSPORT_ID "
+                                                 "where p.PASSPORT_UUID = char_to_uuid('C1000000-0000-0000-0000-000000000001')"));
+    EXPECT_GT(perPassport, 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from S1")), s0 + 2 * perPassport);
+    EXPECT_GT(count(QStringLiteral("select count(*) from S5 s join PASSPORTS p on p.PASSPORT_ID = s.PASSPORT_ID "
+                                   "where p.PASSPORT_UUID = char_to_uuid('C1000000-0000-0000-0000-000000000003')")),
+              0);
+    const auto warnings = messagesWith(ui::MsgIcon::Warning);
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings[0].text.contains(middle + QStringLiteral(": "))) << warnings[0].text.toStdString();
+    EXPECT_TRUE(warnings[0].text.contains(QStringLiteral("раздел S5"))) << warnings[0].text.toStdString();
+    expectCleanWorkFolder();
 }
 
 TEST_F(ArchiveImportTest, HostileArchivesAreRefusedWhole)
