@@ -78,9 +78,13 @@ QString reasonOf(TSaveError::Cause cause)
 
 } // namespace
 
+// The server's own words follow the reason, except for a lost connection: they
+// tell the user nothing more (the engine's text is in the log).
 TSaveError::TSaveError(const db::EngineError& e)
-    : TSaveError(reasonOf(causeOf(e)) + kLineBreak + QStringLiteral("Сообщение сервера: ") + e.message(), e.message(),
-                 causeOf(e))
+    : TSaveError(causeOf(e) == Cause::ServerLost
+                     ? reasonOf(Cause::ServerLost)
+                     : reasonOf(causeOf(e)) + kLineBreak + QStringLiteral("Сообщение сервера: ") + e.message(),
+                 e.message(), causeOf(e))
 {
 }
 
@@ -239,6 +243,10 @@ void TBaseFrame::OpenQuery()
     try {
         if (SelTran->active())
             SelTran->commit();
+        // A lost connection ended the read transaction without closing what was
+        // read in it (the rows stay on show): the reopening reads them again.
+        else if (Query->active() && Query->transaction() == SelTran)
+            Query->close();
         Query->setParam(QStringLiteral("ID"), Id);
         Query->open();
     } catch (const std::exception& e) {

@@ -611,7 +611,18 @@ std::shared_ptr<Statement> prepare(Connection* db, Transaction* tran, const QStr
     if (keep && tran->active())
         if (auto kept = tran->keptStatement(text))
             return kept;
-    auto st = std::make_shared<Statement>(db, tran, text);
+    std::shared_ptr<Statement> st;
+    try {
+        st = std::make_shared<Statement>(db, tran, text);
+    } catch (const EngineError& e) {
+        // The first word on a connection that a server restart has ended: it is
+        // made again and the statement prepared on the new one (preparing changes
+        // nothing). A silent server is not asked again.
+        if (!db || !e.isConnectionLost() || e.serverSilent())
+            throw;
+        db->recoverIfLost();
+        st = std::make_shared<Statement>(db, tran, text);
+    }
     if (keep && st->type() != isc_info_sql_stmt_ddl)
         tran->keepStatement(text, st);
     return st;

@@ -41,6 +41,11 @@ public:
     ~CallMark();
     CallMark(const CallMark&) = delete;
     CallMark& operator=(const CallMark&) = delete;
+    // The watchdog has broken off calls on a silent server since this one began.
+    bool brokenOff() const;
+
+private:
+    quint64 breaks_;
 };
 
 // Runs f and turns a client library failure into this layer's errors.
@@ -51,7 +56,7 @@ decltype(auto) guarded(F&& f)
     try {
         return f();
     } catch (const Firebird::FbException& e) {
-        raise(e.getStatus());
+        raise(e.getStatus(), mark.brokenOff());
     }
 }
 

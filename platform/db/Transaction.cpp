@@ -10,11 +10,29 @@
 #include <QHash>
 #include <QPointer>
 
+#include <atomic>
+
 using namespace Firebird;
 
 namespace db {
 
 namespace {
+
+// "lock_timeout=N": how many seconds a waiting transaction waits for a lock.
+bool lockTimeoutParam(const QString& param, int* seconds = nullptr)
+{
+    const QString p = param.trimmed().toLower();
+    if (!p.startsWith(QLatin1String("lock_timeout")))
+        return false;
+    const qsizetype eq = p.indexOf(u'=');
+    bool ok = false;
+    const int n = eq < 0 ? 0 : p.mid(eq + 1).trimmed().toInt(&ok);
+    if (eq < 0 || p.left(eq).trimmed() != QLatin1String("lock_timeout") || !ok || n < 1)
+        throw ClientError(QStringLiteral("Invalid transaction parameter \"%1\"").arg(param));
+    if (seconds)
+        *seconds = n;
+    return true;
+}
 
 unsigned char tpbTag(const QString& param)
 {
@@ -33,6 +51,14 @@ unsigned char tpbTag(const QString& param)
             return t.tag;
     throw ClientError(QStringLiteral("Unknown transaction parameter \"%1\"").arg(param));
 }
+
+void checkParam(const QString& param)
+{
+    if (!lockTimeoutParam(param))
+        tpbTag(param);
+}
+
+std::atomic<int> defaultLockTimeout{10};
 
 // The outer transaction of each connection while a JoinedScope is in place.
 QHash<const Connection*, QPointer<Transaction>>& joinTargets()
@@ -188,7 +214,7 @@ Transaction::Transaction(Connection* db, const QStringList& params, QObject* par
     , d(std::make_unique<Impl>())
 {
     for (const QString& p : params)
-        tpbTag(p);
+        checkParam(p);
     d->db = db;
     d->params = params;
     if (db)
@@ -221,7 +247,7 @@ Connection* Transaction::connection() const { return d->db; }
 void Transaction::setParams(const QStringList& params)
 {
     for (const QString& p : params)
-        tpbTag(p);
+        checkParam(p);
     d->params = params;
 }
 
@@ -273,13 +299,8 @@ void Transaction::begin()
         fb::Status st;
         fb::guarded([&] {
             IAttachment* att = d->db->attachment();
-            if (d->params.isEmpty()) {
-                d->tra = att->startTransaction(&st, 0, nullptr);
-                return;
-            }
             fb::Xpb tpb(IXpbBuilder::TPB);
-            for (const QString& p : std::as_const(d->params))
-                tpb->insertTag(&st, tpbTag(p));
+            fillTpb(st, tpb, d->params);
             d->tra = att->startTransaction(&st, tpb.length(st), tpb.buffer(st));
         });
     };
@@ -290,12 +311,45 @@ void Transaction::begin()
         // idle finds the connection gone: nothing was done in the transaction
         // yet, so it begins again on a new attachment (or fails as lost when the
         // server is still away).
-        if (!e.isConnectionLost())
+        // A server that did not answer within the bound is not asked again here.
+        if (!e.isConnectionLost() || e.serverSilent())
             throw;
         d->db->recoverIfLost();
         attempt();
     }
     d->rewriteLost();
+}
+
+void Transaction::setLockTimeout(int seconds)
+{
+    defaultLockTimeout.store(qMax(1, seconds));
+}
+
+int Transaction::lockTimeout()
+{
+    return defaultLockTimeout.load();
+}
+
+void Transaction::fillTpb(fb::Status& st, fb::Xpb& tpb, const QStringList& params)
+{
+    // No parameters: the server's default (concurrency, wait, write), spelt out
+    // so that the wait gets its bound.
+    const QStringList given = params.isEmpty()
+        ? QStringList{QStringLiteral("concurrency"), QStringLiteral("wait"), QStringLiteral("write")}
+        : params;
+    int timeout = 0;
+    bool nowait = false;
+    for (const QString& p : given) {
+        if (lockTimeoutParam(p, &timeout))
+            continue;
+        const unsigned char tag = tpbTag(p);
+        nowait = nowait || tag == isc_tpb_nowait;
+        tpb->insertTag(&st, tag);
+    }
+    // A transaction that waits for locks waits a bounded time: the lock timeout
+    // ends its statement with a lock conflict instead of freezing the window.
+    if (!nowait)
+        tpb->insertInt(&st, isc_tpb_lock_timeout, timeout > 0 ? timeout : defaultLockTimeout.load());
 }
 
 void Transaction::ensureStarted()
