@@ -62,9 +62,12 @@ struct Transaction::Impl {
             if (w)
                 w->rewriteLostWrites();
     }
-    // Prepared statements by text, most recently kept last; freed when the
-    // transaction ends, so none outlives it (a prepared statement keeps its
-    // tables in use).
+    // Prepared statements by text, most recently kept last. They outlive the
+    // transaction's commits and rollbacks (a statement is not tied to one
+    // transaction): a frame prepares what it runs again and again once. A
+    // prepared statement keeps its tables in use, so they go with this object
+    // (its frame closes), when the connection closes or attaches again, and
+    // with db::dropStatements (the metadata changed).
     std::vector<std::pair<QString, std::shared_ptr<fb::Statement>>> statements;
 
     // Datasets read in this transaction close when it ends: with their events
@@ -193,7 +196,6 @@ void Transaction::commit()
         throw ClientError(QStringLiteral("The transaction is not active"));
     d->rewriteLost();
     d->closeDatasets(true);
-    d->statements.clear();
     if (!d->tra) {
         d->deferred = false; // nothing ran: nothing to end on the server
         return;
@@ -220,7 +222,6 @@ void Transaction::rollback()
     if (!active())
         throw ClientError(QStringLiteral("The transaction is not active"));
     d->closeDatasets(true);
-    d->statements.clear();
     if (!d->tra) {
         d->deferred = false;
         return;
@@ -261,8 +262,11 @@ std::shared_ptr<fb::Statement> Transaction::keptStatement(const QString& text) c
 void Transaction::keepStatement(const QString& text, std::shared_ptr<fb::Statement> statement)
 {
     constexpr size_t kKept = 32;
+    // One entry per text: a statement let go by db::dropStatements gives way to its successor.
+    std::erase_if(d->statements, [&](const auto& kept) { return kept.first == text; });
     if (d->statements.size() >= kKept)
         d->statements.erase(d->statements.begin());
+    fb::track(statement);
     d->statements.emplace_back(text, std::move(statement));
 }
 

@@ -53,7 +53,7 @@ public:
     // it commits (or rolls back) they are settled; when the connection is lost
     // they are written again into this transaction's next start.
     void noteWriter(Dataset* ds);
-    // Statements prepared in a write transaction, kept for reuse until it ends.
+    // Statements prepared here, kept across its commits while this object lives (platform/db/Statements.h).
     std::shared_ptr<fb::Statement> keptStatement(const QString& text) const;
     void keepStatement(const QString& text, std::shared_ptr<fb::Statement> statement);
     bool readOnly() const;
