@@ -547,6 +547,10 @@ struct Dataset::Impl {
         if (db)
             db->recoverIfLost();
         std::shared_ptr<fb::Statement> prepared;
+        // Started first: a start that finds the connection lost attaches again and
+        // lets the kept statement of the old attachment go.
+        if (keepPrepared && kept && t)
+            t->handle();
         if (keepPrepared && kept && kept->connection() == db.data() && kept->alive()) {
             kept->setTransaction(t);
             prepared = kept;

@@ -645,12 +645,16 @@ std::shared_ptr<Statement> prepare(Connection* db, Transaction* tran, const QStr
     if (db)
         db->recoverIfLost();
     const bool keep = tran && (keepWhenReadOnly || !tran->readOnly()) && db && db->connected();
-    if (keep)
+    if (keep) {
+        // Started first: a start that finds the connection lost attaches again and
+        // lets the kept statements of the old attachment go.
+        tran->handle();
         if (auto kept = tran->keptStatement(text); kept && kept->alive()) {
             // Kept from an earlier run of the transaction: it runs in the current one.
             kept->setTransaction(tran);
             return kept;
         }
+    }
     auto st = std::make_shared<Statement>(db, tran, text);
     if (keep && st->type() != isc_info_sql_stmt_ddl)
         tran->keepStatement(text, st);
