@@ -5,12 +5,16 @@
 #include "core/MainFormUnit.h"
 #include "core/appUtil.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Dataset.h"
+#include "platform/db/Transaction.h"
 #include "platform/db/Services.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
 
 #include <cstdio>
 #include <fcntl.h>
@@ -39,17 +43,27 @@ QString Stamp(const QDateTime& now)
 
 // The service for the program's database: the embedded engine for a local file,
 // otherwise the server; the account of the program's connection, without its role.
+struct Account {
+    QString user, password;
+};
+
+Account ProgramAccount()
+{
+    Account a;
+    for (const QString& p : Data->Db->params()) {
+        if (p.startsWith(QLatin1String("user_name="), Qt::CaseInsensitive))
+            a.user = p.section(QLatin1Char('='), 1);
+        else if (p.startsWith(QLatin1String("password="), Qt::CaseInsensitive))
+            a.password = p.section(QLatin1Char('='), 1);
+    }
+    return a;
+}
+
 void Prepare(db::Services& svc)
 {
     svc.setServer(Server.trimmed());
-    QString user, password;
-    for (const QString& p : Data->Db->params()) {
-        if (p.startsWith(QLatin1String("user_name="), Qt::CaseInsensitive))
-            user = p.section(QLatin1Char('='), 1);
-        else if (p.startsWith(QLatin1String("password="), Qt::CaseInsensitive))
-            password = p.section(QLatin1Char('='), 1);
-    }
-    svc.setCredentials(user, password);
+    const Account a = ProgramAccount();
+    svc.setCredentials(a.user, a.password);
 }
 
 // The name itself when no file has it, else the name with "_1", "_2"... before
@@ -63,6 +77,17 @@ QString FreeName(const QString& name)
         candidate = f.path() + QLatin1Char('/') + f.completeBaseName() + QLatin1Char('_') + QString::number(n) + suffix;
     return candidate;
 }
+
+// The tables a database of this program has: the core tables, the section
+// metadata, the dictionary version and the dictionaries the data module opens.
+const char* const kProgramTables[] = {
+    "ORG", "ADDRESS", "PASSPORTS", "SCHEMAVERSION", "TBL_RAZDEL", "TBL_RAZDEL_TABLES", "TBL_POK",
+    "TBL_TABLE_COLUMNS", "TBL_TABLE_CELLS", "TBL_SOC_SYSTEM", "TBL_TYPE_ORG", "TBL_KIND_ORG", "TBL_LEGAL_FORM",
+    "TBL_FORM_SOB", "TBL_OKVED", "TBL_OKATO", "TBL_OKTMO", "TBL_OKPO", "TBL_OKOF", "TBL_REG_PASP_HOLDER",
+    "TBL_REG_RF", "TBL_MUN_AREA", "TBL_SETTLEMENT", "TBL_SETTLEMENT_CHAR", "TBL_UNITS", "TBL_YES_NO",
+    "TBL_TITLE_KIND", "TBL_TITLE_DEED", "TBL_RESOURCE_KIND", "TBL_BUILDING_TYPE", "TBL_TER_VRG_OWN",
+    "V_PASSPORTS_FULL",
+};
 
 class WaitCursor {
 public:
@@ -177,6 +202,92 @@ bool RenameDatabaseFile(const QString& from, const QString& to)
     return RenameFreeDatabaseFile(from, to, RENAME_NOREPLACE);
 }
 
+bool IsNoSpaceError(const QString& message)
+{
+    // The system's words for a refused write, as the engine passes them on, in
+    // the two languages the program meets.
+    static const char* const texts[] = {
+        "No space left on device", "Disk quota exceeded", "File too large", "not enough space on the disk",
+        "На устройстве не осталось свободного места", "Превышена дисковая квота", "Файл слишком велик",
+    };
+    for (const char* t : texts)
+        if (message.contains(QString::fromUtf8(t), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+QString ForeignDatabaseReason(const QString& file, const QString& user, const QString& password)
+{
+    db::Connection c;
+    c.setDatabaseName(file);
+    if (!user.isEmpty())
+        c.params() << QStringLiteral("user_name=") + user;
+    if (!password.isEmpty())
+        c.params() << QStringLiteral("password=") + password;
+    c.open();
+    db::Transaction t(&c, {QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("read")});
+    const auto names = [&](const QString& sql) {
+        QSet<QString> out;
+        db::Dataset q(&c, &t);
+        q.setSQL(sql);
+        q.open();
+        for (q.first(); !q.eof(); q.next())
+            out.insert(q.field(0).asString().trimmed().toUpper());
+        return out;
+    };
+    QStringList missing;
+    const QSet<QString> relations = names(QStringLiteral("select RDB$RELATION_NAME from RDB$RELATIONS "
+                                                         "where coalesce(RDB$SYSTEM_FLAG, 0) = 0"));
+    for (const char* table : kProgramTables)
+        if (!relations.contains(QLatin1String(table)))
+            missing << QLatin1String(table);
+    const QSet<QString> generators = names(QStringLiteral("select RDB$GENERATOR_NAME from RDB$GENERATORS"));
+    for (const char* generator : {"GEN_ORG_ID", "GEN_PASSPORTS_ID"})
+        if (!generators.contains(QLatin1String(generator)))
+            missing << QLatin1String(generator);
+    // The dictionary version and the section metadata, read only where their tables are.
+    if (missing.isEmpty()) {
+        if (db::selectValue(&c, &t, QStringLiteral("select count(*) from schemaversion where SCHEMA = 'DictionaryPack'"))
+                .toInt()
+            == 0)
+            missing << QStringLiteral("schemaversion: DictionaryPack");
+        for (const char* table : {"TBL_RAZDEL", "TBL_POK", "TBL_TABLE_COLUMNS", "TBL_TABLE_CELLS"})
+            if (db::selectValue(&c, &t, QStringLiteral("select count(*) from %1").arg(QLatin1String(table))).toInt() == 0)
+                missing << QStringLiteral("%1: пуста").arg(QLatin1String(table));
+    }
+    t.commit();
+    c.close();
+    return missing.join(QStringLiteral(", "));
+}
+
+int RemoveRestoreLeftovers(const QString& dbFile)
+{
+    const QFileInfo db(dbFile);
+    const QString suffix = db.suffix().isEmpty() ? QString() : QLatin1Char('.') + db.suffix();
+    const QRegularExpression leftover(QLatin1Char('^') + QRegularExpression::escape(db.completeBaseName())
+                                      + QStringLiteral("_\\d{8}_\\d{5,6}_new(_\\d+)?")
+                                      + QRegularExpression::escape(suffix) + QLatin1Char('$'));
+    int removed = 0;
+    const QDir dir = db.absoluteDir();
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden)) {
+        if (!leftover.match(name).hasMatch())
+            continue;
+        const QString path = dir.filePath(name);
+        // Only a file no attachment holds: a restore running elsewhere keeps its own.
+        const QByteArray encoded = QFile::encodeName(path);
+        const int fd = ::open(encoded.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0)
+            continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            if (::unlink(encoded.constData()) == 0)
+                ++removed;
+            ::flock(fd, LOCK_UN);
+        }
+        ::close(fd);
+    }
+    return removed;
+}
+
 void DBCheck(QWidget* owner)
 {
     db::Services svc;
@@ -248,8 +359,11 @@ void DBRestore(QWidget* owner, const QString& file, QWidget* fileBox)
         fileBox->setFocus();
         return;
     }
+    // What an earlier restore that was killed left behind (its new file) goes now.
+    if (const int removed = RemoveRestoreLeftovers(DbFile); removed > 0)
+        WriteLog(QStringLiteral("Удалены файлы прерванного восстановления базы данных: %1").arg(removed));
     // The backup goes into a new file beside the database; the database itself
-    // is touched only once that file holds a whole database that opens.
+    // is touched only once that file holds a whole database of this program that opens.
     db::Services svc;
     Prepare(svc);
     const QDateTime now = MaintenanceClock();
@@ -281,10 +395,42 @@ void DBRestore(QWidget* owner, const QString& file, QWidget* fileBox)
         } catch (const std::exception&) {
         }
         WriteLog(ui::ExceptionText(e));
-        refuse(QStringLiteral("Не удалось восстановить базу данных из файла ") + file
-               + QStringLiteral(": файл не является полной резервной копией базы данных или повреждён. "
-                                "База данных осталась прежней.\n\rСообщение сервера: ")
-               + ui::ExceptionText(e));
+        const QString cause =
+            IsNoSpaceError(ui::ExceptionText(e))
+                ? QStringLiteral("на диске недостаточно места для восстанавливаемой базы данных (папка %1) или "
+                                 "превышен допустимый размер файла. База данных осталась прежней.\n\r"
+                                 "Освободите место на диске и повторите восстановление.")
+                      .arg(QFileInfo(DbFile).absolutePath())
+                : QStringLiteral("файл не является полной резервной копией базы данных или повреждён. "
+                                 "База данных осталась прежней.");
+        refuse(QStringLiteral("Не удалось восстановить базу данных из файла ") + file + QStringLiteral(": ") + cause
+               + QStringLiteral("\n\rСообщение сервера: ") + ui::ExceptionText(e));
+        return;
+    }
+
+    // A whole database, but is it one of this program? Another one would take the
+    // configured name and stop the next start.
+    QString foreign;
+    try {
+        const Account a = ProgramAccount();
+        foreign = ForeignDatabaseReason(fresh, a.user, a.password);
+    } catch (const std::exception& e) {
+        foreign = ui::ExceptionText(e);
+    }
+    if (!foreign.isEmpty()) {
+        WriteLog(QStringLiteral("Восстановление из файла %1 отменено: %2").arg(file, foreign));
+        // The first few names on screen, every one in the log.
+        QStringList shown = foreign.split(QStringLiteral(", "));
+        if (shown.size() > 5) {
+            shown = shown.mid(0, 5);
+            shown.last() += QStringLiteral(" и др.");
+        }
+        refuse(QStringLiteral("Файл ") + file
+               + QStringLiteral(" не является резервной копией базы данных программы: в восстановленной базе нет "
+                                "её таблиц или описания разделов (")
+               + shown.join(QStringLiteral(", "))
+               + QStringLiteral("). Восстановление отменено. База данных осталась прежней.\n\r"
+                                "Выберите резервную копию базы данных программы."));
         return;
     }
 

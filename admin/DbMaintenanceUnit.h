@@ -4,9 +4,10 @@
 // check and backup that has begun ends the program: the restart box, then the
 // main window closes; so does a restore that replaced the database. The
 // restore's refusals and failures (no backup file, a server database, the
-// database file itself as the source, a file that is no whole backup, a
-// database file that cannot be put aside) leave the database as it was and the
-// program running.
+// database file itself as the source, a file that is no whole backup, a backup
+// of a database that is not this program's, a disk without room for the restored
+// file, a database file that cannot be put aside) leave the database as it was
+// and the program running.
 #include <QDateTime>
 #include <QString>
 #include <functional>
@@ -38,6 +39,19 @@ bool SwapDatabaseFiles(const QString& database, const QString& other);
 // the file is in use, the target exists or the rename fails.
 bool RenameDatabaseFile(const QString& from, const QString& to);
 
+// Whether a failure text of the database service tells of a write that the disk
+// refused for want of room: no space left, a quota or a file-size limit reached.
+bool IsNoSpaceError(const QString& message);
+// What a database file lacks to be one of this program's: the missing tables
+// (core, section metadata, dictionaries), generators, the dictionary version row
+// and the metadata rows, comma-separated; empty when it has them all. Opens the
+// file with the account given; a file that does not open raises.
+QString ForeignDatabaseReason(const QString& file, const QString& user, const QString& password);
+// Removes beside the database file what a killed restore left: its new files
+// ("Data_13122026_82514_new.fdb", also numbered "_new_1"), each only when no
+// attachment holds it. Returns how many went.
+int RemoveRestoreLeftovers(const QString& dbFile);
+
 // Ends the program after an operation: closes the main window. Tests replace it.
 extern std::function<void()> CloseMainWindow;
 // The clock of the automatic names (tests fix it).
@@ -48,8 +62,10 @@ void DBCheck(QWidget* owner);
 // "Запустить резервное копирование".
 void DBBackup(QWidget* owner, const QString& folder, const QString& typed);
 // "Восстановить из резервной копии": the backup file named in fileBox (focused on a
-// refusal). The backup is restored into a new file beside the database; only a
-// restore that finished and opens replaces the database (the old file kept under
-// its _old name), after which the program ends. Any failure leaves the database
-// as it was, says why and lets the program go on.
+// refusal). The new files a killed restore left beside the database go first.
+// The backup is restored into a new file beside the database; only a restore that
+// finished, opens and holds this program's tables and metadata replaces the
+// database (the old file kept under its _old name), after which the program ends.
+// Any failure removes the new file, leaves the database as it was, says why (a
+// disk without room is named as such) and lets the program go on.
 void DBRestore(QWidget* owner, const QString& file, QWidget* fileBox);

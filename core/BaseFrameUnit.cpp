@@ -200,6 +200,15 @@ void TBaseFrame::PostPending()
     }
 }
 
+void TBaseFrame::DropEdits()
+{
+    for (QObject* component : Components())
+        if (auto* grid = qobject_cast<ui::DataGrid*>(component))
+            grid->cancelEditor();
+    if (Query->active() && Query->state() != db::DataState::Browse)
+        Query->cancel();
+}
+
 void TBaseFrame::WriteAndCommitUpd(const std::function<void()>& work)
 {
     try {

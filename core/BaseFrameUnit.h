@@ -137,6 +137,10 @@ public:
     // changed field) into UpdTran without committing, as moving to another row
     // does. A database-engine error is logged and raised as TSaveError.
     void PostPending();
+    // Drops what was typed and not posted: the open cell editors of the frame's
+    // own grids close without handing over their text, and Query's pending
+    // change is cancelled. Rows posted before stay in UpdTran.
+    void DropEdits();
 
 protected:
     // Query's after-open handler: runs Init.

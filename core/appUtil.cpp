@@ -72,6 +72,19 @@ QString missingSettingsMessage()
     return QStringLiteral("Не найден файл настроек (") + IniFileName + QStringLiteral(")!!!");
 }
 
+// A settings name that is missing says so in the program's words; one that is
+// there but is no regular file (a folder, a pipe, a device) says what it is.
+void checkSettingsFile(const QString& verb)
+{
+    const QFileInfo fi(IniFileName);
+    if (!fi.exists())
+        throw AppError(missingSettingsMessage());
+    if (!fi.isFile())
+        throw AppError(QStringLiteral("Файл настроек %1: ").arg(verb)
+                       + FileReadRefusal(text::FileReadError(text::FileReadError::Kind::NotAFile, IniFileName, QString()))
+                       + QLatin1Char('.'));
+}
+
 // The program's path with its extension changed to ".log".
 QString defaultLogFile()
 {
@@ -107,8 +120,7 @@ QString FileReadRefusal(const text::FileReadError& e)
 
 void LoadConfig()
 {
-    if (!QFileInfo(IniFileName).isFile())
-        throw AppError(missingSettingsMessage());
+    checkSettingsFile(QStringLiteral("не прочитан"));
     // The settings file is read whole at every key: one that is refused (too
     // large, no regular file) stops here with a word on why.
     try {
@@ -159,8 +171,7 @@ void LoadConfig()
 
 void SaveConfig()
 {
-    if (!QFileInfo(IniFileName).isFile())
-        throw AppError(missingSettingsMessage());
+    checkSettingsFile(QStringLiteral("не записан"));
     ini::IniFile ini(IniFileName);
     const QString common = QStringLiteral("Common"), upd = QStringLiteral("UpdateSrv"), data = QStringLiteral("Data");
     try {

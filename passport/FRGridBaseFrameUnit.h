@@ -155,6 +155,8 @@ public:
     // The metadata section of the frame (the section name unless the layout names another).
     QString MetaSectionName() const;
     int MetaTableVersion() const { return layout_.MetaTable; }
+    // The section stores totals over its rows (run before each save).
+    bool HasTotals() const { return !layout_.Totals.IsEmpty(); }
     int GetFirstValueColumn() const { return FirstValueColumn; }
     bool IsBusy() const { return Busy; }
 

@@ -2,8 +2,6 @@
 
 #include "PassportEditFrameUnit.h"
 
-#include "platform/db/DbError.h"
-
 #include <QAbstractButton>
 #include <QAction>
 #include <QHBoxLayout>
@@ -75,40 +73,6 @@ void TPassportEditForm::SaveDataBtnClick()
         PassportEditFrame->SaveData();
     } catch (const TSaveError& e) {
         ShowSaveError(this, e);
-        refusalShown_ = true;
-    }
-}
-
-void TPassportEditForm::Save()
-{
-    try {
-        TBaseEditForm::Save();
-    } catch (const TSaveError&) {
-        refusalShown_ = true; // shown by the caller
-        throw;
-    }
-}
-
-bool TPassportEditForm::KeepTypedValues()
-{
-    if (PassportEditFrame->IsNew())
-        return true; // the passport goes anyway
-    try {
-        PassportEditFrame->PostActiveTab();
-        return true;
-    } catch (const TSaveError& e) {
-        if (refusalShown_) {
-            // The user has been told and closes again: the refused changes go
-            // (what was saved stays saved), so that an edit can be given up.
-            PassportEditFrame->DropActiveTabEdits();
-            return true;
-        }
-        ShowSaveError(this, e);
-        refusalShown_ = true;
-        // Nothing can be stored without the server: the window may go.
-        return e.GetCause() == TSaveError::Cause::ServerLost;
-    } catch (const db::SilentAbort&) {
-        return false;
     }
 }
 
@@ -125,8 +89,9 @@ void TPassportEditForm::FormClose(int result)
 
 void TPassportEditForm::done(int result)
 {
-    if (result != ui::mrOk && !closed_ && !KeepTypedValues())
-        return;
+    // Closing without saving keeps nothing that was typed and not posted.
+    if (result != ui::mrOk && !closed_)
+        PassportEditFrame->DropUnsavedEdits();
     FormClose(result);
     TBaseEditForm::done(result);
 }

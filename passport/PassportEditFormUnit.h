@@ -40,14 +40,9 @@ public:
     // The window ends with the result: anything but OK cancels the changes (once
     // per window; a failure goes to the error box). ActivePassportForm is cleared.
     void FormClose(int result);
-    // Closing an existing passport in any way but "Сохранить и выйти" first posts
-    // what was typed on the active tab (KeepTypedValues): a refused value or a
-    // failed post keeps the window open, unless the server is out of reach. Once a
-    // refusal has been shown (by a close or a save of the window), a close whose
-    // post is refused drops the active tab's unposted edits and closes.
+    // Closing in any way but "Сохранить и выйти" drops what was typed and not
+    // posted on every tab (DropUnsavedEdits), then cancels (FormClose).
     void done(int result) override;
-    // The frame's save; a refusal is remembered as shown (the caller shows it).
-    void Save() override;
 
 protected:
     // Esc closes with the cancel result (the close itself cancels).
@@ -56,9 +51,7 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
-    bool KeepTypedValues();
     bool closed_ = false;
-    bool refusalShown_ = false;
 };
 
 // The passport window that is open (the section grids anchor their help on it).

@@ -448,17 +448,10 @@ TSaveError TPassportEditFrame::SectionFailed(int tab, const TSaveError& e) const
     return e.WithPlace(QStringLiteral("Не сохранён раздел «%1».").arg(PassportSectionPageControl->tabText(tab)));
 }
 
-void TPassportEditFrame::PostActiveTab()
+void TPassportEditFrame::DropUnsavedEdits()
 {
-    PostTab(PassportSectionPageControl->currentIndex());
-}
-
-void TPassportEditFrame::DropActiveTabEdits()
-{
-    for (TBaseFrame* frame : TabFrames(PassportSectionPageControl->currentIndex())) {
-        if (frame->Query->active() && frame->Query->state() != db::DataState::Browse)
-            frame->Query->cancel();
-    }
+    for (TBaseFrame* frame : PassportSectionPageControl->findChildren<TBaseFrame*>())
+        frame->DropEdits();
 }
 
 void TPassportEditFrame::CancelChanges()
@@ -474,6 +467,19 @@ void TPassportEditFrame::CancelChanges()
     }
     if (UpdTran->active())
         UpdTran->rollback();
+    // A value and its totals are stored together or not at all.
+    for (TBaseFrame* frame : PassportSectionPageControl->findChildren<TBaseFrame*>()) {
+        auto* grid = qobject_cast<TFRGridBaseFrame*>(frame);
+        if (!grid || !grid->HasTotals() || !grid->UpdTran->active() || !grid->UpdTran->hasWrites())
+            continue;
+        try {
+            grid->SaveData();
+        } catch (const std::exception& e) {
+            Log(ui::ExceptionText(e));
+            if (grid->UpdTran->active())
+                grid->UpdTran->rollback();
+        }
+    }
 }
 
 // Ends every frame's write transaction with a commit, as their destruction would.

@@ -75,15 +75,15 @@ public:
     // Saves the frames of the active tab, upper frame first; the first that fails
     // stops the save with its TSaveError, whose first line names the section.
     void SaveData() override;
-    // Hands the open cell editors of the active tab to their fields and posts the
-    // tab's pending rows into their write transactions (no commit); failures as
-    // SaveData.
-    void PostActiveTab();
-    // Drops the unposted edits of the active tab's frames (a refused value the user
-    // gives up); rows posted before stay in their write transactions.
-    void DropActiveTabEdits();
+    // Drops what was typed and not posted on every tab (open cell editors and
+    // pending row edits): closing the window without saving keeps none of it.
+    void DropUnsavedEdits();
     // New passport: saves the active tab, then deletes the passport. Existing
-    // passport: rolls the editor's own write transaction back.
+    // passport: rolls the editor's own write transaction back; a section with
+    // totals that holds rows posted but not saved (the user moved on to another
+    // row or tab) is saved, so that those rows are stored with their totals (the
+    // window's end would commit them without); when that save fails, neither is
+    // stored.
     void CancelChanges() override;
     // Deletes the passport with every row that refers to it, in one transaction:
     // all or nothing. A failure is logged and raised.

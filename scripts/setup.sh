@@ -12,6 +12,8 @@ packages=(
   libreoffice-writer
   libgtest-dev libgmock-dev
   libreoffice-calc libreoffice-dev
+  # The office hyphenates the reports' Russian cell texts by these patterns.
+  hyphen-ru
 )
 if [ "${1:-}" = "--tests" ]; then
   packages+=(firebird3.0-server libfreexl-dev openssl)

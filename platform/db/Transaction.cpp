@@ -289,6 +289,11 @@ void Transaction::noteWriter(Dataset* ds)
         d->writers << ds;
 }
 
+bool Transaction::hasWrites() const
+{
+    return !d->writers.isEmpty();
+}
+
 void Transaction::connectionLost()
 {
     for (const QPointer<Dataset>& w : std::as_const(d->writers))

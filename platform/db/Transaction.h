@@ -53,6 +53,8 @@ public:
     // it commits (or rolls back) they are settled; when the connection is lost
     // they are written again into this transaction's next start.
     void noteWriter(Dataset* ds);
+    // Rows were posted into it through an update object since it last ended.
+    bool hasWrites() const;
     // Statements prepared here, kept across its commits while this object lives (platform/db/Statements.h).
     std::shared_ptr<fb::Statement> keptStatement(const QString& text) const;
     void keepStatement(const QString& text, std::shared_ptr<fb::Statement> statement);

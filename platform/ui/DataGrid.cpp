@@ -699,6 +699,11 @@ bool DataGrid::commitEditor()
     return view_->closeOpenEditor(true);
 }
 
+void DataGrid::cancelEditor()
+{
+    view_->closeOpenEditor(false);
+}
+
 bool DataGrid::editing() const
 {
     return view_->isEditing();

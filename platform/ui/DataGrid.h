@@ -149,6 +149,8 @@ public:
     // checks; a refused text leaves the editor open on it and gives false.
     void editCurrentCell();
     bool commitEditor();
+    // Closes the open editor without handing its text to the field.
+    void cancelEditor();
     bool editing() const;
     void refreshView();      // repaints every cell
 

@@ -7,6 +7,14 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QVBoxLayout>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QFileInfo>
@@ -18,6 +26,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <algorithm>
 #include <exception>
 
 namespace ui {
@@ -82,30 +91,101 @@ QString displayText(QString text)
     return text;
 }
 
-int showRealMessage(QWidget* parent, const DialogRequest& r)
+QMessageBox::StandardButtons qtButtons(MsgButtons buttons)
 {
-    QMessageBox box(qtIcon(r.icon), r.caption, displayText(r.text), QMessageBox::NoButton, parent);
-    switch (r.buttons) {
-    case MsgButtons::Ok:
-        box.setStandardButtons(QMessageBox::Ok);
-        break;
-    case MsgButtons::OkCancel:
-        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
-        break;
-    case MsgButtons::YesNo:
-        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-        break;
-    case MsgButtons::YesNoCancel:
-        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-        break;
+    switch (buttons) {
+    case MsgButtons::Ok: return QMessageBox::Ok;
+    case MsgButtons::OkCancel: return QMessageBox::Ok | QMessageBox::Cancel;
+    case MsgButtons::YesNo: return QMessageBox::Yes | QMessageBox::No;
+    case MsgButtons::YesNoCancel: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
     }
-    switch (box.exec()) {
+    return QMessageBox::Ok;
+}
+
+int modalResultOf(int standardButton)
+{
+    switch (standardButton) {
     case QMessageBox::Ok: return mrOk;
     case QMessageBox::Yes: return mrYes;
     case QMessageBox::No: return mrNo;
     default: return mrCancel;
     }
 }
+
+QRect availableScreen(QWidget* parent)
+{
+    QScreen* screen = parent && parent->screen() ? parent->screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect(0, 0, 800, 600);
+}
+
+// The width a message box wraps its text at, about.
+constexpr int kMessageWidth = 480;
+
+// Whether the text, wrapped as a message box wraps it, is taller than half the screen.
+bool tallText(QWidget* parent, const QString& text)
+{
+    const QFontMetrics fm(QApplication::font("QMessageBox"));
+    const QRect needed = fm.boundingRect(QRect(0, 0, kMessageWidth, 1 << 24), Qt::TextWordWrap, text);
+    return needed.height() > availableScreen(parent).height() / 2;
+}
+
+// A standard message box whose standard buttons end it with their modal result.
+class PlainMessageBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+    int exec() override { return modalResultOf(QMessageBox::exec()); }
+};
+
+// A message too long for a label: icon, the text in a read-only field that
+// scrolls, the buttons below; as a whole no taller than the screen allows.
+class ScrollingMessageBox : public QDialog {
+public:
+    ScrollingMessageBox(QWidget* parent, const DialogRequest& r, const QString& text)
+        : QDialog(parent)
+        , buttons_(r.buttons)
+    {
+        setObjectName(QStringLiteral("ScrollingMessageBox"));
+        setWindowTitle(r.caption);
+        setSizeGripEnabled(true);
+        auto* layout = new QVBoxLayout(this);
+        auto* row = new QHBoxLayout;
+        layout->addLayout(row, 1);
+        if (r.icon != MsgIcon::None) {
+            auto* icon = new QLabel(this);
+            icon->setPixmap(QMessageBox::standardIcon(qtIcon(r.icon)));
+            icon->setAlignment(Qt::AlignTop);
+            row->addWidget(icon);
+        }
+        auto* view = new QPlainTextEdit(this);
+        view->setObjectName(QStringLiteral("MessageText"));
+        view->setReadOnly(true);
+        view->setPlainText(text);
+        view->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        const QRect screen = availableScreen(parent);
+        view->setMinimumWidth(std::min(kMessageWidth, screen.width() * 2 / 3));
+        // Half the screen for the text: the caption, the buttons and the margins
+        // fit in the rest.
+        view->setFixedHeight(std::max(80, screen.height() / 2));
+        row->addWidget(view, 1);
+        auto* buttons = new QDialogButtonBox(this);
+        const QMessageBox::StandardButtons wanted = qtButtons(r.buttons);
+        for (const auto b : {QMessageBox::Ok, QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel}) {
+            if (!(wanted & b))
+                continue;
+            QPushButton* button = buttons->addButton(QDialogButtonBox::StandardButton(int(b)));
+            const int result = modalResultOf(b);
+            connect(button, &QPushButton::clicked, this, [this, result] { done(result); });
+            if (b == QMessageBox::Ok || b == QMessageBox::Yes)
+                button->setDefault(true);
+        }
+        layout->addWidget(buttons);
+    }
+    // Esc and the close box give the cautious answer.
+    void reject() override { done(cautiousAnswer(buttons_)); }
+
+private:
+    MsgButtons buttons_;
+};
 
 // "Description|*.a;*.b|Other|*.*" (the pipe form the program writes) -> Qt's form.
 QString qtFilter(const QString& filter)
@@ -148,6 +228,14 @@ QString askFile(RequestKind kind, QWidget* parent, const QString& caption, const
 
 } // namespace
 
+std::unique_ptr<QDialog> CreateMessageDialog(QWidget* parent, const DialogRequest& r)
+{
+    const QString text = displayText(r.text);
+    if (tallText(parent, text))
+        return std::make_unique<ScrollingMessageBox>(parent, r, text);
+    return std::make_unique<PlainMessageBox>(qtIcon(r.icon), r.caption, text, qtButtons(r.buttons), parent);
+}
+
 int MessageBox(QWidget* parent, const QString& text, const QString& caption, MsgIcon icon, MsgButtons buttons)
 {
     DialogRequest r;
@@ -161,7 +249,7 @@ int MessageBox(QWidget* parent, const QString& text, const QString& caption, Msg
         return seam().message(r);
     if (DialogSeam::active())
         return cautiousAnswer(buttons);
-    return showRealMessage(parent, r);
+    return CreateMessageDialog(parent, r)->exec();
 }
 
 void ShowErrorBox(QWidget* parent, const QString& text)

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <type_traits>
 #include <utility>
 
@@ -42,6 +43,12 @@ struct DialogRequest {
 // A message box: returns a ModalResult (mrOk, mrCancel, mrYes, mrNo).
 int MessageBox(QWidget* parent, const QString& text, const QString& caption,
                MsgIcon icon = MsgIcon::Warning, MsgButtons buttons = MsgButtons::Ok);
+
+// The real window of a message, not yet shown (MessageBox shows it when no test
+// answers): a standard message box, or, for a text taller than half the screen,
+// a box whose text scrolls in a read-only field of limited height, so that its
+// buttons stay on the screen. exec() returns the ModalResult of the button.
+std::unique_ptr<QDialog> CreateMessageDialog(QWidget* parent, const DialogRequest& request);
 
 // The class library's standard error box for an exception that reached the event loop.
 void ShowErrorBox(QWidget* parent, const QString& text);

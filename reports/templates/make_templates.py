@@ -6,11 +6,15 @@ with its legal and actual addresses, and one sheet per section of the branch: th
 section's caption and column titles (repeated at the top of every printed page)
 and a one-row band "__DATASET__" that the report fills with one row per record.
 Every sheet is printed on landscape pages scaled to the page width, so no column
-is ever printed apart from its row's number and name. Money and measures print
-with two decimals and digit grouping, counts as whole numbers, codes as text.
+is ever printed apart from its row's number and name. A number column prints with
+the decimals its database column holds (db/sections.sql) and digit grouping, so no
+value is ever printed rounded; dates print as dates, codes and the rest as text.
+Every cell is Russian text that the office hyphenates by the language's rules; the
+titles hold no soft hyphens, so they are found and copied as they are written.
 Run it again after changing the layout; the .fods files are what the program
 ships."""
 import os
+import re
 from xml.sax.saxutils import escape
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -96,16 +100,45 @@ CARD = [
 ADDRESS = [("Индекс", "ZIP"), ("Регион", "REGION"), ("Район", "SUBREGION"), ("Населенный пункт", "TOWN"),
            ("Улица", "STREET"), ("Дом", "HOUSE")]
 
-# Column kinds: how the values print, and the column widths (cm) of a section.
-MONEY = {"SPEND_ALL", "SPEND_ALL_FIN_TASK", "SPEND_BUD_ALL", "SPEND_RF", "SPEND_RB", "SPEND_MUNICIPAL", "PRIB_PREDPR",
-         "PRIB_PLAT", "VNEBUD_FOND", "PRIB_OTHER", "VOLUME_SERVICE_NO_NDS", "VOLUME_SERVICE_NDS", "NDS", "COST_ALL",
-         "GR_MOD", "GR_BAY", "LESS_LIK", "LESS_KAT", "LESS_PR", "NAL_COST", "OSTAT_COST", "UCHET_IZNOS", "POK_VAL_S",
-         "WAGE_FUND_ALL", "WAGE_FUND_BUDGET", "WAGE_FUND_NOT_BUDGET", "WAGE_FUND_PAY",
-         # measures
-         "POK_PLAN", "POK_FACT", "POST_COUNT", "POST_COUNT_FACT", "POST_COUNT_FACT_GOV", "SROK_POLZ", "POK_VAL_N",
-         "TIME_VISIT", "NUMBER_HOURS"}
-COUNTS = {"COUNT_CONSUMERS", "NUMBER_MEST", "POTOK", "NUMBER_VISIT", "NUMBER_SECTION", "NUMBER_PEOPLE", "NUMBER_MEROP"}
-DATES = {"LIC_BEGDATE", "LIC_ENDDATE"}
+# The section tables' columns and their SQL types, read from the schema.
+SCHEMA = os.path.join(HERE, "..", "..", "db", "sections.sql")
+
+
+def read_columns(path):
+    """{table: {column: (kind, scale)}}: kind "number" (scale = its decimals), "date" or "text"."""
+    tables, table = {}, None
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            m = re.match(r"\s*CREATE TABLE (\w+)", line, re.I)
+            if m:
+                table = tables.setdefault(m.group(1).upper(), {})
+                continue
+            m = re.match(r"\s*(\w+)\s+(NUMERIC|DECIMAL)\s*\(\s*\d+\s*,\s*(\d+)\s*\)", line, re.I)
+            if table is not None and m:
+                table[m.group(1).upper()] = ("number", int(m.group(3)))
+                continue
+            m = re.match(r"\s*(\w+)\s+(BIGINT|INTEGER|SMALLINT|DATE|TIMESTAMP|VARCHAR|CHAR|BLOB)\b", line, re.I)
+            if table is not None and m and m.group(1).upper() != "CONSTRAINT":
+                kind = m.group(2).upper()
+                table[m.group(1).upper()] = (("number", 0) if kind in ("BIGINT", "INTEGER", "SMALLINT")
+                                             else ("date", 0) if kind in ("DATE", "TIMESTAMP") else ("text", 0))
+            if line.strip().startswith(")"):
+                table = None
+    return tables
+
+
+COLUMNS = read_columns(SCHEMA)
+# The section table a dataset reads, where its name is not the table's own.
+TABLE_OF = {"S4": "S4_UNIVERSAL", "S13EDUX": "S13_EDUX_1", "S13EDUX2": "S13_EDUX_2"}
+
+
+def table_of(dataset):
+    if dataset in TABLE_OF:
+        return TABLE_OF[dataset]
+    m = re.match(r"^(S\d+)([A-Z]+)$", dataset)
+    return "%s_%s" % (m.group(1), m.group(2)) if m else dataset
+
+
 WIDTHS = {"NUM_ROW": 1.0, "ARTICLE_CODE": 1.6, "OKVED_CODE": 2.0, "UNIT_NAME": 2.6, "LIC_SN": 3.5, "LIC_ORG": 6.0,
           "LIC_BEGDATE": 2.4, "LIC_ENDDATE": 2.4}
 
@@ -120,15 +153,27 @@ NS = ('xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" '
       'xmlns:loext="urn:org:documentfoundation:names:experimental:office:xmlns:loext:1.0"')
 
 BORDER = 'fo:border="0.06pt solid #000000"'
+
+
+def number_styles():
+    """A number format and a cell style "ceNumber<d>" for each scale d of the schema."""
+    scales = sorted({scale for table in COLUMNS.values() for kind, scale in table.values() if kind == "number"})
+    return "".join(
+        '<number:number-style style:name="N%(d)d" number:language="ru" number:country="RU"><number:number '
+        'number:decimal-places="%(d)d" number:min-decimal-places="%(d)d" number:min-integer-digits="1" '
+        'number:grouping="true"/></number:number-style>\n'
+        '<style:style style:name="ceNumber%(d)d" style:family="table-cell" style:parent-style-name="Default" '
+        'style:data-style-name="N%(d)d"><style:table-cell-properties %(b)s style:vertical-align="top"/>'
+        '<style:paragraph-properties fo:text-align="end"/></style:style>\n' % {"d": d, "b": BORDER} for d in scales)
+
+
 STYLES_HEAD = """<office:font-face-decls><style:font-face style:name="Liberation Sans" svg:font-family="&apos;Liberation Sans&apos;" xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0" style:font-family-generic="swiss"/></office:font-face-decls>
 <office:styles>
-<style:style style:name="Default" style:family="table-cell"><style:text-properties style:font-name="Liberation Sans" fo:font-size="9pt"/></style:style>
+<style:style style:name="Default" style:family="table-cell"><style:text-properties style:font-name="Liberation Sans" fo:font-size="9pt" fo:language="ru" fo:country="RU" fo:hyphenate="true"/></style:style>
 </office:styles>
 <office:automatic-styles>
 <number:date-style style:name="N37"><number:day number:style="long"/><number:text>.</number:text><number:month number:style="long"/><number:text>.</number:text><number:year number:style="long"/></number:date-style>
-<number:number-style style:name="N2" number:language="ru" number:country="RU"><number:number number:decimal-places="2" number:min-decimal-places="2" number:min-integer-digits="1" number:grouping="true"/></number:number-style>
-<number:number-style style:name="N0" number:language="ru" number:country="RU"><number:number number:decimal-places="0" number:min-decimal-places="0" number:min-integer-digits="1" number:grouping="true"/></number:number-style>
-<number:text-style style:name="NT"><number:text-content/></number:text-style>
+%(numbers)s<number:text-style style:name="NT"><number:text-content/></number:text-style>
 <style:style style:name="ro1" style:family="table-row"><style:table-row-properties style:use-optimal-row-height="true"/></style:style>
 <style:style style:name="ta1" style:family="table" style:master-page-name="Default"><style:table-properties table:display="true"/></style:style>
 <style:style style:name="ceTitle" style:family="table-cell" style:parent-style-name="Default"><style:table-cell-properties fo:wrap-option="wrap"/><style:paragraph-properties fo:text-align="center"/><style:text-properties fo:font-size="14pt" fo:font-weight="bold"/></style:style>
@@ -139,11 +184,9 @@ STYLES_HEAD = """<office:font-face-decls><style:font-face style:name="Liberation
 <style:style style:name="ceValueDate" style:family="table-cell" style:parent-style-name="Default" style:data-style-name="N37"><style:table-cell-properties style:vertical-align="top"/><style:paragraph-properties fo:text-align="start"/></style:style>
 <style:style style:name="ceHead" style:family="table-cell" style:parent-style-name="Default"><style:table-cell-properties fo:wrap-option="wrap" fo:background-color="#dddddd" %(b)s style:vertical-align="middle"/><style:paragraph-properties fo:text-align="center"/><style:text-properties fo:font-weight="bold"/></style:style>
 <style:style style:name="ceData" style:family="table-cell" style:parent-style-name="Default" style:data-style-name="NT"><style:table-cell-properties fo:wrap-option="wrap" %(b)s style:vertical-align="top"/></style:style>
-<style:style style:name="ceMoney" style:family="table-cell" style:parent-style-name="Default" style:data-style-name="N2"><style:table-cell-properties %(b)s style:vertical-align="top"/><style:paragraph-properties fo:text-align="end"/></style:style>
-<style:style style:name="ceCount" style:family="table-cell" style:parent-style-name="Default" style:data-style-name="N0"><style:table-cell-properties %(b)s style:vertical-align="top"/><style:paragraph-properties fo:text-align="end"/></style:style>
 <style:style style:name="ceDate" style:family="table-cell" style:parent-style-name="Default" style:data-style-name="N37"><style:table-cell-properties %(b)s style:vertical-align="top"/></style:style>
 <style:page-layout style:name="pm1"><style:page-layout-properties fo:page-width="29.7cm" fo:page-height="21cm" style:print-orientation="landscape" fo:margin-top="1cm" fo:margin-bottom="0.8cm" fo:margin-left="1cm" fo:margin-right="1cm" style:print-page-order="ttb" style:scale-to-X="1" style:scale-to-Y="0"/></style:page-layout>
-""" % {"b": BORDER}
+""" % {"b": BORDER, "numbers": number_styles()}
 STYLES_TAIL = """</office:automatic-styles>
 <office:master-styles><style:master-page style:name="Default" style:page-layout-name="pm1"><style:header style:display="false"/><style:footer><style:region-right><text:p>Страница <text:page-number>1</text:page-number> из <text:page-count>1</text:page-count></text:p></style:region-right></style:footer></style:master-page></office:master-styles>
 """
@@ -212,7 +255,7 @@ def widths_of(cols):
     used = sum(w for w in fixed if w is not None)
     if not values:
         fixed[name_index] = max(6.0, PAGE_WIDTH - used)
-        return fixed
+        return [max(w, word_width(title)) for w, (title, _) in zip(fixed, cols)]
     name_width = 7.0 if len(values) > 3 else 11.0
     if fixed[name_index] is None:
         fixed[name_index] = name_width
@@ -220,46 +263,32 @@ def widths_of(cols):
     each = max(2.6, (PAGE_WIDTH - used) / len(values))
     for i in values:
         fixed[i] = each
-    return fixed
+    # No column narrower than the longest word of its title: a title breaks between
+    # its words, and a word the office hyphenates at a line's end keeps its rest
+    # whole on the next line.
+    return [max(w, word_width(title)) for w, (title, _) in zip(fixed, cols)]
 
 
-def data_style(column):
-    if column in MONEY:
-        return "ceMoney"
-    if column in COUNTS:
-        return "ceCount"
-    if column in DATES:
+def word_width(title):
+    """The width (cm) the longest word of a column title needs in the bold 9 pt of
+    the titles, with the cell's padding; generous, for the office's fallback fonts."""
+    return 0.25 * max(len(w) for w in title.split(" ")) + 0.35
+
+
+def data_style(dataset, column):
+    """A column's cell style by its SQL type: numbers with the decimals the column
+    holds (the section editors never take more than the column keeps)."""
+    kind, scale = COLUMNS.get(table_of(dataset), {}).get(column, ("text", 0))
+    if kind == "number":
+        return "ceNumber%d" % scale
+    if kind == "date":
         return "ceDate"
     return "ceData"
 
 
-VOWELS = "аеёиоуыэюяАЕЁИОУЫЭЮЯ"
-
-
-def hyphenable(text):
-    """Soft hyphens after the vowels of long words (never leaving a lone letter or a
-    й, ь, ъ to the next line), so a narrow column title breaks between syllables
-    rather than before its last letter."""
-    words = []
-    for word in text.split(" "):
-        if len(word) <= 8:
-            words.append(word)
-            continue
-        out, last = "", 0
-        for i, ch in enumerate(word):
-            out += ch
-            rest = word[i + 1:]
-            if (ch in VOWELS and i - last >= 2 and len(rest) >= 3 and rest[0] not in "йьъЙЬЪ"
-                    and any(c in VOWELS for c in rest)):
-                out += "\u00ad"
-                last = i
-        words.append(out)
-    return " ".join(words)
-
-
 def section(book, dataset, sheet_name, caption, cols):
-    header = [[cell(caption, "ceCaption", len(cols))], [cell(hyphenable(title), "ceHead") for title, _ in cols]]
-    band = [cell("<#%s.%s>" % (dataset, c), data_style(c)) for _, c in cols]
+    header = [[cell(caption, "ceCaption", len(cols))], [cell(title, "ceHead") for title, _ in cols]]
+    band = [cell("<#%s.%s>" % (dataset, c), data_style(dataset, c)) for _, c in cols]
     book.sheet(sheet_name, widths_of(cols), header, [band])
     book.name("__%s__" % dataset, sheet_name, 3, 3, col_letter(len(cols) - 1))
 

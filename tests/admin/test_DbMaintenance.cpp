@@ -7,6 +7,7 @@
 #include "core/appUtil.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
+#include "platform/db/Services.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/Dialogs.h"
 #include "tests/support/QtApp.h"
@@ -18,8 +19,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QWidget>
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -348,6 +354,204 @@ TEST_F(RestoreSafetyTest, AtTheOldFilesMessageTheRestoredDatabaseIsAlreadyInPlac
     EXPECT_EQ(checked, 1);
     EXPECT_EQ(filesBesideTheDatabase(),
               (QStringList{QFileInfo(dbPath).fileName(), QFileInfo(KeptCopyName(dbPath, kNow)).fileName()}));
+}
+
+// A backup of a database that is not this program's (one table of its own; the
+// program's database without its tables and metadata) restores well but is no
+// database the program can open: it is refused before the swap, the configured
+// database stays in place and opens, and nothing is left beside it.
+TEST_F(RestoreSafetyTest, ABackupOfAnotherDatabaseIsRefusedBeforeTheSwap)
+{
+    const QString folder = tmp.file("Backup");
+    QDir().mkpath(folder);
+    const auto backupOf = [&](const QString& database, const QString& name) {
+        db::Services svc;
+        svc.setCredentials("SYSDBA", "masterkey");
+        svc.attach();
+        const QString fbk = folder + "/" + name;
+        svc.backup(database, fbk, 0, false);
+        svc.detach();
+        return fbk;
+    };
+    const auto connect = [](const QString& file) {
+        auto c = std::make_unique<db::Connection>();
+        c->setDatabaseName(file);
+        c->params() << "user_name=SYSDBA" << "password=masterkey";
+        return c;
+    };
+    // One table, nothing of this program.
+    const QString foreignFile = tmp.file("foreign.fdb");
+    {
+        auto c = connect(foreignFile);
+        c->createDatabase("DEFAULT CHARACTER SET UTF8");
+        c->executeImmediate("create table T (ID integer)");
+    }
+    // This program's tables, but no section metadata and no dictionary version.
+    const QString strippedFile = testing_support::copyTemplateDatabase(tmp.path(), "stripped.fdb");
+    {
+        auto c = connect(strippedFile);
+        c->open();
+        c->executeImmediate("drop table schemaversion");
+        c->executeImmediate("delete from TBL_TABLE_CELLS");
+        c->executeImmediate("delete from tbl_table_columns");
+        c->executeImmediate("delete from tbl_pok");
+        c->executeImmediate("delete from tbl_razdel_tables");
+        c->executeImmediate("delete from tbl_razdel");
+    }
+    struct Case {
+        const char* name;
+        QString fbk;
+    } cases[] = {
+        {"a database of one table", backupOf(foreignFile, "foreign.fbk")},
+        {"without the section metadata and the dictionary version", backupOf(strippedFile, "stripped.fbk")},
+    };
+    Data->Db->open();
+    const qlonglong before = orgCount();
+    const QStringList files = filesBesideTheDatabase();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui::DialogSeam::clearHistory();
+        const int closedBefore = closed;
+        QLineEdit box(c.fbk);
+        DBRestore(owner.get(), box.text(), &box);
+        ASSERT_EQ(messages().size(), 1) << messages().join('\n').toStdString();
+        EXPECT_TRUE(messages()[0].startsWith("Файл " + c.fbk + " не является резервной копией базы данных программы"))
+            << messages()[0].toStdString();
+        EXPECT_TRUE(messages()[0].contains("База данных осталась прежней.")) << messages()[0].toStdString();
+        EXPECT_EQ(closed, closedBefore);
+        EXPECT_TRUE(Data->Db->connected());
+        EXPECT_EQ(orgCount(), before);
+        EXPECT_EQ(filesBesideTheDatabase(), files);
+    }
+}
+
+// What a restore that was killed left behind (its new file, possibly numbered) goes
+// at the next restore, whatever that one's outcome; kept copies of replaced
+// databases and other files stay.
+TEST_F(RestoreSafetyTest, TheNextRestoreRemovesWhatAKilledOneLeftBehind)
+{
+    const QString folder = tmp.file("Backup");
+    DBBackup(owner.get(), folder, "whole");
+    Data->Db->open();
+    const QString dir = QFileInfo(dbPath).path();
+    const QStringList leftovers = {"Data_01122026_93015_new.fdb", "Data_01122026_93015_new_1.fdb",
+                                   "Data_11122026_143015_new.fdb"};
+    const QStringList kept = {"Data_01122026_93015_old.fdb", "Other_01122026_93015_new.fdb", "Data_new.fdb",
+                              "Data_01122026_93015_new.txt"};
+    const auto lay = [&] {
+        for (const QString& name : leftovers + kept)
+            ASSERT_TRUE(QFile::copy(dbPath, dir + "/" + name)) << name.toStdString();
+    };
+    const auto leftIn = [&] {
+        QStringList present;
+        for (const QString& name : leftovers + kept)
+            if (QFileInfo::exists(dir + "/" + name))
+                present << name;
+        return present;
+    };
+    // A restore that fails (no backup inside the file) and one that works.
+    struct Case {
+        const char* name;
+        QString fbk;
+    } cases[] = {
+        {"a failing restore", [&] {
+             QFile f(folder + "/x.fbk");
+             f.open(QIODevice::WriteOnly);
+             f.write("это не резервная копия\n");
+             return f.fileName();
+         }()},
+        {"a restore that replaces the database", folder + "/whole.fbk"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        lay();
+        ui::DialogSeam::clearHistory();
+        QLineEdit box(c.fbk);
+        DBRestore(owner.get(), box.text(), &box);
+        EXPECT_EQ(leftIn(), kept);
+        for (const QString& name : kept)
+            QFile::remove(dir + "/" + name);
+        if (!Data->Db->connected())
+            Data->Db->open();
+    }
+}
+
+// A restore that the disk cannot take (here: a file-size limit on the process,
+// which the engine meets as the disk refusing the write) names that cause, not a
+// damaged backup; the configured database stays, and the new file goes.
+class RestoreOnFullDiskTest : public RestoreSafetyTest {};
+
+TEST_F(RestoreOnFullDiskTest, DISABLED_RestoreUnderAFileSizeLimit)
+{
+    const QString backup = qEnvironmentVariable("TESSARO_RESTORE_BACKUP");
+    const QString report = qEnvironmentVariable("TESSARO_RESTORE_REPORT");
+    if (backup.isEmpty() || report.isEmpty())
+        GTEST_SKIP() << "run by the full-disk test only";
+    // Writes past the limit fail (EFBIG) instead of ending the process.
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{3 << 20, 3 << 20};
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    const qlonglong before = orgCount();
+    const QStringList files = filesBesideTheDatabase();
+    QLineEdit box(backup);
+    DBRestore(owner.get(), box.text(), &box);
+    EXPECT_EQ(closed, 0);
+    EXPECT_TRUE(Data->Db->connected());
+    EXPECT_EQ(orgCount(), before);
+    EXPECT_EQ(filesBesideTheDatabase(), files);
+    QFile out(report);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(messages().join("\n---\n").toUtf8());
+}
+
+TEST_F(RestoreOnFullDiskTest, ARestoreTheDiskCannotTakeSaysSo)
+{
+    const QString folder = tmp.file("Backup");
+    DBBackup(owner.get(), folder, "whole");
+    const QString report = tmp.file("report.txt");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TESSARO_RESTORE_BACKUP", folder + "/whole.fbk");
+    env.insert("TESSARO_RESTORE_REPORT", report);
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QFileInfo("/proc/self/exe").symLinkTarget(),
+                {"--gtest_also_run_disabled_tests", "--gtest_filter=RestoreOnFullDiskTest.DISABLED_RestoreUnderAFileSizeLimit"});
+    ASSERT_TRUE(child.waitForFinished(600000));
+    const QString output = QString::fromLocal8Bit(child.readAll());
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    QFile in(report);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly)) << output.toStdString();
+    const QString message = QString::fromUtf8(in.readAll());
+    EXPECT_TRUE(message.startsWith("Не удалось восстановить базу данных из файла " + folder + "/whole.fbk: "
+                                   "на диске недостаточно места"))
+        << message.toStdString();
+    EXPECT_FALSE(message.contains("повреждён")) << message.toStdString();
+    EXPECT_FALSE(message.contains("\n---\n")) << message.toStdString(); // one message
+}
+
+// The service's texts of a write the disk refused, in the engine's words and the
+// system's (English and Russian), against texts of other failures.
+TEST(RestoreFailureCause, TheDiskRefusingAWriteIsToldApartFromADamagedBackup)
+{
+    struct Case {
+        QString text;
+        bool noSpace;
+    } cases[] = {
+        {"I/O error during \"write\" operation for file \"/srv/Data_new.fdb\"\n-Error while trying to write to file\n"
+         "-No space left on device", true},
+        {"gbak: ERROR:I/O error during \"write\" operation for file \"/srv/Data_new.fdb\"\n"
+         "gbak: ERROR:    Error while trying to write to file\ngbak: ERROR:    File too large", true},
+        {"I/O error during \"write\" operation for file \"/srv/x.fdb\"\n-Error while trying to write to file\n"
+         "-На устройстве не осталось свободного места", true},
+        {"-Disk quota exceeded", true},
+        {"gbak: ERROR:expected backup description record", false},
+        {"gbak: ERROR:Unexpected end of file on backup file", false},
+        {"I/O error during \"open\" operation for file \"/srv/x.fbk\"\n-Error while trying to open file\n"
+         "-No such file or directory", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsNoSpaceError(c.text), c.noSpace) << c.text.toStdString();
 }
 
 } // namespace

@@ -13,6 +13,8 @@
 
 #include <functional>
 
+#include <sys/stat.h>
+
 // Readable failure output.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -73,6 +75,43 @@ TEST_F(ConfigTest, ASettingsFileLargerThanAnyRealOneIsRefused)
         EXPECT_TRUE(e.message().contains(QStringLiteral("слишком большой"))) << e.message().toStdString();
     }
     EXPECT_EQ(Server, QStringLiteral("kept"));
+}
+
+// A settings name that is there but is no file (a folder, a pipe, a device) is
+// not "missing": reading and saving say what it is, and nothing changes.
+TEST_F(ConfigTest, ASettingsNameThatIsNoFileSaysWhatItIs)
+{
+    const QString path = dir.file(QStringLiteral("Tessaro.ini"));
+    struct Case {
+        const char* name;
+        std::function<bool()> make;
+        std::function<void()> unmake;
+    } cases[] = {
+        {"folder", [&] { return QDir().mkdir(path); }, [&] { QDir().rmdir(path); }},
+        {"pipe", [&] { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; },
+         [&] { QFile::remove(path); }},
+        {"device", [&] { return QFile::link(QStringLiteral("/dev/null"), path); }, [&] { QFile::remove(path); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.make());
+        Server = QStringLiteral("kept");
+        SchemaId = 1;
+        for (const auto& call : {&LoadConfig, &SaveConfig}) {
+            try {
+                call();
+                ADD_FAILURE() << "no exception";
+            } catch (const AppError& e) {
+                EXPECT_FALSE(e.message().startsWith(QStringLiteral("Не найден файл настроек"))) << e.message().toStdString();
+                EXPECT_TRUE(e.message().contains(QStringLiteral("это не файл, а устройство, канал или папка")))
+                    << e.message().toStdString();
+                EXPECT_TRUE(e.message().contains(QStringLiteral("./Tessaro.ini"))) << e.message().toStdString();
+            }
+        }
+        EXPECT_EQ(Server, QStringLiteral("kept"));
+        EXPECT_EQ(SchemaId, 1);
+        c.unmake();
+    }
 }
 
 TEST_F(ConfigTest, AFileWithOnlyDictYieldsEveryDefault)

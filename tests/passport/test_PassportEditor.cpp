@@ -402,10 +402,9 @@ TEST_F(EditorOnFramesTest, SavingATabLeavesTheOtherTabsAlone)
     EXPECT_EQ(rows(s1Values), QStringList({"4|-", "10|Иванов И.И."}));
 }
 
-// A value the database refuses does not hold the window: the first close shows the
-// refusal and stays, the next one drops the refused value and closes; a value
-// saved before stays saved.
-TEST_F(EditorOnFramesTest, TheCloseAfterARefusalDropsTheRefusedValue)
+// A value the database would refuse does not hold the window: closing without
+// saving drops it at once, with no message; a value saved before stays saved.
+TEST_F(EditorOnFramesTest, ClosingDropsAValueTheDatabaseWouldRefuse)
 {
     exec(QStringLiteral("create exception E_SPEND 'Не больше 100'"));
     exec(QStringLiteral("create trigger T_SPEND_LIMIT for S5 before update as begin "
@@ -438,12 +437,7 @@ TEST_F(EditorOnFramesTest, TheCloseAfterARefusalDropsTheRefusedValue)
         asked.clear();
 
         close(editor.get());
-        ASSERT_EQ(asked.size(), 1);
-        EXPECT_TRUE(asked[0].text.contains(QStringLiteral("Не больше 100"))) << asked[0].text.toStdString();
-        EXPECT_TRUE(editor->isVisible());
-
-        close(editor.get());
-        EXPECT_EQ(asked.size(), 1);
+        EXPECT_TRUE(asked.isEmpty()) << (asked.isEmpty() ? "" : asked[0].text.toStdString());
         EXPECT_FALSE(editor->isVisible());
         editor.reset();
         EXPECT_EQ(rows(stored), QStringList({"4|-", "5|12.50"}));

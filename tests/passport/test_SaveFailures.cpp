@@ -560,4 +560,148 @@ TEST_F(SaveFailureTest, TwoWorkstationsOpeningOneNewPassportMakeEachRowOnce)
     }
 }
 
+// The section frames a passport of a branch opens, and the tables whose rows
+// their opening makes (the plot and building lists make none without a plot).
+QStringList FilledFramesOf(int branch)
+{
+    QStringList classes;
+    for (const PassportTab& tab : CommonPassportTabs() + BranchPassportTabs(branch))
+        for (const QString& cls : tab.FrameClasses)
+            if (cls != QLatin1String("TS0Frame") && cls != QLatin1String("TS7Frame") && cls != QLatin1String("TS8Frame"))
+                classes << cls;
+    return classes;
+}
+
+// One of the five workstations of the race below, a process of its own for all
+// rounds: logs in to the server named by the environment, and per round waits
+// for its start file (the passport and its branch), opens every section of the
+// passport as a new passport's window does, and says it is done.
+TEST_F(FillWorkstation, DISABLED_OpensEveryNewPassportOfTheRounds)
+{
+    const QString server = qEnvironmentVariable("TESSARO_FILL_SERVER");
+    const QString sync = qEnvironmentVariable("TESSARO_FILL_SYNC");
+    if (server.isEmpty() || sync.isEmpty())
+        GTEST_SKIP() << "run by the fill race only";
+    data.reset();
+    Data = nullptr;
+    Server = server;
+    DbFile = qEnvironmentVariable("TESSARO_FILL_FILE");
+    UserName = QStringLiteral("SYSDBA");
+    Password = qEnvironmentVariable("TESSARO_FILL_PASSWORD");
+    const QString me = qEnvironmentVariable("TESSARO_FILL_ME");
+    const int rounds = qEnvironmentVariableIntValue("TESSARO_FILL_ROUNDS");
+    data = std::make_unique<TData>();
+    data->DataModuleCreate();
+    const auto touch = [&](const QString& name) {
+        QFile f(sync + QLatin1Char('/') + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    };
+    touch(QStringLiteral("ready") + me);
+    for (int round = 0; round < rounds; ++round) {
+        SCOPED_TRACE(round);
+        QFile go(sync + QStringLiteral("/go%1").arg(round));
+        for (QDeadlineTimer deadline(300000); !go.exists();) {
+            ASSERT_FALSE(deadline.hasExpired()) << "no start";
+            QThread::msleep(1);
+        }
+        ASSERT_TRUE(go.open(QIODevice::ReadOnly));
+        const QList<QByteArray> args = go.readAll().split(' ');
+        ASSERT_EQ(args.size(), 2);
+        const int passport = args[0].toInt(), branch = args[1].toInt();
+        QWidget host;
+        for (const QString& cls : FilledFramesOf(branch)) {
+            SCOPED_TRACE(cls.toStdString());
+            std::unique_ptr<TBaseFrame> frame(CreateSectionFrame(cls, &host));
+            ASSERT_TRUE(frame);
+            frame->Open(passport);
+            EXPECT_EQ(frame->GetId(), passport);
+        }
+        touch(QStringLiteral("done%1_%2").arg(round).arg(me));
+    }
+}
+
+// Five workstations open the same new passport at once, in five processes, round
+// after round over every branch: every section holds one row per indicator of
+// its metadata afterwards, however the fills interleave, and no row without one.
+TEST_F(SaveFailureTest, FiveWorkstationsOpeningOneNewPassportOfEveryBranchMakeEachRowOnce)
+{
+    if (!a)
+        return; // skipped
+    const int workstations = 5, rounds = 21; // every branch three times
+    const QString program = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+    QTemporaryDir sync;
+    std::vector<std::unique_ptr<QProcess>> processes;
+    for (int n = 0; n < workstations; ++n) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TESSARO_FILL_SERVER"), server->host());
+        env.insert(QStringLiteral("TESSARO_FILL_FILE"), dbPath);
+        env.insert(QStringLiteral("TESSARO_FILL_PASSWORD"), server->sysdbaPassword());
+        env.insert(QStringLiteral("TESSARO_FILL_SYNC"), sync.path());
+        env.insert(QStringLiteral("TESSARO_FILL_ME"), QString::number(n));
+        env.insert(QStringLiteral("TESSARO_FILL_ROUNDS"), QString::number(rounds));
+        auto process = std::make_unique<QProcess>();
+        process->setProcessEnvironment(env);
+        process->setProcessChannelMode(QProcess::MergedChannels);
+        process->start(program, {QStringLiteral("--gtest_also_run_disabled_tests"),
+                                 QStringLiteral("--gtest_filter=FillWorkstation.DISABLED_OpensEveryNewPassportOfTheRounds")});
+        processes.push_back(std::move(process));
+    }
+    const auto waitForFiles = [&](const QString& prefix) {
+        for (QDeadlineTimer deadline(300000);;) {
+            int present = 0;
+            for (int n = 0; n < workstations; ++n)
+                present += QFile::exists(sync.filePath(prefix + QString::number(n))) ? 1 : 0;
+            if (present == workstations)
+                return true;
+            if (deadline.hasExpired())
+                return false;
+            for (const auto& p : processes)
+                if (p->state() == QProcess::NotRunning)
+                    return false;
+            processes[0]->waitForFinished(5);
+        }
+    };
+    const auto output = [&] {
+        std::string out;
+        for (const auto& p : processes)
+            out += p->readAll().toStdString();
+        return out;
+    };
+    ASSERT_TRUE(waitForFiles(QStringLiteral("ready"))) << output();
+    for (int round = 0; round < rounds; ++round) {
+        SCOPED_TRACE(round);
+        const int branch = round % 7 + 1;
+        const int passport = newPassport();
+        run(QStringLiteral("update ORG set SOC_SYSTEM_ID = %1 where ORG_ID = (select ORG_ID from PASSPORTS "
+                           "where PASSPORT_ID = %2)")
+                .arg(branch)
+                .arg(passport));
+        {
+            QFile go(sync.filePath(QStringLiteral("start")));
+            ASSERT_TRUE(go.open(QIODevice::WriteOnly));
+            go.write(QByteArray::number(passport) + ' ' + QByteArray::number(branch));
+        }
+        ASSERT_TRUE(QFile::rename(sync.filePath(QStringLiteral("start")), sync.filePath(QStringLiteral("go%1").arg(round))));
+        ASSERT_TRUE(waitForFiles(QStringLiteral("done%1_").arg(round))) << output();
+
+        for (const QString& cls : FilledFramesOf(branch)) {
+            const QString table = TFRGridBaseFrame::SectionNameOf(cls);
+            SCOPED_TRACE(table.toStdString());
+            EXPECT_EQ(value(QStringLiteral("select count(*) from (select POK_VERSION from %1 where PASSPORT_ID = %2 "
+                                           "group by POK_VERSION having count(*) > 1)")
+                                .arg(table)
+                                .arg(passport)),
+                      QStringLiteral("0"));
+            EXPECT_EQ(value(QStringLiteral("select count(*) from %1 where PASSPORT_ID = %2 and POK_VERSION is null")
+                                .arg(table)
+                                .arg(passport)),
+                      QStringLiteral("0"));
+        }
+    }
+    for (const auto& p : processes) {
+        EXPECT_TRUE(p->waitForFinished(300000));
+        EXPECT_EQ(p->exitCode(), 0) << p->readAll().toStdString();
+    }
+}
+
 } // namespace

@@ -103,7 +103,6 @@ TEST_F(TypedValueTest, EverySavePathTakesTheOpenEditorsTextAndARefusedOneStopsIt
              f.PassportEditFrame->PassportSectionPageControl->setCurrentIndex(kStaffTab + 1);
          },
          false},
-        {"Закрыть", [](TPassportEditForm& f, TFRGridBaseFrame&, QLineEdit&) { f.CancelBtn->click(); }, false},
         {"export", [](TPassportEditForm&, TFRGridBaseFrame& g, QLineEdit&) { g.ExportToHtmlAction->trigger(); }, true},
     };
     for (const SavePath& path : paths) {
@@ -153,6 +152,72 @@ TEST_F(TypedValueTest, EverySavePathTakesTheOpenEditorsTextAndARefusedOneStopsIt
         form.reset();
         if (!path.toExport)
             EXPECT_EQ(stored(), QStringLiteral("12"));
+    }
+}
+
+// "Закрыть" stores no value without its totals. What was typed and never posted
+// (in an open cell editor or in the row being edited) goes with the window, the
+// stored values and totals stay as they were; a row already posted on the tab
+// (the user moved on to another row) is stored with its totals run over it.
+TEST_F(TypedValueTest, ClosingStoresNoValueWithoutItsTotals)
+{
+    const int typedOrdr = 4, totalOrdr = 0; // a staff row and the total over it
+    struct Case {
+        const char* name;
+        std::function<void()> typeAndLeave;
+        QString value; // stored in the row afterwards; its total equals it
+    } cases[] = {
+        {"typed in the open cell editor",
+         [&] {
+             ASSERT_TRUE(grid->Query->locate(QStringLiteral("ORDR"), {typedOrdr}));
+             grid->DataGrid->setSelectedField(QStringLiteral("POST_COUNT"));
+             grid->DataGrid->view()->setFocus();
+             grid->DataGrid->editCurrentCell();
+             QLineEdit* edit = openLineEdit();
+             ASSERT_NE(edit, nullptr);
+             edit->setText(QStringLiteral("41"));
+         },
+         "5"},
+        {"typed into the row, not posted",
+         [&] {
+             ASSERT_TRUE(grid->Query->locate(QStringLiteral("ORDR"), {typedOrdr}));
+             grid->Query->edit();
+             grid->Query->field(QStringLiteral("POST_COUNT")).setAsString(QStringLiteral("41"));
+         },
+         "5"},
+        {"posted by moving to another row",
+         [&] {
+             ASSERT_TRUE(grid->Query->locate(QStringLiteral("ORDR"), {typedOrdr}));
+             grid->Query->edit();
+             grid->Query->field(QStringLiteral("POST_COUNT")).setAsString(QStringLiteral("41"));
+             grid->Query->next();
+         },
+         "41"},
+    };
+    const auto at = [&](int ordr) {
+        return rows(QStringLiteral("select POST_COUNT from S4_UNIVERSAL where PASSPORT_ID = %1 and ORDR = %2")
+                        .arg(passport)
+                        .arg(ordr))
+            .value(0);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        openPassport();
+        // Saved first: the row and its total hold 5.
+        ASSERT_TRUE(grid->Query->locate(QStringLiteral("ORDR"), {typedOrdr}));
+        grid->Query->edit();
+        grid->Query->field(QStringLiteral("POST_COUNT")).setAsString(QStringLiteral("5"));
+        form->SaveDataBtn->click();
+        ASSERT_EQ(at(typedOrdr), QStringLiteral("5"));
+        ASSERT_EQ(at(totalOrdr), QStringLiteral("5"));
+
+        c.typeAndLeave();
+        form->CancelBtn->click();
+        EXPECT_TRUE(asked.isEmpty()) << (asked.isEmpty() ? "" : asked[0].text.toStdString());
+        EXPECT_FALSE(form->isVisible());
+        form.reset(); // a write transaction still open commits with the window
+        EXPECT_EQ(at(typedOrdr), c.value);
+        EXPECT_EQ(at(totalOrdr), c.value);
     }
 }
 

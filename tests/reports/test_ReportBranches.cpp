@@ -220,7 +220,8 @@ TEST_F(ReportBranchesTest, EachBranchGivesAWorkbookWithItsValuesAndAPdf)
 
 // Read back from the XLS workbook through the office: the codes are texts with
 // their leading zeros (a longer value whole), money and measures show two decimals
-// with digit grouping, counts whole numbers.
+// with digit grouping, counts whole numbers, and a count the section takes with a
+// fraction (consumers) its decimals.
 TEST_F(ReportBranchesTest, CodesAreTextsWithTheirZerosAndNumbersShowTheirFormats)
 {
     const ReportProducerFor producerFor = ReportDataProducer();
@@ -249,6 +250,9 @@ TEST_F(ReportBranchesTest, CodesAreTextsWithTheirZerosAndNumbersShowTheirFormats
                             "values (%1, %1, 1, '01', 'Расходы', 100001.5, 18)").arg(p));
         exec(QStringLiteral("insert into S6 (S6_ID, PASSPORT_ID, ORDR, NUM_ROW, POK_NAME, COUNT_CONSUMERS) "
                             "values (%1, %1, 1, '01', 'Услуги', 18)").arg(p));
+        // The consumers are counted to a tenth (the editor takes one decimal, the column two).
+        exec(QStringLiteral("insert into S6 (S6_ID, PASSPORT_ID, ORDR, NUM_ROW, POK_NAME, COUNT_CONSUMERS) "
+                            "values (%1 + 100000, %1, 2, '02', 'Экскурсии', 1234.5)").arg(p));
         exec(QStringLiteral("insert into S11_FKS (S11_FKS_ID, PASSPORT_ID, ORDR, NUM_ROW, KIND_ORG_ID, NUMBER_MEST, TIME_VISIT) "
                             "values (%1, %1, 1, '01', (select min(ID) from TBL_KIND_ORG), 1234, 2.5)").arg(p));
         const QString xls = dir.file(QStringLiteral("Коды %1.xls").arg(++n));
@@ -280,7 +284,11 @@ TEST_F(ReportBranchesTest, CodesAreTextsWithTheirZerosAndNumbersShowTheirFormats
         EXPECT_EQ(s5[6], QStringLiteral("18,00"));
         const QStringList s6 = rowOf(7, QStringLiteral("Услуги")); // ..., consumers
         ASSERT_GE(s6.size(), 6);
-        EXPECT_EQ(s6[5], QStringLiteral("18"));
+        EXPECT_EQ(s6[5], QStringLiteral("18,00"));
+        const QStringList tenths = rowOf(7, QStringLiteral("Экскурсии"));
+        ASSERT_GE(tenths.size(), 6);
+        EXPECT_EQ(tenths[5], QStringLiteral("1 234,50")); // never rounded to "1 235"
+
         const QStringList s11 = rowOf(13, QStringLiteral("\"01\"")); // №, kind, places, ..., time of a visit
         ASSERT_GE(s11.size(), 6);
         EXPECT_EQ(s11[2], QStringLiteral("1 234"));

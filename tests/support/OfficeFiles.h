@@ -71,6 +71,26 @@ inline QStringList readBackShownCells(const QString& workbook, int sheet)
     return text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
+// Every sheet of a workbook, each as one text in the form of readBackShownCells.
+inline QStringList readBackAllSheets(const QString& workbook)
+{
+    QTemporaryDir dir;
+    TOOCalc calc;
+    calc.Connect(true);
+    calc.Open(workbook, TOpenOffice::Hidden | TOpenOffice::ReadOnly, 0);
+    // Sheet -1: every sheet to a file of its own ("sheet-<its name>.csv").
+    calc.StoreToURL(FileNameToURL(dir.filePath(QStringLiteral("sheet.csv"))), QStringLiteral("Text - txt - csv (StarCalc)"),
+                    QStringLiteral("59,34,76,1,,0,true,true,true,false,false,-1"));
+    calc.Close();
+    QStringList sheets;
+    for (const QString& name : QDir(dir.path()).entryList({QStringLiteral("*.csv")}, QDir::Files)) {
+        QFile f(dir.filePath(name));
+        if (f.open(QIODevice::ReadOnly))
+            sheets << QString::fromUtf8(f.readAll());
+    }
+    return sheets;
+}
+
 // The page scale of a workbook's first sheet.
 inline int readPageScale(const QString& workbook)
 {

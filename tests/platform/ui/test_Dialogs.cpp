@@ -12,10 +12,17 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QtTest/QTest>
 #include <QUrl>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace ui;
 
@@ -216,3 +223,68 @@ TEST_F(DialogsTest, TheLaunchAnswererSaysWhetherAnOutsideProgramStarted)
     DialogSeam::setLaunchAnswerer(nullptr);
     EXPECT_FALSE(DialogSeam::active());
 }
+
+namespace {
+
+// A message of many lines (a run over many passports that lost its server names
+// every one) stays on the screen with its buttons: the text scrolls in a field of
+// its own; a short one keeps the standard box. Nothing here goes through an answerer:
+// these are the windows the seam shows when no test answers.
+TEST_F(DialogsTest, ALongMessageScrollsAndItsButtonsStayOnTheScreen)
+{
+    QStringList lines{QStringLiteral("Не загружены паспорта (139):")};
+    for (int n = 1; n <= 139; ++n)
+        lines << QStringLiteral("Паспорт %1: сервер базы данных недоступен").arg(n);
+    DialogRequest r;
+    r.caption = QStringLiteral("Внимание!");
+    r.text = lines.join(QStringLiteral("\n\r"));
+    r.icon = MsgIcon::Warning;
+    r.buttons = MsgButtons::OkCancel;
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+
+    std::unique_ptr<QDialog> box = CreateMessageDialog(nullptr, r);
+    box->show();
+    EXPECT_LE(box->frameGeometry().height(), screen.height());
+    const auto buttons = box->findChildren<QPushButton*>();
+    ASSERT_EQ(buttons.size(), 2);
+    for (QPushButton* b : buttons) {
+        const QRect inBox(b->mapTo(box.get(), QPoint(0, 0)), b->size());
+        EXPECT_TRUE(box->rect().contains(inBox)) << b->text().toStdString();
+    }
+    // Every line is there to read, in a field that scrolls.
+    auto* text = box->findChild<QPlainTextEdit*>();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->toPlainText(), lines.join(QLatin1Char('\n')));
+    EXPECT_TRUE(text->isReadOnly());
+    EXPECT_GT(text->verticalScrollBar()->maximum(), 0);
+    // The buttons give the seam's results; Esc the cautious one.
+    struct Press {
+        const char* name;
+        std::function<void(QDialog*)> press;
+        int result;
+    } presses[] = {
+        {"OK", [](QDialog* d) {
+             for (QPushButton* b : d->findChildren<QPushButton*>())
+                 if (b->text().contains(QStringLiteral("OK"), Qt::CaseInsensitive))
+                     b->click();
+         }, mrOk},
+        {"Esc", [](QDialog* d) { d->reject(); }, mrCancel},
+    };
+    for (const Press& p : presses) {
+        SCOPED_TRACE(p.name);
+        std::unique_ptr<QDialog> d = CreateMessageDialog(nullptr, r);
+        d->show();
+        p.press(d.get());
+        EXPECT_EQ(d->result(), p.result);
+    }
+
+    // A short message keeps the standard box, its text in the box itself.
+    r.text = QStringLiteral("Файл существует, перезаписать?");
+    std::unique_ptr<QDialog> shortBox = CreateMessageDialog(nullptr, r);
+    auto* standard = qobject_cast<QMessageBox*>(shortBox.get());
+    ASSERT_NE(standard, nullptr);
+    EXPECT_EQ(standard->text(), r.text);
+    EXPECT_EQ(shortBox->findChild<QPlainTextEdit*>(), nullptr);
+}
+
+} // namespace
