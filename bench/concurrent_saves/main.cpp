@@ -31,6 +31,7 @@
 #include <QProcess>
 #include <QThread>
 #include <cmath>
+#include <map>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -108,6 +109,7 @@ struct FloorSection {
     QString select, modify;
     QStringList modifyParams; // the update's parameters, by field name (OLD_ for the key's old value)
     QStringList totals;
+    QList<int> totalMarkers; // each total's number of ID markers
     Firebird::IStatement* selectSt = nullptr;
     Firebird::IStatement* modifySt = nullptr;
     std::vector<Firebird::IStatement*> totalSts;
@@ -181,7 +183,11 @@ int floorWriter(char** argv)
             f.modify = modify.text;
             f.modifyParams = modify.markers;
             for (const QString& sql : TotalsStatements(f.table, LayoutReader::of(*frames[i]).Roles, LayoutReader::of(*frames[i]).Totals))
-                f.totals << db::fb::parseNamedParams(sql).text;
+            {
+                const db::fb::ParsedSql parsed = db::fb::parseNamedParams(sql);
+                f.totals << parsed.text;
+                f.totalMarkers << int(parsed.markers.size());
+            }
             for (const TotalColumn& c : LayoutReader::of(*frames[i]).Totals.Columns)
                 if (c.TextNumbers)
                     std::fprintf(stderr, "the floor leaves out the check of %s's text numbers\n", qPrintable(f.table));
@@ -253,6 +259,18 @@ int floorWriter(char** argv)
             return 2;
         QThread::msleep(1);
     }
+    // The totals' parameters: the passport's identifier in each of their markers.
+    std::map<int, IMessageMetadata*> totalMeta;
+    std::map<int, std::vector<unsigned char>> totalBuf;
+    for (const FloorSection& f : sections)
+        for (int markers : f.totalMarkers)
+            if (!totalMeta.count(markers)) {
+                totalMeta[markers] = asTexts(master, st, unsigned(markers));
+                QList<QByteArray> ids;
+                for (int k = 0; k < markers; ++k)
+                    ids << QByteArray::number(passport);
+                putTexts(totalMeta[markers], st, totalBuf[markers], ids);
+            }
     std::vector<unsigned char> modBuf;
     for (int n = 0; n < kSaves; ++n) {
         const int i = n % 2;
@@ -280,8 +298,10 @@ int floorWriter(char** argv)
         f.modifySt->execute(&st, tra, modMeta[i], modBuf.data(), nullptr, nullptr);
         if (!f.totalSts.empty())
             savepoint->execute(&st, tra, nullptr, nullptr, nullptr, nullptr);
-        for (IStatement* total : f.totalSts)
-            total->execute(&st, tra, idMeta, idBuf.data(), nullptr, nullptr);
+        for (size_t k = 0; k < f.totalSts.size(); ++k) {
+            IMessageMetadata* meta = totalMeta.at(f.totalMarkers.at(int(k)));
+            f.totalSts[k]->execute(&st, tra, meta, totalBuf.at(f.totalMarkers.at(int(k))).data(), nullptr, nullptr);
+        }
         tra->commit(&st);
         readRows(f, i);
         std::printf("SAVE %.3f\n", elapsedMs(t));
@@ -297,6 +317,8 @@ int floorWriter(char** argv)
         outMeta[i]->release();
         modMeta[i]->release();
     }
+    for (auto& [markers, meta] : totalMeta)
+        meta->release();
     idMeta->release();
     std::fflush(stdout);
     return 0;
