@@ -119,6 +119,8 @@ TBaseFrame::TBaseFrame(QWidget* parent)
     Query = new db::Dataset(database, SelTran, this);
     Query->setObjectName(QStringLiteral("Query"));
     Query->setUpdateObject(UpdSQL);
+    // Reopened after every save and refresh: prepared once while the frame lives.
+    Query->setKeepPrepared(true);
     Query->afterOpen = [this](db::Dataset&) { QueryAfterOpen(); };
     Query->beforePost = [this](db::Dataset&) { QueryBeforePost(); };
     ParentChanged();
@@ -276,6 +278,10 @@ void TBaseFrame::Init()
         if (auto* frame = qobject_cast<TBaseFrame*>(component)) {
             frame->Init();
         } else if (auto* dataset = qobject_cast<db::Dataset*>(component)) {
+            // The frame's datasets keep their statements while the frame lives,
+            // whichever transaction they read in (the data module's too), and
+            // let them go with it.
+            dataset->setKeepPrepared(true);
             if (dataset->objectName().isEmpty() || dataset->active())
                 continue;
             try {

@@ -67,9 +67,6 @@ QHash<const Connection*, QPointer<Transaction>>& joinTargets()
     return targets;
 }
 
-// Changes whenever a scope begins or ends: statements kept before were
-// prepared for other server transactions and are not handed out again.
-quint64 joinGeneration = 0;
 quint64 savepointCount = 0;
 
 } // namespace
@@ -78,13 +75,11 @@ JoinedScope::JoinedScope(Connection* db, Transaction* outer)
     : db_(db)
 {
     joinTargets().insert(db_, outer);
-    ++joinGeneration;
 }
 
 JoinedScope::~JoinedScope()
 {
     joinTargets().remove(db_);
-    ++joinGeneration;
 }
 
 Transaction* JoinTarget(const Connection* db)
@@ -120,11 +115,13 @@ struct Transaction::Impl {
             if (w)
                 w->rewriteLostWrites();
     }
-    // Prepared statements by text, most recently kept last; freed when the
-    // transaction ends, so none outlives it (a prepared statement keeps its
-    // tables in use).
+    // Prepared statements by text, most recently kept last. They outlive the
+    // transaction's commits and rollbacks (a statement is not tied to one
+    // transaction): a frame prepares what it runs again and again once. A
+    // prepared statement keeps its tables in use, so they go with this object
+    // (its frame closes), when the connection closes or attaches again, and
+    // with db::dropStatements (the metadata changed).
     std::vector<std::pair<QString, std::shared_ptr<fb::Statement>>> statements;
-    quint64 statementsGeneration = 0;
 
     // A write transaction started while a JoinedScope is in place: the outer
     // transaction it runs in until it ends, and its savepoint there.
@@ -368,7 +365,6 @@ void Transaction::commit()
         return;
     d->rewriteLost();
     d->closeDatasets(true);
-    d->statements.clear();
     if (!d->tra) {
         d->deferred = false; // nothing ran: nothing to end on the server
         return;
@@ -410,7 +406,6 @@ void Transaction::rollback()
     if (d->endJoinedCycle(false))
         return;
     d->closeDatasets(true);
-    d->statements.clear();
     if (!d->tra) {
         d->deferred = false;
         return;
@@ -455,8 +450,6 @@ void Transaction::detachDataset(Dataset* ds)
 
 std::shared_ptr<fb::Statement> Transaction::keptStatement(const QString& text) const
 {
-    if (d->statementsGeneration != joinGeneration)
-        return nullptr;
     for (auto it = d->statements.rbegin(); it != d->statements.rend(); ++it)
         if (it->first == text)
             return it->second;
@@ -466,12 +459,11 @@ std::shared_ptr<fb::Statement> Transaction::keptStatement(const QString& text) c
 void Transaction::keepStatement(const QString& text, std::shared_ptr<fb::Statement> statement)
 {
     constexpr size_t kKept = 32;
-    if (d->statementsGeneration != joinGeneration) {
-        d->statements.clear();
-        d->statementsGeneration = joinGeneration;
-    }
+    // One entry per text: a statement let go by db::dropStatements gives way to its successor.
+    std::erase_if(d->statements, [&](const auto& kept) { return kept.first == text; });
     if (d->statements.size() >= kKept)
         d->statements.erase(d->statements.begin());
+    fb::track(statement);
     d->statements.emplace_back(text, std::move(statement));
 }
 

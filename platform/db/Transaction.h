@@ -63,7 +63,7 @@ public:
     void noteWriter(Dataset* ds);
     // Rows were posted into it through an update object since it last ended.
     bool hasWrites() const;
-    // Statements prepared in a write transaction, kept for reuse until it ends.
+    // Statements prepared here, kept across its commits while this object lives (platform/db/Statements.h).
     std::shared_ptr<fb::Statement> keptStatement(const QString& text) const;
     void keepStatement(const QString& text, std::shared_ptr<fb::Statement> statement);
     bool readOnly() const;
