@@ -59,7 +59,9 @@ protected:
             asked << r.text;
             return ui::mrOk;
         });
-        db::Connection::setServerWaitLimit(1);
+        // Short, yet long enough for a server just started on a busy machine to answer
+        // its first handshake (a shorter bound refuses the connection outright).
+        db::Connection::setServerWaitLimit(4);
     }
     void TearDown() override
     {

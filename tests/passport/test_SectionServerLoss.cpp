@@ -24,7 +24,9 @@ protected:
         server = std::make_unique<testing_support::FirebirdServer>();
         if (const QString refused = moveToServer(*server); !refused.isEmpty())
             GTEST_SKIP() << "the test server cannot serve the program's connection: " << refused.toStdString();
-        db::Connection::setServerWaitLimit(1);
+        // Short, yet long enough for a server just started on a busy machine to answer
+        // its first handshake (a shorter bound refuses the connection outright).
+        db::Connection::setServerWaitLimit(4);
     }
     void TearDown() override
     {

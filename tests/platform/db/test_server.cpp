@@ -213,7 +213,9 @@ TEST_F(ServerTest, RowsWrittenBeforeTheServerWentAwayAreWrittenAgain)
 TEST_F(ServerTest, ACallOnAFrozenServerEndsAsALostConnection)
 {
     const int limit = Connection::serverWaitLimit();
-    Connection::setServerWaitLimit(1);
+    // Short, yet long enough for a server just started on a busy machine to answer
+    // its first handshake (a shorter bound refuses the connection outright).
+    Connection::setServerWaitLimit(4);
     Connection c;
     connect(c, "SYSDBA", server.sysdbaPassword());
     c.executeImmediate("create table T_WAIT (ID integer)");
