@@ -25,12 +25,14 @@ inline QByteArray toConnectionText(const QString& s)
 // The minimal client: one attachment through the OO API.
 class RawClient {
 public:
-    explicit RawClient(const QString& path) : master_(fb_get_master_interface()), st_(master_->getStatus())
+    // path: a file of the embedded engine or "host/port:path" on a server.
+    explicit RawClient(const QString& path, const QString& password = QStringLiteral("masterkey"))
+        : master_(fb_get_master_interface()), st_(master_->getStatus())
     {
         IUtil* util = master_->getUtilInterface();
         IXpbBuilder* dpb = util->getXpbBuilder(&st_, IXpbBuilder::DPB, nullptr, 0);
         dpb->insertString(&st_, isc_dpb_user_name, "SYSDBA");
-        dpb->insertString(&st_, isc_dpb_password, "masterkey");
+        dpb->insertString(&st_, isc_dpb_password, password.toUtf8().constData());
         dpb->insertString(&st_, isc_dpb_lc_ctype, TData::ConnectionCharset.toLatin1().constData());
         IProvider* prov = master_->getDispatcher();
         att_ = prov->attachDatabase(&st_, QFile::encodeName(path).constData(), dpb->getBufferLength(&st_),
@@ -115,6 +117,7 @@ public:
     }
 
     ThrowStatusWrapper& status() { return st_; }
+    IAttachment* attachment() { return att_; }
 
 private:
     IMaster* master_;

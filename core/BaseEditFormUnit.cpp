@@ -213,7 +213,7 @@ void TBaseEditForm::SaveActionExecute()
         // a refused value: its column or check has said why
     } catch (const std::exception& e) {
         WriteLog(ui::ExceptionText(e));
-        ShowSaveError(this, TSaveError(ui::ExceptionText(e), QString(), TSaveError::Cause::Refused));
+        ShowSaveError(this, TSaveError(ui::UserText(e), QString(), TSaveError::Cause::Refused));
     }
     ui::SetModalResult(this, ui::mrNone);
 }

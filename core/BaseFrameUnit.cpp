@@ -78,9 +78,13 @@ QString reasonOf(TSaveError::Cause cause)
 
 } // namespace
 
+// The server's own words follow the reason, except for a lost connection: they
+// tell the user nothing more (the engine's text is in the log).
 TSaveError::TSaveError(const db::EngineError& e)
-    : TSaveError(reasonOf(causeOf(e)) + kLineBreak + QStringLiteral("Сообщение сервера: ") + e.message(), e.message(),
-                 causeOf(e))
+    : TSaveError(causeOf(e) == Cause::ServerLost
+                     ? reasonOf(Cause::ServerLost)
+                     : reasonOf(causeOf(e)) + kLineBreak + QStringLiteral("Сообщение сервера: ") + e.message(),
+                 e.message(), causeOf(e))
 {
 }
 
@@ -115,6 +119,8 @@ TBaseFrame::TBaseFrame(QWidget* parent)
     Query = new db::Dataset(database, SelTran, this);
     Query->setObjectName(QStringLiteral("Query"));
     Query->setUpdateObject(UpdSQL);
+    // Reopened after every save and refresh: prepared once while the frame lives.
+    Query->setKeepPrepared(true);
     Query->afterOpen = [this](db::Dataset&) { QueryAfterOpen(); };
     Query->beforePost = [this](db::Dataset&) { QueryBeforePost(); };
     ParentChanged();
@@ -239,6 +245,10 @@ void TBaseFrame::OpenQuery()
     try {
         if (SelTran->active())
             SelTran->commit();
+        // A lost connection ended the read transaction without closing what was
+        // read in it (the rows stay on show): the reopening reads them again.
+        else if (Query->active() && Query->transaction() == SelTran)
+            Query->close();
         Query->setParam(QStringLiteral("ID"), Id);
         Query->open();
     } catch (const std::exception& e) {
@@ -268,6 +278,10 @@ void TBaseFrame::Init()
         if (auto* frame = qobject_cast<TBaseFrame*>(component)) {
             frame->Init();
         } else if (auto* dataset = qobject_cast<db::Dataset*>(component)) {
+            // The frame's datasets keep their statements while the frame lives,
+            // whichever transaction they read in (the data module's too), and
+            // let them go with it.
+            dataset->setKeepPrepared(true);
             if (dataset->objectName().isEmpty() || dataset->active())
                 continue;
             try {

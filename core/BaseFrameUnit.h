@@ -48,7 +48,8 @@ class TSaveError : public AppError {
 public:
     enum class Cause { Refused, Conflict, ServerLost };
     TSaveError(const QString& text, const QString& serverMessage, Cause cause);
-    // From an engine error: the reason by its codes, then the server's message.
+    // From an engine error: the reason by its codes, then the server's message
+    // (none for a lost connection: its text is Russian only).
     explicit TSaveError(const db::EngineError& e);
     QString Text() const { return message(); }
     QString ServerMessage() const { return serverMessage_; }

@@ -3,6 +3,8 @@
 #include "DictionaryPackUnit.h"
 #include "appUtil.h"
 
+#include "platform/db/Statements.h"
+
 #include <QWidget>
 
 #include <algorithm>
@@ -268,6 +270,9 @@ void TData::CloseDictionaries()
         SelectTran->commit();
     if (memTableTran_->active())
         memTableTran_->commit();
+    // Statements stay prepared across commits: they go too, so that no table is
+    // held in use.
+    db::dropStatements(Db);
 }
 
 void TData::ReopenDictionaries()

@@ -5,6 +5,8 @@
 #include "DataUnit.h"
 #include "appUtil.h"
 
+#include "platform/db/Statements.h"
+
 #include <QRegularExpression>
 
 namespace {
@@ -107,6 +109,9 @@ QStringList grantsOf(TData* data, const QString& table)
 bool runAndCommit(TData* data, const QString& sql)
 {
     try {
+        // The loader's statements change the metadata: no statement kept
+        // prepared may hold a table it drops, nor outlive the table it read.
+        db::dropStatements(data->Db);
         execute(data, sql);
         data->DictPackTran->commit();
         return true;

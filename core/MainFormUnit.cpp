@@ -638,7 +638,7 @@ void TMainForm::NewPassportActionExecute()
                 if (Logger)
                     Logger->Log(ui::ExceptionText(e));
                 ui::MessageBox(this, QStringLiteral("При созданиий паспорта произошла ошибка ") + QStringLiteral("\n\r")
-                                         + ui::ExceptionText(e),
+                                         + ui::UserText(e),
                                kCreateError, ui::MsgIcon::Error, ui::MsgButtons::Ok);
             }
             ModalReturned();

@@ -606,6 +606,7 @@ void TFRGridBaseFrame::QueryBeforePost()
 
 void TFRGridBaseFrame::FillMissingRows()
 {
+    fillBlocked_ = false;
     if (Id <= -1)
         return;
     // The "ORDER" values that already have a row of the passport: Query has just
@@ -652,9 +653,11 @@ void TFRGridBaseFrame::FillMissingRows()
     // Another workstation may be filling the same passport's rows at this moment:
     // the database keeps one row per passport and indicator, and the fill waits for
     // the other's rows (committed with its fill) instead of failing at once, so that
-    // each of its rows is then either made here or refused as one that exists.
+    // each of its rows is then either made here or refused as one that exists. The
+    // wait is bounded by the transaction's lock timeout: a row the other holds in a
+    // transaction it keeps open stops the fill.
     const QStringList writeParams = UpdTran->params();
-    const bool ownTransaction = !UpdTran->active();
+    const bool ownTransaction = !UpdTran->active() && fillWaits_;
     if (ownTransaction) {
         QStringList waiting = writeParams;
         waiting.removeAll(QStringLiteral("nowait"));
@@ -697,6 +700,15 @@ void TFRGridBaseFrame::FillMissingRows()
                 WriteLog(e.message());
             if (Query->state() == db::DataState::Insert)
                 Query->cancel();
+            // A row that another transaction holds and has not committed is not
+            // made here. A fill that waits has waited its lock timeout for it,
+            // and the next rows would wait as long again: it ends with what it
+            // has made.
+            if ((e.isConflict() && !IsDuplicateRow(e)) || (IsDuplicateRow(e) && !RowCommitted(i.version))) {
+                fillBlocked_ = true;
+                if (ownTransaction)
+                    break;
+            }
         }
     }
     try {
@@ -716,6 +728,24 @@ void TFRGridBaseFrame::FillMissingRows()
         }
     }
     Query->first();
+}
+
+bool TFRGridBaseFrame::RowCommitted(const QVariant& pokVersion)
+{
+    // The engine says "duplicate" also for a row another transaction still holds;
+    // the frame's read transaction sees only committed rows.
+    try {
+        return db::selectValue(Query->database(), SelTran,
+                               QStringLiteral("select count(*) from %1 where PASSPORT_ID = :PASSPORT_ID "
+                                              "and POK_VERSION = :POK_VERSION")
+                                   .arg(SectionName),
+                               {{QStringLiteral("PASSPORT_ID"), Id}, {QStringLiteral("POK_VERSION"), pokVersion}})
+                   .toInt()
+            > 0;
+    } catch (const db::EngineError& e) {
+        WriteLog(e.message());
+        return true;
+    }
 }
 
 bool TFRGridBaseFrame::IsDuplicateRow(const db::EngineError& e)
@@ -832,8 +862,11 @@ void TFRGridBaseFrame::SaveData()
             SetSavepoint(QStringLiteral("SAVE_TOTALS"));
             try {
                 WriteTotals();
-            } catch (const db::EngineError&) {
-                RollBackToSavepoint(QStringLiteral("SAVE_TOTALS"));
+            } catch (const db::EngineError& e) {
+                // A lost connection has ended the transaction on the server: there
+                // is nothing to roll back, and asking would wait on it once more.
+                if (!e.isConnectionLost())
+                    RollBackToSavepoint(QStringLiteral("SAVE_TOTALS"));
                 throw;
             }
         }

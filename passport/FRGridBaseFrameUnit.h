@@ -220,6 +220,18 @@ public:
     virtual void FillMissingRows();
     // The engine refused a row as a second one for the same key.
     static bool IsDuplicateRow(const db::EngineError& e);
+    // A row of the passport with the indicator is committed (another transaction
+    // has not merely written it).
+    bool RowCommitted(const QVariant& pokVersion);
+    // The last fill met a row that another workstation holds in a transaction
+    // still open and stopped there (after its lock timeout, or at once when it
+    // does not wait): the section shows the rows it has, the rest come at a later
+    // opening.
+    bool FillBlocked() const { return fillBlocked_; }
+    // Whether the fill waits, up to the lock timeout, for a row another
+    // workstation is making (true by default); without waiting such a row stops
+    // the fill at once.
+    void SetFillWaits(bool value) { fillWaits_ = value; }
     // Keys for count new rows from the update object's generator in one call.
     QList<QVariant> DrawRowKeys(qsizetype count);
     virtual void SetColumnTitles();
@@ -403,4 +415,6 @@ private:
     mutable std::shared_ptr<const QHash<QPair<qlonglong, qlonglong>, ExchangeCell>> exchangeCells_;
     // The section's indicators (VERSION, TABLE_VER, NAME, STR_NUM, TITLE, ORDER) for the fill.
     std::shared_ptr<const QList<QVariantList>> indicators_;
+    bool fillBlocked_ = false;
+    bool fillWaits_ = true;
 };

@@ -291,11 +291,54 @@ void TPassportEditFrame::AddTab(const PassportTab& tab)
             frame->setFixedHeight(upperFrameHeight(className));
         layout->addWidget(frame, upper ? 0 : 1);
         tabs_.last().frames << frame;
-        frame->Open(passportId_);
+        OpenSection(frame, tab.Caption);
     }
     const auto& frames = tabs_.last().frames;
     if (frames.size() == 2)
         new UpperFrameHeight(page, frames[0], frames[1], upperFrameHeight(tab.FrameClasses.first()));
+}
+
+// The passport's row in edit state. A reading that finds its connection gone
+// (the server restarted while the program was idle) is made once more, on a new
+// connection; a server that did not answer within the bound is not asked again.
+// The failure that remains is raised (the server out of reach rather than a
+// missing passport).
+void TPassportEditFrame::OpenExisting(int id)
+{
+    const int oldId = Id;
+    for (int attempt = 0;; ++attempt) {
+        try {
+            Id = id;
+            OpenQuery();
+            Init();
+            Query->edit();
+            return;
+        } catch (const db::EngineError& e) {
+            Id = oldId;
+            if (attempt > 0 || !e.isConnectionLost() || e.serverSilent())
+                throw;
+        }
+    }
+}
+
+void TPassportEditFrame::OpenSection(TBaseFrame* frame, const QString& caption)
+{
+    auto* grid = qobject_cast<TFRGridBaseFrame*>(frame);
+    if (grid)
+        grid->SetFillWaits(fillBlocked_.isEmpty());
+    frame->Open(passportId_);
+    if (grid && grid->FillBlocked() && !fillBlocked_.contains(caption))
+        fillBlocked_ << caption;
+}
+
+QString TPassportEditFrame::FillBlockedText() const
+{
+    if (fillBlocked_.isEmpty())
+        return {};
+    return QStringLiteral("Другое рабочее место сейчас создаёт или изменяет строки этого паспорта, поэтому не все "
+                          "строки созданы в разделах:")
+        + kLineBreak + fillBlocked_.join(kLineBreak) + kLineBreak
+        + QStringLiteral("Закройте паспорт и откройте его снова немного позже.");
 }
 
 // Every grid frame shows its tab's caption in its info panel (before the
@@ -357,31 +400,27 @@ bool TPassportEditFrame::ReopenTabs()
     if (ReadBranch() != builtBranch_)
         return false;
     shownTab_ = -1;
-    for (TBaseFrame* frame : SectionFrames())
-        frame->Open(passportId_);
+    for (int i = 0; i < tabs_.size(); ++i)
+        for (TBaseFrame* frame : TabFrames(i))
+            OpenSection(frame, PassportSectionPageControl->tabText(i));
     ShowCaptionsAndRefresh(false);
     return true;
 }
 
 void TPassportEditFrame::Open(int id)
 {
-    TBaseFrame::Open(id);
+    if (id == -1)
+        TBaseFrame::Open(id);
+    else
+        OpenExisting(id);
     // An existing passport may reuse the frames built for the last one of its branch.
     const bool mayReuse = id != -1 && builtBranch_ > 0;
     if (!mayReuse)
         ClearTabs();
     passportId_ = -1;
     checkMessages_.clear();
+    fillBlocked_.clear();
     if (id != -1) {
-        // A passport that could not be read at all: once more (a lost connection
-        // is made again on the way), and when that fails too, its error (the
-        // server out of reach) rather than a missing passport.
-        if (!Query->active())
-            TBaseFrame::Open(id);
-        if (!Query->active()) {
-            Id = id;
-            OpenQuery();
-        }
         if (!Query->active() || Query->state() == db::DataState::Insert)
             throw AppError(QStringLiteral("Паспорт не найден (%1)").arg(id));
         OrgId = int(Query->field(QStringLiteral("ORG_ID")).asInteger());

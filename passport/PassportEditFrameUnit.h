@@ -127,6 +127,13 @@ public:
     int PassportRowId() const { return passportId_; }
     bool IsNew() const { return isNew_; }
     QString CheckMessages() const { return checkMessages_; }
+    // The captions of the tabs whose rows the last opening could not all make:
+    // another workstation held some of them in a transaction it kept open. After
+    // the first such section the others do not wait for held rows, so that the
+    // opening waits at most one lock timeout.
+    QStringList FillBlockedSections() const { return fillBlocked_; }
+    // What the window says about them (empty when there are none).
+    QString FillBlockedText() const;
 
     // The section frames, tab by tab in creation order, and those of one tab.
     QList<TBaseFrame*> SectionFrames() const;
@@ -141,7 +148,11 @@ private:
         QList<QPointer<TBaseFrame>> frames;
     };
     void ClearTabs();
+    void OpenExisting(int id);
     void AddTab(const PassportTab& tab);
+    // Opens a section frame on the passport, minding a fill that another
+    // workstation's open transaction stopped.
+    void OpenSection(TBaseFrame* frame, const QString& caption);
     void ShowCaptionsAndRefresh(bool captions);
     int ReadBranch();
     bool ReopenTabs();
@@ -160,6 +171,7 @@ private:
     int shownTab_ = -1; // the tab shown before the current change
     int passportId_ = -1;
     QString checkMessages_;
+    QStringList fillBlocked_;
     int clonedId_ = -1;
     QStringList cloneFailures_;
 };

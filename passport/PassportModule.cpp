@@ -4,10 +4,15 @@
 #include "PassportEditFrameUnit.h"
 
 #include "core/MainFormUnit.h"
+#include "platform/ui/Dialogs.h"
 
 void ShowPassportEditor(QWidget*, int passportId)
 {
-    auto form = CreateForm<TPassportEditForm>();
+    // A window that cannot read the database at its creation cannot open the
+    // passport either: the failure goes to the caller, which tells it once,
+    // instead of a message here and the server asked again by the opening.
+    auto form = std::make_unique<TPassportEditForm>();
+    form->FormCreate();
     try {
         form->SetId(passportId);
     } catch (...) {
@@ -15,6 +20,10 @@ void ShowPassportEditor(QWidget*, int passportId)
             form->FormClose(ui::mrCancel);
         throw;
     }
+    // Sections whose rows another workstation holds open: the window opens with
+    // what there is, and says so.
+    if (const QString blocked = form->PassportEditFrame->FillBlockedText(); !blocked.isEmpty())
+        ui::MessageBox(form.get(), blocked, QStringLiteral("Внимание!"), ui::MsgIcon::Warning, ui::MsgButtons::Ok);
     form->FormClose(ui::ExecModal(form.get()));
 }
 

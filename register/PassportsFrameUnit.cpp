@@ -254,16 +254,24 @@ TPassportsFrame::TPassportsFrame(QWidget* parent)
 
 void TPassportsFrame::OpenQuery()
 {
-    TotalCount = db::selectValue(Data->Db, Data->SelectTran,
-                                 QStringLiteral("select COUNT(*) as cnt \nfrom PASSPORTS\n"
-                                                "inner join ORG on ORG.ORG_ID=PASSPORTS.ORG_ID\n where (1=1)"))
-                     .toInt();
-    PassportMemTable->close();
-    if (SelTran->active())
-        SelTran->commit();
-    Query->close();
-    Query->open();
-    PassportMemTable->open();
+    // A failure reaches the standard error box; the server's own text of a lost
+    // connection, which the box does not show, goes to the log.
+    try {
+        TotalCount = db::selectValue(Data->Db, Data->SelectTran,
+                                     QStringLiteral("select COUNT(*) as cnt \nfrom PASSPORTS\n"
+                                                    "inner join ORG on ORG.ORG_ID=PASSPORTS.ORG_ID\n where (1=1)"))
+                         .toInt();
+        PassportMemTable->close();
+        if (SelTran->active())
+            SelTran->commit();
+        Query->close();
+        Query->open();
+        PassportMemTable->open();
+    } catch (const db::EngineError& e) {
+        if (e.isConnectionLost())
+            logLine(e.message());
+        throw;
+    }
     if (Id > -1) {
         PassportMemTable->locate(QStringLiteral("PASSPORT_ID"), {Id});
         Query->locate(QStringLiteral("PASSPORT_ID"), {Id});
@@ -289,7 +297,7 @@ void TPassportsFrame::Init()
             lookup->open();
         } catch (const std::exception& e) {
             logLine(ui::ExceptionText(e));
-            ui::ShowErrorBox(this, ui::ExceptionText(e));
+            ui::ShowErrorBox(this, ui::UserText(e));
         }
     }
 }

@@ -99,6 +99,9 @@ void TObjectListFrame::SetUpObjectList(const ObjectListPolicy& policy, SectionLa
     // The list of objects.
     MasterQuery = new db::Dataset(Query->database(), Data ? Data->SelectTran : nullptr, this);
     MasterQuery->setObjectName(QStringLiteral("MasterQuery"));
+    // Read in the data module's transaction, it keeps its statement itself, so
+    // that the statement goes with the frame.
+    MasterQuery->setKeepPrepared(true);
     MasterQuery->setSQL(QStringLiteral("select %1, %2, ORDR, PASSPORT_ID from %3 where PASSPORT_ID = :ID order by ORDR, %1")
                             .arg(policy.OwnerKey, policy.OwnerName, policy.OwnerTable));
     MasterUpdSQL = new db::UpdateSql(this);

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <map>
+#include <set>
 #include <mutex>
 #include <thread>
 
@@ -79,6 +80,8 @@ bool lostConnection(const std::vector<long>& codes)
 }
 
 std::atomic<int> waitLimit{10};
+// Counts the rounds in which the watchdog broke off calls on a silent server.
+std::atomic<quint64> silentBreaks{0};
 // Counts the calls that failed because their connection was lost: a connection
 // that has not seen the latest one checks its attachment before its next use.
 std::atomic<quint64> lossCount{0};
@@ -101,6 +104,95 @@ bool isRemoteName(const QString& name)
 QByteArray clientConfig()
 {
     return QStringLiteral("ConnectionTimeout = %1").arg(waitLimit.load()).toLatin1();
+}
+
+// Attaches to a server on a thread of its own and waits at most waitMs for the
+// answer: the client library bounds only the first exchange of a connection, and
+// a server that takes it but never answers the attachment would hold the caller
+// for ever. An attachment that comes too late is detached by its thread. While
+// one attempt on a database is still unanswered no other is started: the server
+// has not answered, and a thread per attempt would pile up. The status of a
+// failed attempt is handed to the caller, which formats it on its own thread.
+class BoundedAttach {
+public:
+    // The attachment, or null with *failure set (a status to dispose of) when the
+    // server refused it; null without a failure when it did not answer in time.
+    static IAttachment* attach(const QByteArray& name, std::vector<unsigned char> dpb, qint64 waitMs,
+                               IStatus** failure)
+    {
+        *failure = nullptr;
+        auto state = std::make_shared<State>();
+        {
+            std::lock_guard lock(pendingMutex());
+            if (pending().count(name))
+                return nullptr;
+            pending().insert(name);
+        }
+        std::thread([state, name, dpb = std::move(dpb)] {
+            IStatus* status = master()->getStatus();
+            CheckStatusWrapper st(status);
+            IProvider* prov = master()->getDispatcher();
+            IAttachment* att = prov->attachDatabase(&st, name.constData(), unsigned(dpb.size()), dpb.data());
+            prov->release();
+            const bool failed = (st.getState() & IStatus::STATE_ERRORS) != 0;
+            {
+                std::lock_guard lock(pendingMutex());
+                pending().erase(name);
+            }
+            std::unique_lock lock(state->m);
+            if (state->abandoned) {
+                lock.unlock();
+                if (att && !failed) {
+                    CheckStatusWrapper late(master()->getStatus());
+                    att->detach(&late);
+                    if (late.getState() & IStatus::STATE_ERRORS)
+                        att->release();
+                    late.dispose();
+                }
+                status->dispose();
+                return;
+            }
+            state->att = failed ? nullptr : att;
+            state->status = failed ? status : nullptr;
+            if (!failed)
+                status->dispose();
+            state->done = true;
+            state->cv.notify_all();
+        }).detach();
+        std::unique_lock lock(state->m);
+        if (!state->cv.wait_for(lock, std::chrono::milliseconds(waitMs), [&] { return state->done; })) {
+            state->abandoned = true;
+            return nullptr;
+        }
+        *failure = state->status;
+        return state->att;
+    }
+
+private:
+    struct State {
+        std::mutex m;
+        std::condition_variable cv;
+        bool done = false, abandoned = false;
+        IAttachment* att = nullptr;
+        IStatus* status = nullptr;
+    };
+    static std::mutex& pendingMutex()
+    {
+        static std::mutex m;
+        return m;
+    }
+    static std::set<QByteArray>& pending()
+    {
+        static std::set<QByteArray> names;
+        return names;
+    }
+};
+
+// The bound on a new attachment to a server: the client's own bound on its first
+// exchange (the wait limit), and a little more for the rest.
+qint64 attachWaitMs()
+{
+    return qint64(waitLimit.load()) * 1000 + 2000;
 }
 
 // Breaks off the server connections whose call waits too long on a server that
@@ -161,8 +253,11 @@ private:
             std::map<QByteArray, bool> answered; // by database name: one question per server and round
             for (const Entry& e : entries) {
                 auto it = answered.find(e.name);
-                if (it == answered.end())
+                if (it == answered.end()) {
                     it = answered.emplace(e.name, answers(e)).first;
+                    if (!it->second)
+                        ++silentBreaks; // before the break, so that the broken call sees it
+                }
                 if (!it->second) {
                     CheckStatusWrapper st(master()->getStatus());
                     e.att->cancelOperation(&st, fb_cancel_abort);
@@ -174,34 +269,44 @@ private:
     }
 
     // Whether the server of the entry accepts a new attachment within the bound.
-    // Only a lost connection counts as no answer: a refusal is an answer.
+    // Only a lost connection counts as no answer: a refusal is an answer. The
+    // error's codes are read here; its text is never formatted on this thread.
     static bool answers(const Entry& e)
     {
-        CheckStatusWrapper st(master()->getStatus());
-        bool alive = true;
-        IXpbBuilder* dpb = util()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0);
-        if (!(st.getState() & IStatus::STATE_ERRORS)) {
-            dpb->insertInt(&st, isc_dpb_sql_dialect, 3);
-            if (!e.user.isEmpty())
-                dpb->insertString(&st, isc_dpb_user_name, e.user.constData());
-            if (!e.password.isEmpty())
-                dpb->insertString(&st, isc_dpb_password, e.password.constData());
-            dpb->insertString(&st, isc_dpb_config, clientConfig().constData());
-            IProvider* prov = master()->getDispatcher();
-            IAttachment* att = prov->attachDatabase(&st, e.name.constData(), dpb->getBufferLength(&st),
-                                                    dpb->getBuffer(&st));
+        std::vector<unsigned char> dpb;
+        {
+            CheckStatusWrapper st(master()->getStatus());
+            IXpbBuilder* b = util()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0);
             if (st.getState() & IStatus::STATE_ERRORS) {
-                alive = !lostConnection(engineCodes(st.getErrors()));
-            } else if (att) {
-                att->detach(&st);
-                if (st.getState() & IStatus::STATE_ERRORS)
-                    att->release();
+                st.dispose();
+                return true;
             }
-            prov->release();
-            dpb->dispose();
+            b->insertInt(&st, isc_dpb_sql_dialect, 3);
+            if (!e.user.isEmpty())
+                b->insertString(&st, isc_dpb_user_name, e.user.constData());
+            if (!e.password.isEmpty())
+                b->insertString(&st, isc_dpb_password, e.password.constData());
+            b->insertString(&st, isc_dpb_config, clientConfig().constData());
+            const unsigned char* buf = b->getBuffer(&st);
+            dpb.assign(buf, buf + b->getBufferLength(&st));
+            b->dispose();
+            st.dispose();
         }
+        IStatus* failure = nullptr;
+        IAttachment* att = BoundedAttach::attach(e.name, std::move(dpb), attachWaitMs(), &failure);
+        if (failure) {
+            const bool alive = !lostConnection(engineCodes(failure->getErrors()));
+            failure->dispose();
+            return alive;
+        }
+        if (!att)
+            return false; // no answer in time
+        CheckStatusWrapper st(master()->getStatus());
+        att->detach(&st);
+        if (st.getState() & IStatus::STATE_ERRORS)
+            att->release();
         st.dispose();
-        return alive;
+        return true;
     }
 
     std::mutex m_;
@@ -216,8 +321,14 @@ private:
 namespace fb {
 
 CallMark::CallMark()
+    : breaks_(silentBreaks.load())
 {
     Watchdog::instance().callStarted();
+}
+
+bool CallMark::brokenOff() const
+{
+    return silentBreaks.load() != breaks_;
 }
 
 CallMark::~CallMark()
@@ -259,7 +370,7 @@ IUtil* util()
     return master()->getUtilInterface();
 }
 
-void raise(IStatus* status)
+void raise(IStatus* status, bool serverSilent)
 {
     const intptr_t* v = status->getErrors();
     char buf[8192];
@@ -272,8 +383,10 @@ void raise(IStatus* status)
     EngineError e(message, int(isc_sqlcode(v)), codes.front());
     for (size_t i = 1; i < codes.size(); ++i)
         e.addCode(codes[i]);
-    if (e.isConnectionLost())
+    if (e.isConnectionLost()) {
         ++lossCount;
+        e.setServerSilent(serverSilent);
+    }
     throw e;
 }
 
@@ -387,23 +500,49 @@ void Connection::open()
     const QString charset = param(QStringLiteral("lc_ctype")).trimmed().isEmpty()
         ? QStringLiteral("UTF8") : param(QStringLiteral("lc_ctype")).trimmed();
     fb::Status st;
-    fb::guarded([&] {
-        fb::Xpb dpb(IXpbBuilder::DPB);
-        dpb->insertInt(&st, isc_dpb_sql_dialect, 3);
-        auto add = [&](unsigned char tag, const QString& key) {
-            const QString value = param(key);
-            if (!value.isEmpty())
-                dpb->insertString(&st, tag, value.toUtf8().constData());
-        };
-        add(isc_dpb_user_name, QStringLiteral("user_name"));
-        add(isc_dpb_password, QStringLiteral("password"));
-        add(isc_dpb_sql_role_name, QStringLiteral("sql_role_name"));
-        dpb->insertString(&st, isc_dpb_lc_ctype, charset.toLatin1().constData());
-        if (remote)
-            dpb->insertString(&st, isc_dpb_config, clientConfig().constData());
-        fb::Ref<IProvider> prov(master()->getDispatcher());
-        d->att = prov->attachDatabase(&st, d->name.toUtf8().constData(), dpb.length(st), dpb.buffer(st));
-    });
+    // A server that does not take the attachment has just been asked: an error of
+    // a lost connection says it is silent (no caller asks it again at once).
+    try {
+        fb::guarded([&] {
+            fb::Xpb dpb(IXpbBuilder::DPB);
+            dpb->insertInt(&st, isc_dpb_sql_dialect, 3);
+            auto add = [&](unsigned char tag, const QString& key) {
+                const QString value = param(key);
+                if (!value.isEmpty())
+                    dpb->insertString(&st, tag, value.toUtf8().constData());
+            };
+            add(isc_dpb_user_name, QStringLiteral("user_name"));
+            add(isc_dpb_password, QStringLiteral("password"));
+            add(isc_dpb_sql_role_name, QStringLiteral("sql_role_name"));
+            dpb->insertString(&st, isc_dpb_lc_ctype, charset.toLatin1().constData());
+            if (remote)
+                dpb->insertString(&st, isc_dpb_config, clientConfig().constData());
+            if (!remote) {
+                fb::Ref<IProvider> prov(master()->getDispatcher());
+                d->att = prov->attachDatabase(&st, d->name.toUtf8().constData(), dpb.length(st), dpb.buffer(st));
+                return;
+            }
+            const unsigned char* buf = dpb.buffer(st);
+            IStatus* failure = nullptr;
+            d->att = BoundedAttach::attach(d->name.toUtf8(), std::vector<unsigned char>(buf, buf + dpb.length(st)),
+                                           attachWaitMs(), &failure);
+            if (failure) {
+                std::unique_ptr<IStatus, void (*)(IStatus*)> owned(failure, [](IStatus* f) { f->dispose(); });
+                raise(failure);
+            }
+            if (!d->att) {
+                ++lossCount;
+                EngineError e(QStringLiteral("The server did not answer the connection request within %1 s")
+                                  .arg(attachWaitMs() / 1000),
+                              -902, codes::NetworkError);
+                throw e;
+            }
+        });
+    } catch (EngineError& e) {
+        if (e.isConnectionLost())
+            e.setServerSilent(true);
+        throw;
+    }
     d->setCharset(charset);
     d->lost = false;
     d->checkedLosses = lossCount.load();
@@ -504,7 +643,11 @@ void Connection::executeImmediate(const QString& sql)
     if (!d->att)
         throw ClientError(QStringLiteral("The database is not connected"));
     fb::Status st;
-    fb::Ref<ITransaction> tra(fb::guarded([&] { return d->att->startTransaction(&st, 0, nullptr); }));
+    fb::Ref<ITransaction> tra(fb::guarded([&] {
+        fb::Xpb tpb(IXpbBuilder::TPB);
+        Transaction::fillTpb(st, tpb, {});
+        return d->att->startTransaction(&st, tpb.length(st), tpb.buffer(st));
+    }));
     try {
         fb::guarded([&] {
             const QByteArray text = encode(sql);

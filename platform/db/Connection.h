@@ -105,6 +105,7 @@ Firebird::IMaster* master();
 Firebird::IUtil* util();
 // Turns a failed status into an EngineError (a ClientError when it holds no
 // engine code). The message is the engine's text as formatted by the client library.
-[[noreturn]] void raise(Firebird::IStatus* status);
+// serverSilent: the call was broken off by the watchdog (EngineError::serverSilent).
+[[noreturn]] void raise(Firebird::IStatus* status, bool serverSilent = false);
 
 } // namespace db

@@ -547,7 +547,11 @@ struct Dataset::Impl {
         if (db)
             db->recoverIfLost();
         std::shared_ptr<fb::Statement> prepared;
-        if (keepPrepared && kept && kept->connection() == db.data()) {
+        // Started first: a start that finds the connection lost attaches again and
+        // lets the kept statement of the old attachment go.
+        if (keepPrepared && kept && t)
+            t->handle();
+        if (keepPrepared && kept && kept->connection() == db.data() && kept->alive()) {
             kept->setTransaction(t);
             prepared = kept;
         } else if (keepPrepared) {
@@ -555,6 +559,7 @@ struct Dataset::Impl {
             prepared = std::make_shared<fb::Statement>(db, t, parsed.text);
             kept = prepared;
             keptWatch = QObject::connect(db.data(), &Connection::detaching, q, [this] { dropKept(); });
+            fb::track(kept);
         } else {
             prepared = fb::prepare(db, t, parsed.text, true);
         }

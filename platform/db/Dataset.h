@@ -115,10 +115,10 @@ public:
     // SQL with named parameters ":NAME" (case-insensitive; repeated names share a
     // value; colons inside literals, quoted names and comments are text). Closes the dataset.
     void setSQL(const QString& sql);
-    // Keeps the statement prepared from one opening to the next, across the
-    // transaction's end, until the SQL or the connection changes or the
-    // connection closes. For a query reopened often on a table that is never
-    // dropped while the program runs: a prepared statement holds its tables in use.
+    // Keeps the statement prepared from one opening to the next, whatever transaction
+    // it runs in, while the dataset lives, until the SQL or the connection changes, the
+    // connection closes or attaches again, or db::dropStatements. A prepared statement
+    // holds its tables in use: a frame's dataset goes with the frame.
     void setKeepPrepared(bool keep);
     QString sql() const;
     QStringList paramNames() const;

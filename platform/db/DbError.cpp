@@ -34,7 +34,8 @@ bool EngineError::hasCode(long code) const
 
 bool EngineError::isConflict() const
 {
-    return hasCode(codes::LockConflict) || hasCode(codes::UpdateConflict) || hasCode(codes::Deadlock);
+    return hasCode(codes::LockConflict) || hasCode(codes::UpdateConflict) || hasCode(codes::Deadlock)
+        || hasCode(codes::LockTimeout);
 }
 
 bool EngineError::isConnectionLost() const

@@ -27,11 +27,18 @@ public:
     // True when the status vector holds the given engine code anywhere.
     bool hasCode(long code) const;
     // Another transaction holds or has changed the row being written (a lock or
-    // update conflict, a deadlock).
+    // update conflict, a deadlock, a lock wait that reached its timeout).
     bool isConflict() const;
     // The server or the connection to it is gone (network errors, a shut-down
     // database, a lost attachment).
     bool isConnectionLost() const;
+    // A lost connection whose server has just been asked and did not answer: the
+    // call was broken off because the server did not answer within the wait bound
+    // (see Connection::setServerWaitLimit), or a new attachment was not taken.
+    // Asking it again at once would wait as long again; a lost connection that is
+    // not silent was found gone at its first use (a server restarted meanwhile).
+    bool serverSilent() const { return serverSilent_; }
+    void setServerSilent(bool value) { serverSilent_ = value; }
     void addCode(long code) { codes_.push_back(code); }
     const std::vector<long>& codes() const { return codes_; }
 
@@ -39,6 +46,7 @@ private:
     int sqlCode_;
     long engineCode_;
     std::vector<long> codes_;
+    bool serverSilent_ = false;
 };
 
 // An error of this layer itself (a closed dataset, an unknown field, ...): no SQL code.
@@ -79,6 +87,7 @@ constexpr long UniqueKey = 335544665;        // isc_unique_key_violation
 constexpr long LockConflict = 335544345;     // isc_lock_conflict
 constexpr long UpdateConflict = 335544451;   // isc_update_conflict: a row changed by a concurrent transaction
 constexpr long Deadlock = 335544336;         // isc_deadlock
+constexpr long LockTimeout = 335544510;      // isc_lock_timeout: a waiting transaction waited its lock timeout
 constexpr long ConnectionLost = 335544648;   // isc_conn_lost
 constexpr long NetConnectError = 335544722;  // isc_net_connect_err
 constexpr long NetReadError = 335544726;     // isc_net_read_err

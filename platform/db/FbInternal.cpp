@@ -1,5 +1,6 @@
 #include "FbInternal.h"
 
+#include "Statements.h"
 #include "Transaction.h"
 
 #include "platform/text/Cp1251.h"
@@ -563,6 +564,8 @@ QVector<QVariant> Statement::readRow(const unsigned char* buf)
 
 void Statement::fetchAll(const std::function<void(QVector<QVariant>&&)>& onRow)
 {
+    if (!stmt_)
+        throw ClientError(QStringLiteral("The statement was let go"));
     if (paramCount_ && !bound_)
         throw ClientError(QStringLiteral("The statement's parameters are not set"));
     guarded([&] {
@@ -578,6 +581,8 @@ void Statement::fetchAll(const std::function<void(QVector<QVariant>&&)>& onRow)
 
 std::optional<QVector<QVariant>> Statement::execute()
 {
+    if (!stmt_)
+        throw ClientError(QStringLiteral("The statement was let go"));
     if (paramCount_ && !bound_)
         throw ClientError(QStringLiteral("The statement's parameters are not set"));
     return guarded([&]() -> std::optional<QVector<QVariant>> {
@@ -589,6 +594,38 @@ std::optional<QVector<QVariant>> Statement::execute()
             return std::nullopt;
         return readRow(buf);
     });
+}
+
+void Statement::free()
+{
+    if (!stmt_)
+        return;
+    try {
+        Status st;
+        stmt_->free(&st);
+        stmt_.take(); // released by the successful free
+    } catch (...) {
+        stmt_.reset(); // a connection gone frees it with itself
+    }
+}
+
+namespace {
+
+// Every statement kept beyond one run, by the connection it belongs to. Only the
+// user-interface thread prepares and keeps statements.
+std::vector<std::weak_ptr<Statement>>& trackedStatements()
+{
+    static std::vector<std::weak_ptr<Statement>> list;
+    return list;
+}
+
+} // namespace
+
+void track(const std::shared_ptr<Statement>& statement)
+{
+    auto& list = trackedStatements();
+    std::erase_if(list, [](const std::weak_ptr<Statement>& w) { return w.expired(); });
+    list.push_back(statement);
 }
 
 void rollbackQuietly(Ref<ITransaction>& t)
@@ -608,10 +645,28 @@ std::shared_ptr<Statement> prepare(Connection* db, Transaction* tran, const QStr
     if (db)
         db->recoverIfLost();
     const bool keep = tran && (keepWhenReadOnly || !tran->readOnly()) && db && db->connected();
-    if (keep && tran->active())
-        if (auto kept = tran->keptStatement(text))
+    if (keep) {
+        // Started first: a start that finds the connection lost attaches again and
+        // lets the kept statements of the old attachment go.
+        tran->handle();
+        if (auto kept = tran->keptStatement(text); kept && kept->alive()) {
+            // Kept from an earlier run of the transaction: it runs in the current one.
+            kept->setTransaction(tran);
             return kept;
-    auto st = std::make_shared<Statement>(db, tran, text);
+        }
+    }
+    std::shared_ptr<Statement> st;
+    try {
+        st = std::make_shared<Statement>(db, tran, text);
+    } catch (const EngineError& e) {
+        // The first word on a connection that a server restart has ended: it is
+        // made again and the statement prepared on the new one (preparing changes
+        // nothing). A silent server is not asked again.
+        if (!db || !e.isConnectionLost() || e.serverSilent())
+            throw;
+        db->recoverIfLost();
+        st = std::make_shared<Statement>(db, tran, text);
+    }
     if (keep && st->type() != isc_info_sql_stmt_ddl)
         tran->keepStatement(text, st);
     return st;
@@ -641,3 +696,14 @@ std::vector<QVector<QVariant>> run(Connection* db, Transaction* tran, const QStr
 }
 
 } // namespace db::fb
+
+namespace db {
+
+void dropStatements(Connection* connection)
+{
+    for (const std::weak_ptr<fb::Statement>& w : fb::trackedStatements())
+        if (const std::shared_ptr<fb::Statement> st = w.lock(); st && st->connection() == connection)
+            st->free();
+}
+
+} // namespace db

@@ -41,6 +41,11 @@ public:
     ~CallMark();
     CallMark(const CallMark&) = delete;
     CallMark& operator=(const CallMark&) = delete;
+    // The watchdog has broken off calls on a silent server since this one began.
+    bool brokenOff() const;
+
+private:
+    quint64 breaks_;
 };
 
 // Runs f and turns a client library failure into this layer's errors.
@@ -51,7 +56,7 @@ decltype(auto) guarded(F&& f)
     try {
         return f();
     } catch (const Firebird::FbException& e) {
-        raise(e.getStatus());
+        raise(e.getStatus(), mark.brokenOff());
     }
 }
 
@@ -152,6 +157,11 @@ public:
     // Runs a statement without a cursor; returns its output row when it has one.
     std::optional<QVector<QVariant>> execute();
 
+    // Frees the statement on the server now (db::dropStatements); whoever keeps
+    // it prepares it again before its next run.
+    void free();
+    bool alive() const { return bool(stmt_); }
+
 private:
     QVector<QVariant> readRow(const unsigned char* buf);
     QVariant readBlob(const Column& c, const void* quad);
@@ -173,11 +183,16 @@ private:
 };
 
 // The statement of text (with "?" markers) prepared in tran. A statement other
-// than DDL is kept there and reused until the transaction ends, so a statement
-// run once per row is prepared once: in a write transaction always, in a
-// read-only one (often long-lived) only when keepWhenReadOnly (a dataset's query).
+// than DDL is kept there and reused across the transaction's commits (see
+// Transaction::keepStatement), so a statement run once per row or per save is
+// prepared once: in a write transaction always, in a read-only one only when
+// keepWhenReadOnly (a dataset's query).
 std::shared_ptr<Statement> prepare(Connection* db, Transaction* tran, const QString& text,
                                    bool keepWhenReadOnly = false);
+
+// Notes a statement kept for reuse beyond one run, so that db::dropStatements
+// can free it on the server wherever it is kept.
+void track(const std::shared_ptr<Statement>& statement);
 
 // Rolls a transaction back, ignoring failures (the error that led here matters more).
 void rollbackQuietly(Ref<Firebird::ITransaction>& t);

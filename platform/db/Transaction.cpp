@@ -10,11 +10,29 @@
 #include <QHash>
 #include <QPointer>
 
+#include <atomic>
+
 using namespace Firebird;
 
 namespace db {
 
 namespace {
+
+// "lock_timeout=N": how many seconds a waiting transaction waits for a lock.
+bool lockTimeoutParam(const QString& param, int* seconds = nullptr)
+{
+    const QString p = param.trimmed().toLower();
+    if (!p.startsWith(QLatin1String("lock_timeout")))
+        return false;
+    const qsizetype eq = p.indexOf(u'=');
+    bool ok = false;
+    const int n = eq < 0 ? 0 : p.mid(eq + 1).trimmed().toInt(&ok);
+    if (eq < 0 || p.left(eq).trimmed() != QLatin1String("lock_timeout") || !ok || n < 1)
+        throw ClientError(QStringLiteral("Invalid transaction parameter \"%1\"").arg(param));
+    if (seconds)
+        *seconds = n;
+    return true;
+}
 
 unsigned char tpbTag(const QString& param)
 {
@@ -34,6 +52,14 @@ unsigned char tpbTag(const QString& param)
     throw ClientError(QStringLiteral("Unknown transaction parameter \"%1\"").arg(param));
 }
 
+void checkParam(const QString& param)
+{
+    if (!lockTimeoutParam(param))
+        tpbTag(param);
+}
+
+std::atomic<int> defaultLockTimeout{10};
+
 // The outer transaction of each connection while a JoinedScope is in place.
 QHash<const Connection*, QPointer<Transaction>>& joinTargets()
 {
@@ -41,9 +67,6 @@ QHash<const Connection*, QPointer<Transaction>>& joinTargets()
     return targets;
 }
 
-// Changes whenever a scope begins or ends: statements kept before were
-// prepared for other server transactions and are not handed out again.
-quint64 joinGeneration = 0;
 quint64 savepointCount = 0;
 
 } // namespace
@@ -52,13 +75,11 @@ JoinedScope::JoinedScope(Connection* db, Transaction* outer)
     : db_(db)
 {
     joinTargets().insert(db_, outer);
-    ++joinGeneration;
 }
 
 JoinedScope::~JoinedScope()
 {
     joinTargets().remove(db_);
-    ++joinGeneration;
 }
 
 Transaction* JoinTarget(const Connection* db)
@@ -94,11 +115,13 @@ struct Transaction::Impl {
             if (w)
                 w->rewriteLostWrites();
     }
-    // Prepared statements by text, most recently kept last; freed when the
-    // transaction ends, so none outlives it (a prepared statement keeps its
-    // tables in use).
+    // Prepared statements by text, most recently kept last. They outlive the
+    // transaction's commits and rollbacks (a statement is not tied to one
+    // transaction): a frame prepares what it runs again and again once. A
+    // prepared statement keeps its tables in use, so they go with this object
+    // (its frame closes), when the connection closes or attaches again, and
+    // with db::dropStatements (the metadata changed).
     std::vector<std::pair<QString, std::shared_ptr<fb::Statement>>> statements;
-    quint64 statementsGeneration = 0;
 
     // A write transaction started while a JoinedScope is in place: the outer
     // transaction it runs in until it ends, and its savepoint there.
@@ -188,7 +211,7 @@ Transaction::Transaction(Connection* db, const QStringList& params, QObject* par
     , d(std::make_unique<Impl>())
 {
     for (const QString& p : params)
-        tpbTag(p);
+        checkParam(p);
     d->db = db;
     d->params = params;
     if (db)
@@ -221,7 +244,7 @@ Connection* Transaction::connection() const { return d->db; }
 void Transaction::setParams(const QStringList& params)
 {
     for (const QString& p : params)
-        tpbTag(p);
+        checkParam(p);
     d->params = params;
 }
 
@@ -273,13 +296,8 @@ void Transaction::begin()
         fb::Status st;
         fb::guarded([&] {
             IAttachment* att = d->db->attachment();
-            if (d->params.isEmpty()) {
-                d->tra = att->startTransaction(&st, 0, nullptr);
-                return;
-            }
             fb::Xpb tpb(IXpbBuilder::TPB);
-            for (const QString& p : std::as_const(d->params))
-                tpb->insertTag(&st, tpbTag(p));
+            fillTpb(st, tpb, d->params);
             d->tra = att->startTransaction(&st, tpb.length(st), tpb.buffer(st));
         });
     };
@@ -290,12 +308,45 @@ void Transaction::begin()
         // idle finds the connection gone: nothing was done in the transaction
         // yet, so it begins again on a new attachment (or fails as lost when the
         // server is still away).
-        if (!e.isConnectionLost())
+        // A server that did not answer within the bound is not asked again here.
+        if (!e.isConnectionLost() || e.serverSilent())
             throw;
         d->db->recoverIfLost();
         attempt();
     }
     d->rewriteLost();
+}
+
+void Transaction::setLockTimeout(int seconds)
+{
+    defaultLockTimeout.store(qMax(1, seconds));
+}
+
+int Transaction::lockTimeout()
+{
+    return defaultLockTimeout.load();
+}
+
+void Transaction::fillTpb(fb::Status& st, fb::Xpb& tpb, const QStringList& params)
+{
+    // No parameters: the server's default (concurrency, wait, write), spelt out
+    // so that the wait gets its bound.
+    const QStringList given = params.isEmpty()
+        ? QStringList{QStringLiteral("concurrency"), QStringLiteral("wait"), QStringLiteral("write")}
+        : params;
+    int timeout = 0;
+    bool nowait = false;
+    for (const QString& p : given) {
+        if (lockTimeoutParam(p, &timeout))
+            continue;
+        const unsigned char tag = tpbTag(p);
+        nowait = nowait || tag == isc_tpb_nowait;
+        tpb->insertTag(&st, tag);
+    }
+    // A transaction that waits for locks waits a bounded time: the lock timeout
+    // ends its statement with a lock conflict instead of freezing the window.
+    if (!nowait)
+        tpb->insertInt(&st, isc_tpb_lock_timeout, timeout > 0 ? timeout : defaultLockTimeout.load());
 }
 
 void Transaction::ensureStarted()
@@ -314,7 +365,6 @@ void Transaction::commit()
         return;
     d->rewriteLost();
     d->closeDatasets(true);
-    d->statements.clear();
     if (!d->tra) {
         d->deferred = false; // nothing ran: nothing to end on the server
         return;
@@ -356,7 +406,6 @@ void Transaction::rollback()
     if (d->endJoinedCycle(false))
         return;
     d->closeDatasets(true);
-    d->statements.clear();
     if (!d->tra) {
         d->deferred = false;
         return;
@@ -401,8 +450,6 @@ void Transaction::detachDataset(Dataset* ds)
 
 std::shared_ptr<fb::Statement> Transaction::keptStatement(const QString& text) const
 {
-    if (d->statementsGeneration != joinGeneration)
-        return nullptr;
     for (auto it = d->statements.rbegin(); it != d->statements.rend(); ++it)
         if (it->first == text)
             return it->second;
@@ -412,12 +459,11 @@ std::shared_ptr<fb::Statement> Transaction::keptStatement(const QString& text) c
 void Transaction::keepStatement(const QString& text, std::shared_ptr<fb::Statement> statement)
 {
     constexpr size_t kKept = 32;
-    if (d->statementsGeneration != joinGeneration) {
-        d->statements.clear();
-        d->statementsGeneration = joinGeneration;
-    }
+    // One entry per text: a statement let go by db::dropStatements gives way to its successor.
+    std::erase_if(d->statements, [&](const auto& kept) { return kept.first == text; });
     if (d->statements.size() >= kKept)
         d->statements.erase(d->statements.begin());
+    fb::track(statement);
     d->statements.emplace_back(text, std::move(statement));
 }
 

@@ -13,14 +13,17 @@ namespace db {
 
 class Connection;
 class Dataset;
-namespace fb { class Statement; }
+namespace fb { class Statement; class Status; class Xpb; }
 
 class Transaction : public QObject {
     Q_OBJECT
 public:
     // params: any of "read_committed", "rec_version", "no_rec_version", "nowait",
-    // "wait", "read", "write", "concurrency", "consistency" (ClientError for others).
-    // Empty: the server's default (concurrency, wait, write).
+    // "wait", "read", "write", "concurrency", "consistency", and "lock_timeout=N"
+    // (seconds; ClientError for others). Empty: the server's default (concurrency,
+    // wait, write). A transaction that waits for locks (every one without
+    // "nowait") waits at most its lock_timeout, lockTimeout() when not given; the
+    // statement that waited longer fails as a conflict (EngineError::isConflict).
     explicit Transaction(Connection* db, const QStringList& params = {}, QObject* parent = nullptr);
     ~Transaction() override; // commits when active; errors are swallowed
 
@@ -40,6 +43,11 @@ public:
     // Starts the transaction when it is not active.
     void ensureStarted();
 
+    // The lock timeout of waiting transactions that give none, in seconds
+    // (process-wide; 10 by default). Takes effect at their next start.
+    static void setLockTimeout(int seconds);
+    static int lockTimeout();
+
     // Internal.
     Firebird::ITransaction* handle(); // starts on demand
     void attachDataset(Dataset* ds);
@@ -55,10 +63,13 @@ public:
     void noteWriter(Dataset* ds);
     // Rows were posted into it through an update object since it last ended.
     bool hasWrites() const;
-    // Statements prepared in a write transaction, kept for reuse until it ends.
+    // Statements prepared here, kept across its commits while this object lives (platform/db/Statements.h).
     std::shared_ptr<fb::Statement> keptStatement(const QString& text) const;
     void keepStatement(const QString& text, std::shared_ptr<fb::Statement> statement);
     bool readOnly() const;
+
+    // The parameter block of params (Internal: also used for one-off transactions).
+    static void fillTpb(fb::Status& st, fb::Xpb& tpb, const QStringList& params);
 
 private:
     bool readCommitted() const;

@@ -120,7 +120,7 @@ bool storeText(FieldLink& link, const std::function<bool(QString&)>& hook, QStri
     } catch (const db::SilentAbort&) {
         return false;
     } catch (const std::exception& e) {
-        MessageBox(nullptr, ExceptionText(e), QStringLiteral("Внимание!"), MsgIcon::Error, MsgButtons::Ok);
+        MessageBox(nullptr, UserText(e), QStringLiteral("Внимание!"), MsgIcon::Error, MsgButtons::Ok);
         return false;
     }
 }
@@ -584,7 +584,7 @@ bool DbSpinEdit::commitPending()
             detail::keepFocus(this);
             return false;
         } catch (const std::exception& e) {
-            MessageBox(nullptr, ExceptionText(e), QStringLiteral("Внимание!"), MsgIcon::Error, MsgButtons::Ok);
+            MessageBox(nullptr, UserText(e), QStringLiteral("Внимание!"), MsgIcon::Error, MsgButtons::Ok);
             detail::keepFocus(this);
             return false;
         }

@@ -342,7 +342,7 @@ void DbLookupCombo::choose(const QVariant& value)
         detail::keepFocus(combo_);
         return;
     } catch (const std::exception& e) {
-        MessageBox(nullptr, ExceptionText(e), QStringLiteral("Внимание!"), MsgIcon::Error, MsgButtons::Ok);
+        MessageBox(nullptr, UserText(e), QStringLiteral("Внимание!"), MsgIcon::Error, MsgButtons::Ok);
         display();
         detail::keepFocus(combo_);
         return;

@@ -275,6 +275,16 @@ QString ExceptionText(const std::exception& e)
     return QString::fromUtf8(e.what());
 }
 
+const QString ServerLostText = QStringLiteral(
+    "Нет связи с сервером базы данных: он не отвечает или недоступен. Повторите действие, когда сервер станет доступен.");
+
+QString UserText(const std::exception& e)
+{
+    if (auto* engine = dynamic_cast<const db::EngineError*>(&e); engine && engine->isConnectionLost())
+        return ServerLostText;
+    return ExceptionText(e);
+}
+
 void HandleCurrentException(QWidget* parent)
 {
     try {
@@ -282,7 +292,7 @@ void HandleCurrentException(QWidget* parent)
     } catch (const db::SilentAbort&) {
         // unwinds quietly
     } catch (const std::exception& e) {
-        ShowErrorBox(parent, ExceptionText(e));
+        ShowErrorBox(parent, UserText(e));
     } catch (...) {
         ShowErrorBox(parent, QStringLiteral("Unknown exception"));
     }

@@ -53,9 +53,17 @@ std::unique_ptr<QDialog> CreateMessageDialog(QWidget* parent, const DialogReques
 // The class library's standard error box for an exception that reached the event loop.
 void ShowErrorBox(QWidget* parent, const QString& text);
 
-// The text of an exception as the program shows and logs it: a database error's
-// message, otherwise what() read as UTF-8.
+// The text of an exception as the program logs it: a database error's message,
+// otherwise what() read as UTF-8.
 QString ExceptionText(const std::exception& e);
+
+// What the user is told about a lost connection to the database server (the
+// server stopped, frozen or out of reach), whatever the engine's own words were.
+extern const QString ServerLostText;
+
+// The text of an exception as the program shows it: ServerLostText for a lost
+// connection (the engine's text belongs in the log), otherwise ExceptionText.
+QString UserText(const std::exception& e);
 
 // The one place where an exception that no handler caught ends up. Call it inside a
 // catch block: the silent abort (db::SilentAbort) unwinds quietly, any other exception

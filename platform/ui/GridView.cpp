@@ -53,10 +53,8 @@ bool guarded(const DataGrid* grid, F&& f)
         return f();
     } catch (const db::SilentAbort&) {
         return true;
-    } catch (const db::Error& e) {
-        ShowErrorBox(const_cast<DataGrid*>(grid), e.message());
     } catch (const std::exception& e) {
-        ShowErrorBox(const_cast<DataGrid*>(grid), QString::fromUtf8(e.what()));
+        ShowErrorBox(const_cast<DataGrid*>(grid), UserText(e));
     }
     return true;
 }

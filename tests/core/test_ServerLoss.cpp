@@ -3,12 +3,14 @@
 // window; once the server answers again, the same save stores it without a
 // restart of the program. The same for a server that stops answering (its
 // process frozen): the save returns with the message instead of waiting for ever.
+// The message is Russian only: the engine's text is for the log.
 #include "DataModuleFixture.h"
 #include "core/BaseEditFormUnit.h"
 #include "core/BaseFrameUnit.h"
 #include "platform/ui/Dialogs.h"
 #include "tests/support/FirebirdServer.h"
 #include "tests/support/QtApp.h"
+#include "tests/support/RussianText.h"
 
 #include <QVBoxLayout>
 #include <functional>
@@ -108,6 +110,7 @@ TEST_F(ServerLossTest, ASaveWhileTheServerIsAwayIsStoredOnceItIsBack)
         form->SaveBtn->click();
         ASSERT_EQ(asked.size(), 1);
         EXPECT_TRUE(asked[0].startsWith(QStringLiteral("Нет связи с сервером базы данных"))) << asked[0].toStdString();
+        EXPECT_FALSE(testing_support::hasLatinLetters(asked[0])) << asked[0].toStdString();
         EXPECT_TRUE(form->isVisible());
         EXPECT_EQ(form->frame->Query->field(QStringLiteral("NAME")).asString(), typed);
 

@@ -12,6 +12,7 @@
 #include "platform/ui/DataGrid.h"
 
 #include <QAction>
+#include "platform/db/Statements.h"
 
 namespace {
 
@@ -77,6 +78,7 @@ TEST_F(SelectOrgTest, DeleteIsRefusedForAnOrganisationWithPassportsAndDoneAtOnce
     // A refusal of the database: the error box, the row stays.
     exec(QStringLiteral("create exception E_KEEP_ORG 'Организация нужна'"));
     exec(QStringLiteral("create trigger T_KEEP_ORG for ORG before delete as begin exception E_KEEP_ORG; end"));
+    db::dropStatements(Data->Db); // the metadata changed: the kept statements go
     ASSERT_TRUE(f->LocateOrg(503));
     f->DeleteAction->trigger();
     ASSERT_EQ(messages.size(), 1);

@@ -18,6 +18,7 @@
 #include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
+#include "platform/db/Statements.h"
 
 namespace {
 
@@ -553,6 +554,7 @@ TEST_F(PassportEditorTest, CopyGoesOnPastAFailingSectionAndStopsWithoutItsRow)
     // Without the copy's row no section is copied and the error reaches the caller.
     exec(QStringLiteral("create exception NO_PASSPORT 'нельзя'"));
     exec(QStringLiteral("create trigger NO_PASSPORT_BI for PASSPORTS before insert as begin exception NO_PASSPORT; end"));
+    db::dropStatements(Data->Db); // the metadata changed: the kept statements go
     calls.clear();
     EXPECT_THROW(editor->CloneActionExecute(), db::EngineError);
     EXPECT_TRUE(calls.isEmpty());

@@ -5,6 +5,9 @@
 // a later save stores it once the cause is gone.
 #include "EditorFixture.h"
 #include "tests/support/FirebirdServer.h"
+#include "tests/support/RussianText.h"
+
+#include "passport/PassportModule.h"
 
 #include "passport/FRGridBaseFrameUnit.h"
 #include "platform/ui/DataGrid.h"
@@ -558,6 +561,107 @@ TEST_F(SaveFailureTest, TwoWorkstationsOpeningOneNewPassportMakeEachRowOnce)
         EXPECT_EQ(value(QStringLiteral("select count(*) from S4_UNIVERSAL where PASSPORT_ID = %1").arg(passport)),
                   QStringLiteral("35"));
     }
+}
+
+// The workstation of the test below, run as a process of its own: opens the
+// passport whose staff row another workstation holds, as the main window does,
+// with a lock timeout of one second, and checks what it is told and that the
+// window works and closes.
+class HeldRowWorkstation : public EditorFixture {};
+
+TEST_F(HeldRowWorkstation, DISABLED_OpensThePassportWhoseRowIsHeld)
+{
+    const QString server = qEnvironmentVariable("TESSARO_HELD_SERVER");
+    if (server.isEmpty())
+        GTEST_SKIP() << "run by the held-row test only";
+    data.reset();
+    Data = nullptr;
+    Server = server;
+    DbFile = qEnvironmentVariable("TESSARO_HELD_FILE");
+    UserName = QStringLiteral("SYSDBA");
+    Password = qEnvironmentVariable("TESSARO_HELD_PASSWORD");
+    data = std::make_unique<TData>();
+    data->DataModuleCreate();
+    db::Transaction::setLockTimeout(1);
+    const int passport = qEnvironmentVariableIntValue("TESSARO_HELD_PASSPORT");
+
+    bool shown = false;
+    ui::DialogSeam::setModalDriver([&](QDialog* dialog) {
+        auto* form = qobject_cast<TPassportEditForm*>(dialog);
+        EXPECT_NE(form, nullptr);
+        if (!form)
+            return int(ui::mrCancel);
+        shown = true;
+        // The staff grid has the rows made before the held one; the next section
+        // (not held) has all of its rows.
+        form->PassportEditFrame->PassportSectionPageControl->setCurrentIndex(kStaffTab);
+        auto* staff = qobject_cast<TFRGridBaseFrame*>(form->PassportEditFrame->TabFrames(kStaffTab).value(0));
+        EXPECT_TRUE(staff && staff->Query->active());
+        if (staff) {
+            EXPECT_GT(staff->Query->recordCount(), 0);
+            EXPECT_LT(staff->Query->recordCount(), 35);
+        }
+        auto* spending = qobject_cast<TFRGridBaseFrame*>(form->PassportEditFrame->TabFrames(kStaffTab + 1).value(0));
+        EXPECT_TRUE(spending && spending->Query->active() && spending->Query->recordCount() > 0);
+        EXPECT_FALSE(spending && spending->FillBlocked());
+        return int(ui::mrCancel);
+    });
+    ShowPassportEditor(nullptr, passport);
+    EXPECT_TRUE(shown);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].caption, QStringLiteral("Внимание!"));
+    EXPECT_TRUE(asked[0].text.contains(QStringLiteral("Другое рабочее место"))) << asked[0].text.toStdString();
+    EXPECT_TRUE(asked[0].text.contains(QStringLiteral("Раздел 4"))) << asked[0].text.toStdString();
+    EXPECT_FALSE(testing_support::hasLatinLetters(asked[0].text)) << asked[0].text.toStdString();
+}
+
+// Another workstation holds one of a new passport's staff rows in a transaction it
+// keeps open: opening the passport waits no longer than the lock timeout, says so
+// in Russian and gives a window that works and closes. Run in a process of its
+// own, so that a wait without a bound fails here instead of hanging.
+TEST_F(SaveFailureTest, AFillMeetingAnotherWorkstationsOpenTransactionEndsWithAMessage)
+{
+    if (!a)
+        return; // skipped
+    const int passport = newPassport();
+    auto other = connection();
+    db::Transaction otherTran(other.get(), {QStringLiteral("read_committed"), QStringLiteral("rec_version"),
+                                            QStringLiteral("nowait")});
+    {
+        db::Dataset hold(other.get(), &otherTran);
+        hold.setSQL(QStringLiteral(
+            "insert into S4_UNIVERSAL (S4_UNIVERSAL_ID, PASSPORT_ID, POK_NAME, NUM_ROW, FIXED, ORDR, POK_VERSION, "
+            "TABLE_VERSION) select gen_id(GEN_S4_UNIVERSAL_ID, 1), :PASSPORT, p.NAME, p.STR_NUM, p.TITLE, p.\"ORDER\", "
+            "p.\"VERSION\", p.TABLE_VER from tbl_pok p join tbl_razdel_tables t on t.table_version = p.table_ver "
+            "join tbl_razdel r on r.razdel_ver = t.razdel_ver where r.NAME_SYS = 'S4_UNIVERSAL' and p.\"ORDER\" = 4"));
+        hold.setParam(QStringLiteral("PASSPORT"), passport);
+        hold.execSQL();
+    }
+    ASSERT_EQ(db::selectValue(other.get(), &otherTran,
+                              QStringLiteral("select count(*) from S4_UNIVERSAL where PASSPORT_ID = %1").arg(passport))
+                  .toInt(),
+              1);
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TESSARO_HELD_SERVER"), server->host());
+    env.insert(QStringLiteral("TESSARO_HELD_FILE"), dbPath);
+    env.insert(QStringLiteral("TESSARO_HELD_PASSWORD"), server->sysdbaPassword());
+    env.insert(QStringLiteral("TESSARO_HELD_PASSPORT"), QString::number(passport));
+    QProcess workstation;
+    workstation.setProcessEnvironment(env);
+    workstation.setProcessChannelMode(QProcess::MergedChannels);
+    workstation.start(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget(),
+                      {QStringLiteral("--gtest_also_run_disabled_tests"),
+                       QStringLiteral("--gtest_filter=HeldRowWorkstation.DISABLED_OpensThePassportWhoseRowIsHeld")});
+    // A safety net against a wait without a bound, far above the lock timeout.
+    const bool ended = workstation.waitForFinished(300000);
+    if (!ended)
+        workstation.kill();
+    otherTran.rollback();
+    ASSERT_TRUE(ended) << "the opening waited for the other workstation";
+    const QString output = QString::fromLocal8Bit(workstation.readAll());
+    EXPECT_EQ(workstation.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
 }
 
 // The section frames a passport of a branch opens, and the tables whose rows

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QTableView>
 #include <QVBoxLayout>
+#include "platform/db/Statements.h"
 
 namespace {
 
@@ -239,6 +240,7 @@ TEST_F(Section1Test, OpeningCopiesTheOrganisationsTypeAndKind)
     exec(QStringLiteral("create exception E_S1_CLOSED 'closed'"));
     exec(QStringLiteral("create trigger S1_CLOSED for S1 active before update position 10 as "
                         "begin if (new.ORDR = 5) then exception E_S1_CLOSED; end"));
+    db::dropStatements(Data->Db); // the metadata changed: the kept statements go
     exec(QStringLiteral("update ORG set TYPE_ORG_ID = 10300 where ORG_ID = %1").arg(org));
     asked.clear();
     f->Open(passport);

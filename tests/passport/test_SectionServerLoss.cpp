@@ -3,6 +3,7 @@
 // lost-connection message and keeps the typed value; once the server answers
 // again, the next save of the same window stores it without a restart.
 #include "EditorFixture.h"
+#include "tests/support/RussianText.h"
 
 #include "passport/FRGridBaseFrameUnit.h"
 #include "platform/ui/DataGrid.h"
@@ -98,6 +99,7 @@ TEST_F(SectionServerLossTest, TheTypedValueIsStoredOnceTheServerIsBack)
         grid->SaveAction->trigger(); // Ctrl+S
         ASSERT_EQ(asked.size(), 1);
         EXPECT_TRUE(asked[0].text.contains(QStringLiteral("Нет связи с сервером базы данных"))) << asked[0].text.toStdString();
+        EXPECT_FALSE(testing_support::hasLatinLetters(asked[0].text)) << asked[0].text.toStdString();
         EXPECT_TRUE(form->isVisible());
         EXPECT_EQ(q->field(QStringLiteral("POST_COUNT")).asString(), c.typed);
 
@@ -141,3 +143,48 @@ TEST_F(SectionServerLossTest, EveryRowTypedBeforeTheServerWentIsStored)
 }
 
 } // namespace
+
+// A save that meets a restarted server stores the value and its totals on a new
+// connection; the grid then shows the totals the database holds, not empty ones.
+TEST_F(SectionServerLossTest, TheGridShowsTheStoredTotalsAfterASaveLostToARestart)
+{
+    TFRGridBaseFrame* grid = openStaffGrid();
+    ASSERT_NE(grid, nullptr);
+    db::Dataset* q = grid->Query;
+    const auto totalInGrid = [&] {
+        return q->lookup(QStringLiteral("ORDR"), {0}, QStringLiteral("POST_COUNT")).toString();
+    };
+    const auto totalStored = [&] {
+        db::ScopedTransaction t(Data->Db);
+        return db::selectValue(Data->Db, t.get(),
+                               QStringLiteral("select POST_COUNT from S4_UNIVERSAL where PASSPORT_ID = %1 and ORDR = 0")
+                                   .arg(passport))
+            .toString();
+    };
+    struct Case {
+        const char* name;
+        QString typed;
+        bool failsFirst; // the server is down at the first save, restarted before the second
+    } cases[] = {
+        {"restarted while the value was typed", QStringLiteral("3"), false},
+        {"down at the save, restarted before the next", QStringLiteral("4"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(q->locate(QStringLiteral("ORDR"), {4}));
+        q->edit();
+        q->field(QStringLiteral("POST_COUNT")).setAsString(c.typed);
+        server->stop();
+        asked.clear();
+        if (c.failsFirst) {
+            grid->SaveAction->trigger();
+            ASSERT_EQ(asked.size(), 1);
+            asked.clear();
+        }
+        server->start();
+        grid->SaveAction->trigger();
+        EXPECT_TRUE(asked.isEmpty()) << (asked.isEmpty() ? std::string() : asked[0].text.toStdString());
+        EXPECT_EQ(totalStored().toDouble(), c.typed.toDouble());
+        EXPECT_EQ(totalInGrid(), totalStored());
+    }
+}

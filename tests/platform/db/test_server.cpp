@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace db;
 
 namespace {
@@ -247,6 +249,68 @@ TEST_F(ServerTest, ACallOnAFrozenServerEndsAsALostConnection)
     ScopedTransaction t(&c);
     EXPECT_EQ(selectValue(&c, t.get(), "select list(ID) from T_WAIT").toString(), "2");
     Connection::setServerWaitLimit(limit);
+}
+
+// A transaction that waits for a row another connection holds in a transaction
+// still open waits no longer than its lock timeout: the given one, else the
+// process-wide one. Every waiting kind gets it (the server's default too, and a
+// one-off statement); the statement ends as a conflict and the transaction goes on.
+TEST_F(ServerTest, AWaitingTransactionWaitsAtMostItsLockTimeout)
+{
+    const int timeout = Transaction::lockTimeout();
+    Connection holder, waiter;
+    connect(holder, "SYSDBA", server.sysdbaPassword());
+    connect(waiter, "SYSDBA", server.sysdbaPassword());
+    holder.executeImmediate("create table T_LOCK (ID integer not null primary key, N integer)");
+    holder.executeImmediate("insert into T_LOCK values (1, 0)");
+    Transaction held(&holder, {"read_committed", "rec_version", "nowait"});
+    held.start();
+    Dataset hold(&holder, &held);
+    hold.setSQL("update T_LOCK set N = 1 where ID = 1");
+    hold.execSQL();
+
+    // Without the bound the write would wait until the holder ends: the test
+    // would not end.
+    const auto conflict = [](const std::function<void()>& write) {
+        try {
+            write();
+        } catch (const EngineError& e) {
+            EXPECT_TRUE(e.isConflict()) << e.message().toStdString();
+            return e.isConflict();
+        }
+        ADD_FAILURE() << "written over the other's row";
+        return false;
+    };
+    struct Case {
+        const char* name;
+        QStringList params;
+        int processWide;
+    } cases[] = {
+        {"the server's default", {}, 1},
+        {"read committed, wait", {"read_committed", "rec_version", "wait"}, 1},
+        {"its own lock timeout", {"read_committed", "rec_version", "wait", "lock_timeout=1"}, 3600},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Transaction::setLockTimeout(c.processWide);
+        Transaction t(&waiter, c.params);
+        t.start();
+        Dataset write(&waiter, &t);
+        write.setSQL("update T_LOCK set N = 2 where ID = 1");
+        EXPECT_TRUE(conflict([&] { write.execSQL(); }));
+        EXPECT_TRUE(t.active());
+        t.rollback();
+    }
+    Transaction::setLockTimeout(1);
+    EXPECT_TRUE(conflict([&] { waiter.executeImmediate("update T_LOCK set N = 3 where ID = 1"); }));
+    Transaction::setLockTimeout(timeout);
+
+    held.commit();
+    waiter.executeImmediate("update T_LOCK set N = 4 where ID = 1");
+    ScopedTransaction t(&waiter);
+    EXPECT_EQ(selectValue(&waiter, t.get(), "select N from T_LOCK where ID = 1").toInt(), 4);
+    EXPECT_THROW(Transaction(&waiter, {"wait", "lock_timeout=soon"}), ClientError);
+    EXPECT_THROW(Transaction(&waiter, {"wait", "lock_timeout=0"}), ClientError);
 }
 
 // A login name longer than the server takes is refused by the connection and

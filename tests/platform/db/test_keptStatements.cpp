@@ -1,0 +1,135 @@
+// Statements kept prepared: a transaction's statements outlive its commits and
+// rollbacks and go with the transaction object, with the connection's closing and
+// with db::dropStatements; a dataset's kept statement goes the same ways.
+// What the server holds prepared is read from MON$STATEMENTS.
+#include "DbTestSupport.h"
+
+#include "platform/db/Statements.h"
+
+#include <memory>
+
+using namespace db;
+
+namespace {
+
+class KeptStatementsTest : public DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        exec({"CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(50))", "INSERT INTO T VALUES (1, 'one')"});
+    }
+
+    // The identifiers of the statements this connection holds prepared whose
+    // text holds mark (the monitoring query itself left out).
+    QList<qlonglong> prepared(const QString& mark)
+    {
+        Transaction t(&conn, {"read_committed", "rec_version", "nowait", "read"});
+        Dataset q(&conn, &t);
+        q.setSQL("select MON$STATEMENT_ID from MON$STATEMENTS where MON$ATTACHMENT_ID = current_connection "
+                 "and MON$SQL_TEXT containing :MARK and MON$SQL_TEXT not containing 'MON$' order by 1");
+        q.setParam("MARK", mark);
+        q.open();
+        QList<qlonglong> ids;
+        for (q.first(); !q.eof(); q.next())
+            ids << q.field(0).asInteger();
+        q.close();
+        t.commit();
+        return ids;
+    }
+
+    void run(Transaction& t, const QString& sql, const QVariant& name)
+    {
+        Dataset q(&conn, &t);
+        q.setSQL(sql);
+        q.setParam("NAME", name);
+        q.execSQL();
+    }
+};
+
+const QString kUpdate = QStringLiteral("update T set NAME = :NAME where ID = 1 /* kept-update */");
+
+TEST_F(KeptStatementsTest, AWriteTransactionPreparesItsStatementsOnceAcrossItsCommits)
+{
+    auto t = std::make_unique<Transaction>(&conn, QStringList{"read_committed", "rec_version", "nowait"});
+    t->start();
+    run(*t, kUpdate, "a");
+    t->commit();
+    const QList<qlonglong> first = prepared("kept-update");
+    ASSERT_EQ(first.size(), 1);
+
+    // Committed and rolled back: still the one statement, run in the new transaction.
+    for (const char* name : {"b", "c"}) {
+        run(*t, kUpdate, name);
+        if (QByteArray(name) == "b")
+            t->commit();
+        else
+            t->rollback();
+        EXPECT_EQ(prepared("kept-update"), first) << name;
+    }
+    EXPECT_EQ(value("select NAME from T where ID = 1").toString(), "b");
+
+    // Let go on demand (the metadata changed), prepared again at the next run.
+    db::dropStatements(&conn);
+    EXPECT_TRUE(prepared("kept-update").isEmpty());
+    run(*t, kUpdate, "d");
+    t->commit();
+    const QList<qlonglong> again = prepared("kept-update");
+    ASSERT_EQ(again.size(), 1);
+    EXPECT_NE(again, first);
+
+    // The transaction object goes: so does its statement.
+    t.reset();
+    EXPECT_TRUE(prepared("kept-update").isEmpty());
+    EXPECT_EQ(value("select NAME from T where ID = 1").toString(), "d");
+}
+
+// A trigger made after a statement was kept refuses its next run once the
+// statements were let go, as the program does after it changes the metadata.
+TEST_F(KeptStatementsTest, AfterDroppingTheStatementsANewTriggerApplies)
+{
+    Transaction t(&conn, {"read_committed", "rec_version", "nowait"});
+    run(t, kUpdate, "a");
+    t.commit();
+    exec({"CREATE EXCEPTION E_NO 'no'",
+          "CREATE TRIGGER T_NO FOR T BEFORE UPDATE AS BEGIN IF (NEW.NAME = 'refused') THEN EXCEPTION E_NO; END"});
+    db::dropStatements(&conn);
+    EXPECT_THROW(run(t, kUpdate, "refused"), EngineError);
+    t.rollback();
+    EXPECT_EQ(value("select NAME from T where ID = 1").toString(), "a");
+}
+
+// A dataset that keeps its statement: across the transaction's end, until
+// db::dropStatements, the connection's closing or the dataset's end.
+TEST_F(KeptStatementsTest, ADatasetsKeptStatementGoesWithTheDropTheConnectionAndTheDataset)
+{
+    Transaction sel(&conn, {"read_committed", "rec_version", "nowait", "read"});
+    auto ds = std::make_unique<Dataset>(&conn, &sel);
+    ds->setKeepPrepared(true);
+    ds->setSQL("select ID, NAME from T /* kept-select */ order by ID");
+    ds->open();
+    sel.commit();
+    const QList<qlonglong> first = prepared("kept-select");
+    ASSERT_EQ(first.size(), 1);
+    ds->open();
+    EXPECT_EQ(prepared("kept-select"), first);
+    sel.commit();
+
+    db::dropStatements(&conn);
+    EXPECT_TRUE(prepared("kept-select").isEmpty());
+    ds->open();
+    EXPECT_EQ(ds->recordCount(), 1);
+    sel.commit();
+    EXPECT_EQ(prepared("kept-select").size(), 1);
+
+    conn.close();
+    conn.open();
+    EXPECT_TRUE(prepared("kept-select").isEmpty());
+    ds->open();
+    sel.commit();
+    EXPECT_EQ(prepared("kept-select").size(), 1);
+    ds.reset();
+    EXPECT_TRUE(prepared("kept-select").isEmpty());
+}
+
+} // namespace
