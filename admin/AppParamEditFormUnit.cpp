@@ -41,6 +41,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -404,6 +405,11 @@ void TAppParamEditForm::FormCreate()
     }
     BackupStringList->setHorizontalHeaderLabels(
         {QStringLiteral("Наименование файла"), QStringLiteral("Размер файла"), QStringLiteral("Время создания")});
+    // A title is never clipped: a column narrower than its title (the size column
+    // at its designed width) grows to fit it.
+    for (int c = 0; c < BackupStringList->columnCount(); ++c)
+        BackupStringList->setColumnWidth(
+            c, std::max(BackupStringList->columnWidth(c), BackupStringList->horizontalHeader()->sectionSizeHint(c)));
     // A relative folder counts from the program's folder and is kept as a full path.
     if (QDir::isRelativePath(BkpDir))
         BkpDir = ShownFolder(BkpDir);

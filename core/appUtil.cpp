@@ -375,14 +375,11 @@ QRegularExpression pattern(const QString& expression)
     return QRegularExpression(endOnly(expression), QRegularExpression::DotMatchesEverythingOption);
 }
 
-// The date separator of the user's locale: the first character of the short
-// date format that is not a letter.
+// The separator of the dates the user types. The program's dates are
+// dd.mm.yyyy whatever the system locale (the C locale's short form has a blank
+// there, others a slash): what the check accepts must be what the store reads.
 QString localeDateSeparator()
 {
-    const QString format = QLocale::system().dateFormat(QLocale::ShortFormat);
-    for (const QChar c : format)
-        if (!c.isLetter() && c != u'\'')
-            return QString(c);
     return QStringLiteral(".");
 }
 

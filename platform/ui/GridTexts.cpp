@@ -1,6 +1,5 @@
 #include "GridTexts.h"
 
-#include <QLocale>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -37,8 +36,9 @@ QString localeNumberText(const QString& text)
     if (!number.match(text).hasMatch())
         return text;
     static const QRegularExpression separator(QStringLiteral("[.,]"));
+    // The program's decimal comma whatever the system locale.
     QString out = text;
-    return out.replace(separator, QLocale().decimalPoint());
+    return out.replace(separator, QStringLiteral(","));
 }
 
 } // namespace ui

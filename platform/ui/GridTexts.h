@@ -33,8 +33,8 @@ struct GridTexts {
 // "Всего / Факт (графа 4)"); the field name when the column has no title.
 QString readableTitle(const QString& title, const QString& field);
 
-// A plain decimal number ("-12.5", "0,25") as the user's locale writes it, with
-// its decimal separator; any other text as it is.
+// A plain decimal number ("-12.5", "0,25") with the program's decimal comma,
+// whatever the system locale; any other text as it is.
 QString localeNumberText(const QString& text);
 
 // The texts in use; a program may replace them at start-up.

@@ -20,6 +20,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -280,8 +281,19 @@ TEST_F(SettingsWindowTest, TheBackupFilesAreListedAndARelativeFolderCountsFromTh
     ASSERT_EQ(form->BackupStringList->rowCount(), 1);
     EXPECT_EQ(form->BackupStringList->item(0, 0)->text(), QStringLiteral("13122026_82514.fbk"));
     EXPECT_EQ(form->BackupStringList->item(0, 1)->text(), QStringLiteral("1234"));
-    EXPECT_EQ(form->BackupStringList->horizontalHeaderItem(0)->text(), QStringLiteral("Наименование файла"));
-    EXPECT_EQ(form->BackupStringList->columnWidth(1), 81);
+    // Every title is whole: no column is narrower than its title needs, nor than
+    // its designed width.
+    const QHeaderView* header = form->BackupStringList->horizontalHeader();
+    const struct {
+        const char* title;
+        int width;
+    } columns[] = {{"Наименование файла", 213}, {"Размер файла", 81}, {"Время создания", 169}};
+    for (int c = 0; c < 3; ++c) {
+        SCOPED_TRACE(columns[c].title);
+        EXPECT_EQ(form->BackupStringList->horizontalHeaderItem(c)->text(), QString::fromUtf8(columns[c].title));
+        EXPECT_GE(form->BackupStringList->columnWidth(c), columns[c].width);
+        EXPECT_GE(form->BackupStringList->columnWidth(c), header->sectionSizeHint(c));
+    }
 
     // Another folder chosen through the dialog is listed.
     const QString other = dir.file(QStringLiteral("other"));

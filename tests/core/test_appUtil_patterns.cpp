@@ -138,28 +138,21 @@ TEST(Patterns, AcceptAndRefuseAsTheirExpressionsSay)
     }
 }
 
-TEST(Patterns, LocaleDateUsesTheLocaleSeparatorAtStart)
+// Typed dates are dd.mm.yyyy whatever the system locale: under the C locale a
+// blank separator (its short date form is "d MMM yyyy") is not a date.
+TEST(Patterns, LocaleDateIsDayMonthYearWithPointsWhateverTheLocale)
 {
     ASSERT_TRUE(LocaleDateRegex.isValid()) << LocaleDateRegex.errorString().toStdString();
-    // The separator as the locale prints a date: the first character after the day.
-    const QString printed = QLocale::system().toString(QDate(2024, 12, 31), QLocale::ShortFormat);
-    QString sep;
-    for (const QChar c : printed)
-        if (!c.isDigit()) {
-            sep = c;
-            break;
-        }
-    ASSERT_FALSE(sep.isEmpty()) << printed.toStdString();
-    const QString other = sep == QStringLiteral("-") ? QStringLiteral("/") : QStringLiteral("-");
-    const auto date = [&](const char* d, const char* m, const char* y, const QString& s) {
-        return QString::fromLatin1(d) + s + QString::fromLatin1(m) + s + QString::fromLatin1(y);
+    const struct {
+        const char* text;
+        bool accepted;
+    } cases[] = {
+        {"05.03.2024", true}, {"31.12.1999", true}, {"32.03.2024", false}, {"05.13.2024", false},
+        {"05 03 2024", false}, {"05/03/2024", false}, {"05-03-2024", false}, {"05.03.2024\n", false},
     };
-    EXPECT_TRUE(MatchesPattern(LocaleDateRegex, date("05", "03", "2024", sep)));
-    EXPECT_TRUE(MatchesPattern(LocaleDateRegex, date("31", "12", "1999", sep)));
-    EXPECT_FALSE(MatchesPattern(LocaleDateRegex, date("32", "03", "2024", sep)));
-    EXPECT_FALSE(MatchesPattern(LocaleDateRegex, date("05", "13", "2024", sep)));
-    EXPECT_FALSE(MatchesPattern(LocaleDateRegex, date("05", "03", "2024", other)));
-    EXPECT_FALSE(MatchesPattern(LocaleDateRegex, date("05", "03", "2024", sep) + u'\n'));
+    for (const auto& c : cases)
+        EXPECT_EQ(MatchesPattern(LocaleDateRegex, QString::fromUtf8(c.text)), c.accepted)
+            << c.text;
 }
 
 TEST(Patterns, FormatMessagesBreakWithLfCr)

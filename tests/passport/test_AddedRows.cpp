@@ -617,13 +617,8 @@ TEST_F(AddedRowsTest, LicenceDatesAndThePicker)
         const char* typed;
         bool accepted;
     };
-    // The separator of the user's short date form.
-    QString sep = QStringLiteral(".");
-    for (const QChar ch : QLocale::system().dateFormat(QLocale::ShortFormat))
-        if (!ch.isLetter() && ch != u'\'') {
-            sep = ch;
-            break;
-        }
+    // Dates are typed dd.mm.yyyy whatever the system locale.
+    const QString sep = QStringLiteral(".");
     const QList<Case> cases = {{"", true}, {"01.02.2012", true}, {"31.02.2012", false}, {"2012-02-01", false}, {"1.2.2012", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -664,6 +659,42 @@ TEST_F(AddedRowsTest, LicenceDatesAndThePicker)
     f->PickActivity();
     EXPECT_EQ(f->Query->field(QStringLiteral("OKVED_ID")).asInteger(), 3);
     EXPECT_EQ(f->RowName(*f->Query, f->Query->recNo()), QStringLiteral("Деятельность гостиниц с ресторанами"));
+}
+
+// Dates are typed dd.mm.yyyy whatever the system locale (the C locale's short
+// date form has a blank for a separator); a date the check accepts is stored,
+// any other is refused with the message and never stored as an empty date.
+TEST_F(AddedRowsTest, LicenceDatesUnderTheCLocale)
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale::c());
+    const auto restoreLocale = qScopeGuard([&] { QLocale::setDefault(before); });
+    const int passport = newPassport(4);
+    auto opened = openFrame(QStringLiteral("TS3Frame"), passport);
+    auto* f = static_cast<TS3Frame*>(opened.get());
+    struct Case {
+        const char* typed;
+        const char* stored; // nullptr: refused, nothing written
+    };
+    const QList<Case> cases = {{"01.02.2012", "2012-02-01"}, {"01 02 2012", nullptr}, {"01/02/2012", nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        f->AddActionExecute();
+        const int ordr = f->Query->field(QStringLiteral("ORDR")).asInteger();
+        asked.clear();
+        ui::DataGridModel* m = f->DataGrid->model();
+        m->setData(m->index(f->Query->recNo(), f->DataGrid->columnIndex(QStringLiteral("LIC_BEGDATE"))),
+                   QString::fromUtf8(c.typed), Qt::EditRole);
+        EXPECT_EQ(asked.size(), c.stored ? 0 : 1);
+        if (f->Query->state() != db::DataState::Browse)
+            f->Query->post(); // a refused text never reached the field
+        f->SaveData();
+        const QStringList got =
+            rows(QStringLiteral("select coalesce(cast(LIC_BEGDATE as varchar(10)), 'null') from S3 where PASSPORT_ID = %1 and ORDR = %2")
+                     .arg(passport)
+                     .arg(ordr));
+        EXPECT_EQ(got, QStringList{QLatin1String(c.stored ? c.stored : "null")});
+    }
 }
 
 TEST_F(AddedRowsTest, FacilityTotals)

@@ -687,14 +687,16 @@ TEST_F(ObjectCellTest, ListsDropDownOnTyping)
     }
 }
 
-// A stored number is read and edited with the user's decimal separator and
-// stays as stored until the user types.
-TEST_F(ObjectCellTest, NumbersAreShownWithTheUsersDecimalSeparator)
+// A stored number is read and edited with a decimal comma whatever the system
+// locale and stays as stored until the user types.
+TEST_F(ObjectCellTest, NumbersAreShownWithADecimalComma)
 {
     const QLocale before;
-    QLocale::setDefault(QLocale(QLocale::Russian));
-    for (const auto& [cls, ordr] : {std::pair{"TS7Frame", 4}, std::pair{"TS8Frame", 8}}) {
-        SCOPED_TRACE(cls);
+    for (const auto& [cls, ordr, locale] :
+         {std::tuple{"TS7Frame", 4, QLocale(QLocale::Russian)}, std::tuple{"TS8Frame", 8, QLocale(QLocale::Russian)},
+          std::tuple{"TS7Frame", 4, QLocale::c()}, std::tuple{"TS8Frame", 8, QLocale::c()}}) {
+        SCOPED_TRACE(std::string(cls) + " " + locale.name().toStdString());
+        QLocale::setDefault(locale);
         TObjectListFrame* f = withObject(cls);
         f->window()->show();
         ASSERT_TRUE(atOrdr(f, ordr));

@@ -166,8 +166,12 @@ TEST(DisplayResolverTest, NamesByCodeFromTheOpenList)
     for (const auto& c : cases)
         EXPECT_EQ(r.text(c.code, c.value), QString::fromUtf8(c.text)) << c.code.toString().toStdString() << " "
                                                                       << c.value.toString().toStdString();
-    QLocale::setDefault(QLocale(QLocale::English));
-    EXPECT_EQ(r.text(none, QStringLiteral("12,5")), QStringLiteral("12.5"));
+    // The decimal comma whatever the system locale.
+    for (const QLocale& other : {QLocale(QLocale::English), QLocale::c()}) {
+        QLocale::setDefault(other);
+        EXPECT_EQ(r.text(none, QStringLiteral("12.5")), QStringLiteral("12,5")) << other.name().toStdString();
+        EXPECT_EQ(r.text(none, QStringLiteral("12,5")), QStringLiteral("12,5")) << other.name().toStdString();
+    }
     QLocale::setDefault(before);
     // A changed list is read again.
     list.first();

@@ -112,22 +112,22 @@ TEST_F(DataGridTest, ShowsTextsLookupsAndMultiLevelTitles)
     EXPECT_EQ(header->sizeHint().height(), oneLevel);
 }
 
-// Numbers are shown and edited with the user's decimal separator, and either
-// separator is taken back.
-TEST_F(DataGridTest, NumbersFollowTheUsersDecimalSeparator)
+// Numbers are shown and edited with a decimal comma whatever the system locale
+// (the program is Russian), and either separator is taken back.
+TEST_F(DataGridTest, NumbersShowADecimalCommaWhateverTheLocale)
 {
     const QLocale before;
-    for (const auto& [language, shown, typed] : {std::tuple{QLocale::Russian, "2,25", "7,5"},
-                                                  std::tuple{QLocale::English, "2.25", "7,5"}}) {
-        SCOPED_TRACE(QLocale::languageToString(language).toStdString());
-        QLocale::setDefault(QLocale(language));
-        EXPECT_EQ(grid->cellText(1, Amount), QLatin1String(shown));
-        EXPECT_EQ(grid->model()->data(cell(1, Amount), Qt::EditRole).toString(), QLatin1String(shown));
+    for (const auto& [locale, typed] : {std::pair{QLocale(QLocale::Russian), "7,5"}, std::pair{QLocale(QLocale::English), "7,5"},
+                                        std::pair{QLocale::c(), "7.5"}}) {
+        SCOPED_TRACE(locale.name().toStdString());
+        QLocale::setDefault(locale);
+        EXPECT_EQ(grid->cellText(1, Amount), QStringLiteral("2,25"));
+        EXPECT_EQ(grid->model()->data(cell(1, Amount), Qt::EditRole).toString(), QStringLiteral("2,25"));
         EXPECT_EQ(grid->cellText(1, Kind), QStringLiteral("Больница"));
         EXPECT_TRUE(grid->model()->setData(cell(0, Amount), QLatin1String(typed), Qt::EditRole));
         EXPECT_DOUBLE_EQ(ds->rowValue(0, ds->field("AMOUNT").index()).toDouble(), 7.5);
         EXPECT_EQ(localeNumberText(QStringLiteral("Участок 1.2")), QStringLiteral("Участок 1.2"));
-        EXPECT_EQ(localeNumberText(QStringLiteral("-0.5")), QStringLiteral("-0") + QLocale().decimalPoint() + QStringLiteral("5"));
+        EXPECT_EQ(localeNumberText(QStringLiteral("-0.5")), QStringLiteral("-0,5"));
     }
     QLocale::setDefault(before);
 }

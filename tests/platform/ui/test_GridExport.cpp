@@ -161,7 +161,7 @@ TEST_F(GridExportTest, RtfAndHtmlCarryTheTitlesAndTexts)
     EXPECT_TRUE(rtf.startsWith("{\\rtf1\\ansi\\ansicpg1251"));
     const QString rtfText = rtfPlainText(rtf);
     for (const char* s : {"Наименование показателя", "за отчетный год", "Площадь зданий, кв.м", "Число мест «всего»",
-                          "1234.5"})
+                          "1234,5"})
         EXPECT_TRUE(rtfText.contains(QString::fromUtf8(s))) << s;
     EXPECT_TRUE(rtfText.contains(QStringLiteral("Справочно: \\{скобки\\} и \\\\ черта")));
     EXPECT_EQ(rtf.count("\\row"), 6);
