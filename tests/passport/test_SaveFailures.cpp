@@ -461,6 +461,21 @@ const QStringList kFilledFrames = {"TS1Frame",       "TS2Frame",       "TS3Frame
                                    "TS10_2Frame",    "TS11_HEALFrame", "TS12_HEALFrame", "TS13_HEALFrame",
                                    "TS14_HEALFrame", "TS11_FKSFrame"};
 
+// The workstations below run as processes of their own: each logs in as SYSDBA
+// to the server and database file that the test names in the environment
+// (<prefix>_SERVER, <prefix>_FILE, <prefix>_PASSWORD), in place of the fixture's.
+void LogInAsWorkstation(std::unique_ptr<TData>& data, const QString& server, const char* prefix)
+{
+    data.reset();
+    Data = nullptr;
+    Server = server;
+    DbFile = qEnvironmentVariable((QByteArray(prefix) + "_FILE").constData());
+    UserName = QStringLiteral("SYSDBA");
+    Password = qEnvironmentVariable((QByteArray(prefix) + "_PASSWORD").constData());
+    data = std::make_unique<TData>();
+    data->DataModuleCreate();
+}
+
 // One workstation of the race below, run as a process of its own: logs in to the
 // server named by the environment, waits for the start file and opens every
 // section of the passport, as opening a new passport's window does.
@@ -471,14 +486,7 @@ TEST_F(FillWorkstation, DISABLED_OpensEverySectionOfThePassport)
     const QString server = qEnvironmentVariable("TESSARO_FILL_SERVER");
     if (server.isEmpty())
         GTEST_SKIP() << "run by the fill race only";
-    data.reset();
-    Data = nullptr;
-    Server = server;
-    DbFile = qEnvironmentVariable("TESSARO_FILL_FILE");
-    UserName = QStringLiteral("SYSDBA");
-    Password = qEnvironmentVariable("TESSARO_FILL_PASSWORD");
-    data = std::make_unique<TData>();
-    data->DataModuleCreate();
+    LogInAsWorkstation(data, server, "TESSARO_FILL");
     QFile ready(qEnvironmentVariable("TESSARO_FILL_READY"));
     ASSERT_TRUE(ready.open(QIODevice::WriteOnly));
     ready.close();
@@ -574,14 +582,7 @@ TEST_F(HeldRowWorkstation, DISABLED_OpensThePassportWhoseRowIsHeld)
     const QString server = qEnvironmentVariable("TESSARO_HELD_SERVER");
     if (server.isEmpty())
         GTEST_SKIP() << "run by the held-row test only";
-    data.reset();
-    Data = nullptr;
-    Server = server;
-    DbFile = qEnvironmentVariable("TESSARO_HELD_FILE");
-    UserName = QStringLiteral("SYSDBA");
-    Password = qEnvironmentVariable("TESSARO_HELD_PASSWORD");
-    data = std::make_unique<TData>();
-    data->DataModuleCreate();
+    LogInAsWorkstation(data, server, "TESSARO_HELD");
     db::Transaction::setLockTimeout(1);
     const int passport = qEnvironmentVariableIntValue("TESSARO_HELD_PASSPORT");
 
@@ -686,16 +687,9 @@ TEST_F(FillWorkstation, DISABLED_OpensEveryNewPassportOfTheRounds)
     const QString sync = qEnvironmentVariable("TESSARO_FILL_SYNC");
     if (server.isEmpty() || sync.isEmpty())
         GTEST_SKIP() << "run by the fill race only";
-    data.reset();
-    Data = nullptr;
-    Server = server;
-    DbFile = qEnvironmentVariable("TESSARO_FILL_FILE");
-    UserName = QStringLiteral("SYSDBA");
-    Password = qEnvironmentVariable("TESSARO_FILL_PASSWORD");
     const QString me = qEnvironmentVariable("TESSARO_FILL_ME");
     const int rounds = qEnvironmentVariableIntValue("TESSARO_FILL_ROUNDS");
-    data = std::make_unique<TData>();
-    data->DataModuleCreate();
+    LogInAsWorkstation(data, server, "TESSARO_FILL");
     const auto touch = [&](const QString& name) {
         QFile f(sync + QLatin1Char('/') + name);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
