@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <vector>
 
 namespace bench {
@@ -42,6 +43,13 @@ public:
     }
     ~RawClient()
     {
+        for (auto& [text, stmt] : prepared_) {
+            try {
+                stmt->free(&st_);
+            } catch (const FbException&) {
+                stmt->release();
+            }
+        }
         try {
             att_->detach(&st_);
         } catch (const FbException&) {
@@ -62,11 +70,14 @@ public:
         return t;
     }
 
-    // Prepares, executes and fetches every row; returns the row count.
+    // Executes and fetches every row; returns the row count. Each text is prepared
+    // once per client and kept until the client goes.
     int fetchAll(ITransaction* tra, const QString& sql)
     {
         const QByteArray text = toConnectionText(sql);
-        IStatement* stmt = att_->prepare(&st_, tra, 0, text.constData(), 3, IStatement::PREPARE_PREFETCH_METADATA);
+        IStatement*& stmt = prepared_[text];
+        if (!stmt)
+            stmt = att_->prepare(&st_, tra, 0, text.constData(), 3, IStatement::PREPARE_PREFETCH_METADATA);
         IMessageMetadata* meta = stmt->getOutputMetadata(&st_);
         std::vector<unsigned char> buffer(meta->getMessageLength(&st_));
         IResultSet* rs = stmt->openCursor(&st_, tra, nullptr, nullptr, meta, 0);
@@ -75,7 +86,6 @@ public:
             ++rows;
         rs->close(&st_);
         meta->release();
-        stmt->free(&st_);
         return rows;
     }
 
@@ -124,6 +134,7 @@ private:
     IMaster* master_;
     ThrowStatusWrapper st_;
     IAttachment* att_ = nullptr;
+    std::map<QByteArray, IStatement*> prepared_; // fetchAll's statements by text
 };
 
 // One statement prepared once on a client and run any number of times, its
