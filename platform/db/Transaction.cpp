@@ -156,8 +156,9 @@ struct Transaction::Impl {
         if (!joined)
             return false;
         const bool live = joinedLive();
+        // The kept statements stay: each run binds its statement to the
+        // transaction it runs in, so the next outer transaction reuses them.
         closeDatasets(live);
-        statements.clear();
         if (!live) {
             // The scope is over: nothing more goes to the server for it.
             writers.clear();
@@ -386,7 +387,6 @@ void Transaction::commitRetaining()
                     d->outer->noteWriter(w);
             d->writers.clear();
             d->savepoint = false;
-            d->statements.clear();
             d->runInOuter("RELEASE SAVEPOINT " + d->savepointName + " ONLY");
             d->savepointName = "TX_JOINED_" + QByteArray::number(++savepointCount);
         }

@@ -4,6 +4,7 @@
 // What the server holds prepared is read from MON$STATEMENTS.
 #include "DbTestSupport.h"
 
+#include "platform/db/JoinedTransaction.h"
 #include "platform/db/Statements.h"
 
 #include <memory>
@@ -130,6 +131,48 @@ TEST_F(KeptStatementsTest, ADatasetsKeptStatementGoesWithTheDropTheConnectionAnd
     EXPECT_EQ(prepared("kept-select").size(), 1);
     ds.reset();
     EXPECT_TRUE(prepared("kept-select").isEmpty());
+}
+
+// A write transaction joined to one outer transaction after another (a bulk run,
+// one outer transaction per passport) keeps its statement across its commits and
+// rollbacks there, and each run goes into the outer transaction of its time: a
+// rollback of its own undoes only its own write, and the outer transaction as a
+// whole decides.
+TEST_F(KeptStatementsTest, AJoinedTransactionKeepsItsStatementsFromOneOuterTransactionToTheNext)
+{
+    Transaction t(&conn, {"read_committed", "rec_version", "nowait"});
+    QList<qlonglong> first;
+    struct Round {
+        const char* name;
+        bool ownCommit;   // the joined transaction's own ending
+        bool outerCommit; // the outer transaction's ending
+        const char* stored;
+    };
+    const Round rounds[] = {{"a", true, true, "a"},
+                            {"b", false, true, "a"},
+                            {"c", true, false, "a"},
+                            {"d", true, true, "d"}};
+    for (const Round& r : rounds) {
+        Transaction outer(&conn, {"read_committed", "rec_version", "nowait"});
+        outer.start();
+        {
+            JoinedScope joined(&conn, &outer);
+            run(t, kUpdate, r.name);
+            if (r.ownCommit)
+                t.commit();
+            else
+                t.rollback();
+        }
+        if (r.outerCommit)
+            outer.commit();
+        else
+            outer.rollback();
+        EXPECT_EQ(value("select NAME from T where ID = 1").toString(), r.stored) << r.name;
+        if (first.isEmpty())
+            first = prepared("kept-update");
+        ASSERT_EQ(first.size(), 1);
+        EXPECT_EQ(prepared("kept-update"), first) << r.name;
+    }
 }
 
 } // namespace
