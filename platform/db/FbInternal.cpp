@@ -9,6 +9,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QLocale>
 #include <QStringDecoder>
 #include <QTime>
@@ -77,7 +78,9 @@ Xpb::Xpb(unsigned kind)
     b_ = guarded([&] { return util()->getXpbBuilder(&s, kind, nullptr, 0); });
 }
 
-ParsedSql parseNamedParams(const QString& sql)
+namespace {
+
+ParsedSql parseUncached(const QString& sql)
 {
     ParsedSql r;
     r.text.reserve(sql.size());
@@ -128,6 +131,20 @@ ParsedSql parseNamedParams(const QString& sql)
         }
     }
     return r;
+}
+
+} // namespace
+
+ParsedSql parseNamedParams(const QString& sql)
+{
+    // The same texts come again and again (an update object's statements run per
+    // row): each is parsed once. Per thread, and bounded.
+    thread_local QHash<QString, ParsedSql> parsed;
+    if (const auto it = parsed.constFind(sql); it != parsed.constEnd())
+        return it.value();
+    if (parsed.size() >= 512)
+        parsed.clear();
+    return parsed.insert(sql, parseUncached(sql)).value();
 }
 
 // The value rounded to scale decimals, half away from zero, as the number is
