@@ -231,8 +231,11 @@ void TFRGridBaseFrame::BuildForm()
     ToolBar->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     ToolBar->setIconSize(QSize(16, 16));
     ToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    // The buttons are made without a parent: the bar's widget action takes each
+    // one out of its parent and puts it back, and a parentless button spares that
+    // round trip (the bar is still each button's parent once added).
     auto button = [this](QAction* a, const char* name, bool hidden) {
-        auto* b = new QToolButton(ToolBar);
+        auto* b = new QToolButton;
         b->setObjectName(QLatin1String(name));
         b->setDefaultAction(a);
         QAction* slot = ToolBar->addWidget(b);
@@ -249,7 +252,7 @@ void TFRGridBaseFrame::BuildForm()
     ToolBar->addSeparator()->setVisible(false);
     CalcButton = button(CalcAction, "CalcButton", false);
     ToolBar->addSeparator();
-    ExportButton = new QToolButton(ToolBar);
+    ExportButton = new QToolButton;
     ExportButton->setObjectName(QStringLiteral("ExportButton"));
     ExportButton->setText(QStringLiteral("Экспорт"));
     ExportButton->setIcon(icon("document-export", QStyle::SP_DriveFDIcon));

@@ -133,7 +133,9 @@ void FillDropDown(QComboBox* box, const db::Dataset* list, const QString& keyFie
                 model->appendRow(items);
             }
     }
-    if (columns.isEmpty() && !qobject_cast<QTreeView*>(box->view()))
+    // A plain list keeps the box's own view, which the box makes when it first
+    // needs it; asking for the view here would make it for every box at once.
+    if (columns.isEmpty() && !box->findChild<QTreeView*>())
         return;
     QTreeView* tree = columnView(box);
     QHeaderView* header = tree->header();

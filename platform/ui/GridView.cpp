@@ -11,6 +11,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
@@ -25,6 +26,24 @@ namespace ui {
 namespace {
 
 constexpr int EditButtonWidth = 16;
+
+// The height a title takes wrapped at a width. Every grid of a section lays out
+// the same titles at the same widths again (each frame, each reopening), so the
+// measure is kept per process by the font, the width and the text.
+int wrappedTitleHeight(const QFont& font, const QFontMetrics& fm, int width, const QString& text)
+{
+    static QHash<QString, int> heights;
+    QString key = font.key();
+    key += QChar(u'\x1f') + QString::number(fm.height()) + QChar(u'\x1f') + QString::number(width) + QChar(u'\x1f') + text;
+    const auto it = heights.constFind(key);
+    if (it != heights.constEnd())
+        return *it;
+    if (heights.size() > 4096)
+        heights.clear();
+    const int h = fm.boundingRect(QRect(0, 0, width, 10000), Qt::AlignCenter | Qt::TextWordWrap, text).height();
+    heights.insert(key, h);
+    return h;
+}
 
 QIcon ellipsisIcon()
 {
@@ -128,8 +147,7 @@ GridHeader::Geometry GridHeader::geometry() const
         return std::max(8, w - 4);
     };
     auto wrapped = [&](const TitleCell& c) {
-        return fm.boundingRect(QRect(0, 0, spanWidth(c), 10000), Qt::AlignCenter | Qt::TextWordWrap, c.text).height()
-               + 4;
+        return wrappedTitleHeight(font(), fm, spanWidth(c), c.text) + 4;
     };
     for (const TitleCell& c : layout.cells)
         if (!c.leaf)

@@ -671,3 +671,39 @@ TEST_F(DataGridTest, EachGridsColumnsFitTheWordsOfItsOwnTitlesAndHeaderFont)
     EXPECT_GT(widths[3], widths[1]);
     EXPECT_GT(widths[4], widths[0]);
 }
+
+TEST_F(DataGridTest, EachGridsTitleHeightFollowsItsOwnTitleWidthAndFont)
+{
+    // Grids made one after another: a group title that wraps into more lines at a
+    // column's width makes a taller title band, a wider column or a short title a
+    // lower one, and a larger header font a taller one, whatever grids came before.
+    QFont large = grid->view()->horizontalHeader()->font();
+    large.setPointSize(large.pointSize() + 8);
+    const QString shortTitle = QStringLiteral("Итого| 1");
+    const QString longTitle = QStringLiteral("Сумма по всем видам деятельности за отчётный год| 1");
+    struct Case {
+        QString title;
+        int width;
+        bool largeFont;
+    };
+    const QList<Case> cases = {
+        {shortTitle, 250, false}, {longTitle, 250, false}, {longTitle, 900, false}, {shortTitle, 250, false}, {longTitle, 250, true},
+    };
+    auto table = grid_test::memoryTable({{"AMOUNT", FieldType::Numeric, 0, 2}}, {{1.5}});
+    std::vector<int> heights;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title.toStdString() + " " + std::to_string(c.width) + (c.largeFont ? " large" : ""));
+        DataGrid g;
+        if (c.largeFont)
+            g.view()->horizontalHeader()->setFont(large);
+        g.setColumns({{.field = "AMOUNT", .title = "Ы| 1", .width = c.width}});
+        g.setDataset(table.get());
+        g.setColumnTitles({{0, c.title}});
+        ASSERT_EQ(g.view()->columnWidth(0), c.width);
+        heights.push_back(g.view()->horizontalHeader()->sizeHint().height());
+    }
+    EXPECT_GT(heights[1], heights[0]);
+    EXPECT_LT(heights[2], heights[1]);
+    EXPECT_EQ(heights[3], heights[0]);
+    EXPECT_GT(heights[4], heights[1]);
+}
