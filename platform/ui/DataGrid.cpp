@@ -126,7 +126,11 @@ DataGrid::DataGrid(QWidget* parent)
         view_->updateFrozen();
         footer_->update();
     });
+    // Sorting moves the heading rows.
+    connect(model_, &QAbstractItemModel::layoutChanged, this, [this] { updateRowSpans(); });
     connect(model_, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& tl, const QModelIndex& br) {
+        if (rowSpansColumns)
+            updateRowSpans();
         if (options_.rowHeightFollowsText)
             for (int r = tl.row(); r <= br.row(); ++r)
                 view_->resizeRowToContents(r);
@@ -293,10 +297,41 @@ void DataGrid::applyColumns()
     if (options_.fitColumns)
         fitColumns();
     applying_ = false;
+    updateRowSpans(); // a heading spans the visible columns
     view_->horizontalHeader()->updateGeometry();
     view_->updateGeometries();
     view_->updateFrozen();
     footer_->update();
+}
+
+void DataGrid::updateRowSpans()
+{
+    if (spans_) {
+        view_->clearSpans();
+        spans_ = false;
+    }
+    if (!rowSpansColumns || !model_->dataset())
+        return;
+    int first = -1, last = -1;
+    for (int c = 0; c < columnCount(); ++c)
+        if (!view_->isColumnHidden(c)) {
+            if (first < 0)
+                first = c;
+            last = c;
+        }
+    if (first < 0 || last == first)
+        return;
+    for (int v = 0; v < model_->rowCount(); ++v) {
+        bool heading = false;
+        try {
+            heading = rowSpansColumns(model_->datasetRow(v));
+        } catch (...) {
+        }
+        if (heading) {
+            view_->setSpan(v, first, 1, last - first + 1);
+            spans_ = true;
+        }
+    }
 }
 
 void DataGrid::fitColumns()
