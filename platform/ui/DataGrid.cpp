@@ -109,6 +109,8 @@ DataGrid::DataGrid(QWidget* parent)
         // A width the user sets by hand is kept across reopenings.
         if (!applying_ && !options_.fitColumns && logical < model_->columns().size())
             model_->columns()[logical].width = size;
+        if (!applying_)
+            refitRowHeights();
         footer_->update();
     });
     connect(view_->horizontalScrollBar(), &QAbstractSlider::valueChanged, footer_, qOverload<>(&QWidget::update));
@@ -119,10 +121,12 @@ DataGrid::DataGrid(QWidget* parent)
             contextMenu_->popup(view_->viewport()->mapToGlobal(p));
     });
     connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+        resetting_ = true; // the rows are measured once, below
         applyColumns();
+        resetting_ = false;
         syncToDataset();
         if (options_.rowHeightFollowsText)
-            view_->resizeRowsToContents();
+            fitRowHeights();
         view_->updateFrozen();
         footer_->update();
     });
@@ -298,6 +302,7 @@ void DataGrid::applyColumns()
         fitColumns();
     applying_ = false;
     updateRowSpans(); // a heading spans the visible columns
+    refitRowHeights();
     view_->horizontalHeader()->updateGeometry();
     view_->updateGeometries();
     view_->updateFrozen();
@@ -351,6 +356,30 @@ void DataGrid::fitColumns()
         if (cols[c].visible)
             view_->setColumnWidth(c, std::max(least[c], clampWidth(cols[c], int(std::floor(double(cols[c].width) * avail / total)))));
     applying_ = was;
+    if (!was)
+        refitRowHeights(); // the grid was resized: wrapped texts take more or fewer lines
+}
+
+QList<int> DataGrid::wrappedWidths() const
+{
+    QList<int> widths;
+    const auto& cols = model_->columns();
+    for (int c = 0; c < cols.size(); ++c)
+        widths << (cols[c].wordWrap && !view_->isColumnHidden(c) ? view_->columnWidth(c) : -1);
+    return widths;
+}
+
+void DataGrid::fitRowHeights()
+{
+    measuredWidths_ = wrappedWidths();
+    view_->resizeRowsToContents();
+}
+
+void DataGrid::refitRowHeights()
+{
+    if (resetting_ || !options_.rowHeightFollowsText || model_->rowCount() == 0 || wrappedWidths() == measuredWidths_)
+        return;
+    fitRowHeights();
 }
 
 void DataGrid::setOptions(const GridOptions& options)

@@ -198,6 +198,13 @@ private:
     bool hadFocus_ = false;
     bool applying_ = false;
     bool spans_ = false; // the view holds row spans
+    // Row heights that follow the text: every row measured again (fitRowHeights),
+    // or only when a word-wrapped column's width differs from the last measure.
+    void fitRowHeights();
+    void refitRowHeights();
+    QList<int> wrappedWidths() const;
+    QList<int> measuredWidths_;
+    bool resetting_ = false;
 };
 
 } // namespace ui
