@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <vector>
 
 namespace bench {
@@ -42,6 +43,13 @@ public:
     }
     ~RawClient()
     {
+        for (auto& [text, stmt] : prepared_) {
+            try {
+                stmt->free(&st_);
+            } catch (const FbException&) {
+                stmt->release();
+            }
+        }
         try {
             att_->detach(&st_);
         } catch (const FbException&) {
@@ -62,11 +70,14 @@ public:
         return t;
     }
 
-    // Prepares, executes and fetches every row; returns the row count.
+    // Executes and fetches every row; returns the row count. Each text is prepared
+    // once per client and kept until the client goes.
     int fetchAll(ITransaction* tra, const QString& sql)
     {
         const QByteArray text = toConnectionText(sql);
-        IStatement* stmt = att_->prepare(&st_, tra, 0, text.constData(), 3, IStatement::PREPARE_PREFETCH_METADATA);
+        IStatement*& stmt = prepared_[text];
+        if (!stmt)
+            stmt = att_->prepare(&st_, tra, 0, text.constData(), 3, IStatement::PREPARE_PREFETCH_METADATA);
         IMessageMetadata* meta = stmt->getOutputMetadata(&st_);
         std::vector<unsigned char> buffer(meta->getMessageLength(&st_));
         IResultSet* rs = stmt->openCursor(&st_, tra, nullptr, nullptr, meta, 0);
@@ -75,7 +86,6 @@ public:
             ++rows;
         rs->close(&st_);
         meta->release();
-        stmt->free(&st_);
         return rows;
     }
 
@@ -118,11 +128,118 @@ public:
 
     ThrowStatusWrapper& status() { return st_; }
     IAttachment* attachment() { return att_; }
+    IMaster* master() { return master_; }
 
 private:
     IMaster* master_;
     ThrowStatusWrapper st_;
     IAttachment* att_ = nullptr;
+    std::map<QByteArray, IStatement*> prepared_; // fetchAll's statements by text
+};
+
+// One statement prepared once on a client and run any number of times, its
+// parameters and its columns all passed as texts of the connection's bytes (a null
+// QByteArray is null), as a client that converts nothing itself would pass them.
+class Prepared {
+public:
+    // sql with "?" markers (db::fb::parseNamedParams gives them from named ones).
+    Prepared(RawClient& client, ITransaction* tra, const QString& sql)
+        : client_(client)
+    {
+        ThrowStatusWrapper& st = client_.status();
+        const QByteArray text = toConnectionText(sql);
+        stmt_ = client_.attachment()->prepare(&st, tra, 0, text.constData(), 3, IStatement::PREPARE_PREFETCH_METADATA);
+        IMessageMetadata* in = stmt_->getInputMetadata(&st);
+        in_ = texts(in->getCount(&st));
+        in->release();
+        IMessageMetadata* out = stmt_->getOutputMetadata(&st);
+        for (unsigned i = 0; i < out->getCount(&st); ++i)
+            columns_ << QString::fromLatin1(out->getAlias(&st, i));
+        out_ = texts(out->getCount(&st));
+        out->release();
+    }
+    ~Prepared()
+    {
+        try {
+            stmt_->free(&client_.status());
+        } catch (const FbException&) {
+            stmt_->release();
+        }
+        in_->release();
+        out_->release();
+    }
+    Prepared(const Prepared&) = delete;
+    Prepared& operator=(const Prepared&) = delete;
+
+    const QStringList& columns() const { return columns_; }
+
+    // Runs a statement without rows.
+    void execute(ITransaction* tra, const QList<QByteArray>& params = {})
+    {
+        bind(params);
+        stmt_->execute(&client_.status(), tra, in_, inBuf_.data(), nullptr, nullptr);
+    }
+
+    // Runs a select and fetches every row.
+    std::vector<QList<QByteArray>> rows(ITransaction* tra, const QList<QByteArray>& params = {})
+    {
+        ThrowStatusWrapper& st = client_.status();
+        bind(params);
+        IResultSet* rs = stmt_->openCursor(&st, tra, in_, inBuf_.data(), out_, 0);
+        std::vector<unsigned char> buf(out_->getMessageLength(&st));
+        std::vector<QList<QByteArray>> result;
+        while (rs->fetchNext(&st, buf.data()) == IStatus::RESULT_OK) {
+            QList<QByteArray> row;
+            for (unsigned c = 0; c < unsigned(columns_.size()); ++c) {
+                if (*reinterpret_cast<short*>(buf.data() + out_->getNullOffset(&st, c))) {
+                    row << QByteArray();
+                    continue;
+                }
+                const unsigned char* p = buf.data() + out_->getOffset(&st, c);
+                unsigned short len;
+                std::memcpy(&len, p, 2);
+                row << QByteArray(reinterpret_cast<const char*>(p + 2), len);
+            }
+            result.push_back(std::move(row));
+        }
+        rs->close(&st);
+        return result;
+    }
+
+private:
+    IMessageMetadata* texts(unsigned count)
+    {
+        ThrowStatusWrapper& st = client_.status();
+        IMetadataBuilder* b = client_.master()->getMetadataBuilder(&st, count);
+        for (unsigned i = 0; i < count; ++i) {
+            b->setType(&st, i, SQL_VARYING + 1);
+            b->setLength(&st, i, 1024);
+            b->setCharSet(&st, i, 0); // CS_NONE: the bytes are taken as the connection's texts
+        }
+        IMessageMetadata* m = b->getMetadata(&st);
+        b->release();
+        return m;
+    }
+
+    void bind(const QList<QByteArray>& values)
+    {
+        ThrowStatusWrapper& st = client_.status();
+        inBuf_.assign(in_->getMessageLength(&st), 0);
+        for (unsigned i = 0; i < in_->getCount(&st); ++i) {
+            const QByteArray v = values.value(int(i));
+            *reinterpret_cast<short*>(inBuf_.data() + in_->getNullOffset(&st, i)) = v.isNull() ? -1 : 0;
+            const auto len = static_cast<unsigned short>(std::min<qsizetype>(v.size(), 1024));
+            std::memcpy(inBuf_.data() + in_->getOffset(&st, i), &len, 2);
+            std::memcpy(inBuf_.data() + in_->getOffset(&st, i) + 2, v.constData(), len);
+        }
+    }
+
+    RawClient& client_;
+    IStatement* stmt_ = nullptr;
+    IMessageMetadata* in_ = nullptr;
+    IMessageMetadata* out_ = nullptr;
+    QStringList columns_;
+    std::vector<unsigned char> inBuf_;
 };
 
 } // namespace bench

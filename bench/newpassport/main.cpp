@@ -4,14 +4,20 @@
 //     created, opened on the passport (each indicator row inserted and posted,
 //     each section's rows committed) and refreshed; building the frames and
 //     freeing them afterwards (closing the passport) are printed apart;
-//  2. inserting the same rows with one SQL script in one transaction.
+//  2. the floor: a minimal client (the Firebird OO API alone) sending the frames'
+//     own statements, each prepared once per process: per section the rows read,
+//     the new rows' keys drawn, one insert per row, all in one transaction (and
+//     apart with a commit per section, as the frames commit), then every section
+//     read again.
 #include "bench/ProgramBench.h"
+#include "bench/RawClient.h"
 #include "core/DataUnit.h"
 #include "core/appUtil.h"
 #include "passport/FRGridBaseFrameUnit.h"
 #include "passport/sections/SectionFactory.h"
 #include "platform/db/Dataset.h"
-#include "platform/db/Script.h"
+#include "platform/db/FbInternal.h"
+#include "platform/db/UpdateSql.h"
 #include "platform/db/Transaction.h"
 
 #include <QApplication>
@@ -78,49 +84,6 @@ int openPassport(int passport, QWidget& host, std::vector<std::unique_ptr<TBaseF
     return rows;
 }
 
-QString literal(const QVariant& v)
-{
-    if (!v.isValid() || v.isNull())
-        return QStringLiteral("null");
-    if (v.typeId() == QMetaType::QString)
-        return QLatin1Char('\'') + v.toString().replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
-    return v.toString();
-}
-
-// One insert statement per row of the passport in every section table; the
-// script of each section apart in sections.
-QString scriptOf(int source, int target, int* rows, QStringList* sections)
-{
-    QString script;
-    *rows = 0;
-    sections->clear();
-    QWidget host;
-    for (const QString& cls : kFrames) {
-        std::unique_ptr<TBaseFrame> f(CreateSectionFrame(cls, &host));
-        const QString table = f->GetSectionName();
-        db::Dataset q(Data->Db, Data->SelectTran);
-        q.setSQL(QStringLiteral("select * from %1 where PASSPORT_ID = :ID").arg(table));
-        q.setParam(QStringLiteral("ID"), source);
-        q.open();
-        sections->append(QString());
-        for (q.first(); !q.eof(); q.next()) {
-            QStringList columns, values;
-            for (int i = 0; i < q.fieldCount(); ++i) {
-                const QString name = q.field(i).name();
-                if (name == table + QStringLiteral("_ID"))
-                    continue;
-                columns << name;
-                values << (name == QLatin1String("PASSPORT_ID") ? QString::number(target) : literal(q.field(i).value()));
-            }
-            sections->last() += QStringLiteral("insert into %1 (%2) values (%3);\n").arg(table, columns.join(u','), values.join(u','));
-            ++*rows;
-        }
-        q.close();
-        script += sections->last();
-    }
-    return script;
-}
-
 // The rows of the passport in the section tables, as stored.
 int storedRows(int passport)
 {
@@ -133,35 +96,144 @@ int storedRows(int passport)
     return n;
 }
 
-// Runs each script in a transaction of its own (committed); the time taken.
-double runScripts(const QStringList& scripts)
+// The floor: a minimal client (the Firebird OO API alone) that sends the frames'
+// own statements, their texts read from the frames before anything is timed, each
+// prepared once per process: per section the rows read, the keys of the new rows
+// drawn in one generator call, one insert per row (the update object's statement),
+// and the rows read again once the passport is written.
+struct FloorSection {
+    QString table;
+    std::unique_ptr<bench::Prepared> select, draw, insert;
+    QStringList selectParams, insertParams;
+    std::vector<QList<QByteArray>> rows; // the rows the frames made, as texts
+    QStringList columns;
+};
+
+struct Floor {
+    bench::RawClient client;
+    std::vector<FloorSection> sections;
+    explicit Floor(const QString& path)
+        : client(path)
+    {
+    }
+};
+
+// Reads the frames' statements and the rows they made for the passport source.
+void prepareFloor(Floor& floor, int source)
 {
+    struct Texts {
+        QString table;
+        db::fb::ParsedSql select, insert;
+        QString draw;
+    };
+    QList<Texts> texts;
+    {
+        QWidget host;
+        for (const QString& cls : kFrames) {
+            std::unique_ptr<TBaseFrame> f(CreateSectionFrame(cls, &host));
+            f->Open(source);
+            const int rows = value(QStringLiteral("select count(*) from %1 where PASSPORT_ID = %2").arg(f->GetSectionName()).arg(source)).toInt();
+            Texts t{f->GetSectionName(), db::fb::parseNamedParams(f->Query->sql()), db::fb::parseNamedParams(f->UpdSQL->insertSQL), {}};
+            // The key draw as the fill sends it: the name and the count written into the text.
+            if (rows > 0 && !f->UpdSQL->generatorName().isEmpty())
+                t.draw = QStringLiteral("select gen_id(%1, %2) from rdb$database")
+                             .arg(f->UpdSQL->generatorName())
+                             .arg(qlonglong(f->UpdSQL->generatorIncrement()) * rows);
+            texts << t;
+        }
+    }
+    Firebird::ITransaction* tra = floor.client.start(true);
+    for (const Texts& t : texts) {
+        FloorSection f;
+        f.table = t.table;
+        f.select = std::make_unique<bench::Prepared>(floor.client, tra, t.select.text);
+        f.selectParams = t.select.markers;
+        QList<QByteArray> params;
+        for (const QString& name : std::as_const(f.selectParams))
+            params << (name == QLatin1String("ID") ? QByteArray::number(source) : QByteArray());
+        f.rows = f.select->rows(tra, params);
+        f.columns = f.select->columns();
+        if (!t.draw.isEmpty() && !f.rows.empty()) {
+            f.draw = std::make_unique<bench::Prepared>(floor.client, tra, t.draw);
+            f.insert = std::make_unique<bench::Prepared>(floor.client, tra, t.insert.text);
+            f.insertParams = t.insert.markers;
+        }
+        floor.sections.push_back(std::move(f));
+    }
+    tra->commit(&floor.client.status());
+}
+
+// The passport target written by the floor, with a commit per section or one for
+// all; *rows: the rows inserted. The time taken.
+double floorRound(Floor& floor, int target, bool commitEach, int* rows)
+{
+    using Firebird::ITransaction;
+    Firebird::ThrowStatusWrapper& st = floor.client.status();
+    *rows = 0;
     QElapsedTimer timer;
     timer.start();
-    for (const QString& script : scripts) {
-        if (script.isEmpty())
-            continue;
-        db::Transaction tran(Data->Db, {QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("nowait")});
-        db::Script runner(Data->Db, &tran);
-        runner.setScript(script);
-        tran.start();
-        runner.execute();
-        tran.commit();
+    const auto selectParams = [&](const FloorSection& f) {
+        QList<QByteArray> params;
+        for (const QString& name : f.selectParams)
+            params << (name == QLatin1String("ID") ? QByteArray::number(target) : QByteArray());
+        return params;
+    };
+    ITransaction* all = floor.client.start(commitEach); // commitEach: the reads of sections that write nothing
+    for (FloorSection& f : floor.sections) {
+        ITransaction* tra = commitEach && f.insert ? floor.client.start(false) : all;
+        f.select->rows(tra, selectParams(f));
+        if (f.insert) {
+            const qlonglong last = f.draw->rows(tra).at(0).value(0).toLongLong();
+            const int key = int(f.columns.indexOf(f.table + QStringLiteral("_ID")));
+            for (size_t n = 0; n < f.rows.size(); ++n) {
+                QList<QByteArray> row = f.rows[n];
+                row[key] = QByteArray::number(last - qlonglong(f.rows.size() - 1 - n));
+                QList<QByteArray> params;
+                for (const QString& name : std::as_const(f.insertParams))
+                    params << (name == QLatin1String("PASSPORT_ID") ? QByteArray::number(target)
+                                                                   : row.value(int(f.columns.indexOf(name))));
+                f.insert->execute(tra, params);
+                ++*rows;
+            }
+        }
+        if (tra != all)
+            tra->commit(&st);
     }
+    all->commit(&st);
+    // Every section shown again, as the editor refreshes each frame.
+    ITransaction* read = floor.client.start(true);
+    for (FloorSection& f : floor.sections)
+        f.select->rows(read, selectParams(f));
+    read->commit(&st);
     return timer.nsecsElapsed() / 1e6;
 }
 
 } // namespace
 
+int run(int argc, char** argv);
+
 int main(int argc, char** argv)
+{
+    try {
+        return run(argc, argv);
+    } catch (const Firebird::FbException& e) {
+        char buf[1024];
+        Firebird::fb_get_master_interface()->getUtilInterface()->formatStatus(buf, sizeof buf, e.getStatus());
+        std::fprintf(stderr, "floor: %s\n", buf);
+        return 1;
+    }
+}
+
+int run(int argc, char** argv)
 {
     bench::ProgramBench program(argc, argv);
     if (!program.start())
         return 1;
 
     std::vector<double> opening, scripted, perSection, widgets, withoutWidgets, freeing;
-    int commits = 0, stored = 0, storedByScript = 0;
-    int rows = 0, scriptRows = 0;
+    int commits = 0, stored = 0, storedByScript = 0, storedPerSection = 0;
+    int rows = 0, scriptRows = 0, perSectionRows = 0;
+    std::unique_ptr<Floor> floor;
     for (int round = 0; round < kRounds; ++round) {
         const int passport = newPassport();
         QElapsedTimer timer;
@@ -180,21 +252,26 @@ int main(int argc, char** argv)
         freeing.push_back(timer.nsecsElapsed() / 1e6);
         stored = storedRows(passport);
 
-        QStringList sections;
+        if (!floor) {
+            // The frames' statements and rows, read from the first passport they made.
+            floor = std::make_unique<Floor>(program.dbPath);
+            prepareFloor(*floor, passport);
+            for (const FloorSection& f : floor->sections)
+                commits += f.insert ? 1 : 0;
+        }
         const int target = newPassport();
-        const QString script = scriptOf(passport, target, &scriptRows, &sections);
-        scripted.push_back(runScripts({script}));
+        scripted.push_back(floorRound(*floor, target, false, &scriptRows));
         storedByScript = storedRows(target);
-        // The same inserts committed section by section, as the frames commit
+        // The same statements committed section by section, as the frames commit
         // them: the difference is the cost of the commits.
-        scriptOf(passport, newPassport(), &scriptRows, &sections);
-        perSection.push_back(runScripts(sections));
-        commits = int(sections.size() - sections.count(QString()));
+        const int perSectionTarget = newPassport();
+        perSection.push_back(floorRound(*floor, perSectionTarget, true, &perSectionRows));
+        storedPerSection = storedRows(perSectionTarget);
     }
     const Figures a = summarize(opening), b = summarize(scripted), w = summarize(widgets), o = summarize(withoutWidgets),
                   f = summarize(freeing), c = summarize(perSection);
     const double commitsMs = std::max(0.0, c.median - b.median);
-    std::printf("New culture passport: %d section frames, %d rows created (%d rows in the script), %d rounds\n",
+    std::printf("New culture passport: %d section frames, %d rows created (%d rows by the floor), %d rounds\n",
                 int(kFrames.size()), rows, scriptRows, kRounds);
     std::printf("  opening with the section frames : min %8.1f ms  median %8.1f ms\n", a.min, a.median);
     std::printf("    of which building the frames  : min %8.1f ms  median %8.1f ms  (widgets, no statement)\n", w.min,
@@ -202,18 +279,19 @@ int main(int argc, char** argv)
     std::printf("    the rest (queries, rows, grid): min %8.1f ms  median %8.1f ms\n", o.min, o.median);
     std::printf("  closing: freeing the frames     : min %8.1f ms  median %8.1f ms  (apart, after the opening)\n", f.min,
                 f.median);
-    std::printf("  one script in one transaction   : min %8.1f ms  median %8.1f ms\n", b.min, b.median);
+    std::printf("  floor, one transaction          : min %8.1f ms  median %8.1f ms\n", b.min, b.median);
     std::printf("  ratio (median)                  : %.1f x\n", b.median > 0 ? a.median / b.median : 0.0);
     std::printf("  ratio without building frames   : %.1f x\n", b.median > 0 ? o.median / b.median : 0.0);
-    std::printf("  the script in %2d transactions   : min %8.1f ms  median %8.1f ms  (one per section, as the frames commit)\n",
+    std::printf("  the floor in %2d transactions    : min %8.1f ms  median %8.1f ms  (one per section, as the frames commit)\n",
                 commits, c.min, c.median);
     std::printf("    so committing each section    : %8.1f ms  (median difference, apart)\n", commitsMs);
     std::printf("  ratio without frames or commits : %.1f x\n",
                 b.median > 0 ? std::max(0.0, o.median - commitsMs) / b.median : 0.0);
-    std::printf("  rows stored: %d by the frames, %d by the script\n", stored, storedByScript);
-    // The work that was timed: the frames made and stored every row, and the script the same number.
-    if (rows == 0 || stored != rows || storedByScript != rows || scriptRows != rows) {
-        std::fprintf(stderr, "FAILED: the frames or the script stored fewer rows than they should\n");
+    std::printf("  rows stored: %d by the frames, %d and %d by the floor\n", stored, storedByScript, storedPerSection);
+    // The work that was timed: the frames made and stored every row, and the floor the same number.
+    if (rows == 0 || stored != rows || storedByScript != rows || scriptRows != rows || storedPerSection != rows
+        || perSectionRows != rows) {
+        std::fprintf(stderr, "FAILED: the frames or the floor stored fewer rows than they should\n");
         return 1;
     }
     return 0;

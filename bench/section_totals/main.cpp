@@ -2,8 +2,9 @@
 // whose sections 4 and 5 hold their rows and values:
 //  1. the save of sections 4 and 5 of one passport by their frames (Ctrl+S: a
 //     typed value posted, the totals once, the commit, the reopening);
-//  2. the floor: the same statements (the typed value's update and one totals
-//     run of each section) once by a minimal client in one transaction;
+//  2. the floor: the frames' own statements (the typed row's update by its key,
+//     the savepoint and one totals run of each section), each prepared once, by a
+//     minimal client in one transaction;
 //  3. the totals' statements six times in one transaction (what a save asked of
 //     the engine when it ran the totals six times);
 //  4. the reopening of each grid alone;
@@ -17,12 +18,15 @@
 #include "passport/sections/S4_UNIVERSALFrameUnit.h"
 #include "passport/sections/S5FrameUnit.h"
 #include "platform/db/Dataset.h"
+#include "platform/db/FbInternal.h"
+#include "platform/db/UpdateSql.h"
 #include "platform/db/Transaction.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -54,24 +58,73 @@ double script(int passport, int repeat)
     return elapsedMs(t);
 }
 
-// The floor of a save: the typed values' updates and one totals run of each
-// section by the minimal client, in one transaction, committed.
-double floorSave(bench::RawClient& client, int passport, int value)
+// The floor of a save: a minimal client sending the frames' own statements, each
+// prepared once: per section the typed row's update by its key (the update
+// object's statement, every column), the savepoint and one totals run; both
+// sections in one transaction, committed.
+struct FloorSection {
+    QString field;
+    std::unique_ptr<bench::Prepared> modify, savepoint;
+    std::vector<std::unique_ptr<bench::Prepared>> totals;
+    QList<int> totalMarkers;
+    QStringList modifyParams, columns;
+    QList<QByteArray> row; // the row of ORDR 7 as the frame read it
+};
+
+std::vector<FloorSection> prepareFloor(bench::RawClient& client, const std::vector<TFRGridBaseFrame*>& frames,
+                                       const QStringList& fields, int passport)
 {
-    const QString id = QString::number(passport);
-    QStringList statements = {
-        QStringLiteral("update S5 set SPEND_RB = %1 where PASSPORT_ID = %2 and ORDR = 7").arg(value).arg(id),
-        QStringLiteral("update S4_UNIVERSAL set POST_COUNT = %1 where PASSPORT_ID = %2 and ORDR = 7").arg(value).arg(id),
-    };
-    for (const QString& sql : TotalsStatements(QStringLiteral("S5"), TS5Frame::Roles(), TS5Frame::Totals())
-                                  + TotalsStatements(QStringLiteral("S4_UNIVERSAL"), TS4_UNIVERSALFrame::Roles(),
-                                                     TS4_UNIVERSALFrame::Totals()))
-        statements << QString(sql).replace(QStringLiteral(":ID"), id);
+    std::vector<FloorSection> sections;
+    Firebird::ITransaction* tra = client.start(true);
+    for (size_t i = 0; i < frames.size(); ++i) {
+        TFRGridBaseFrame* f = frames[i];
+        FloorSection s;
+        s.field = fields[int(i)];
+        const db::fb::ParsedSql modify = db::fb::parseNamedParams(f->UpdSQL->modifySQL);
+        s.modify = std::make_unique<bench::Prepared>(client, tra, modify.text);
+        s.modifyParams = modify.markers;
+        s.savepoint = std::make_unique<bench::Prepared>(client, tra, QStringLiteral("savepoint SAVE_TOTALS"));
+        const QString table = f->GetSectionName();
+        const QStringList totals = table == QLatin1String("S5")
+                                       ? TotalsStatements(table, TS5Frame::Roles(), TS5Frame::Totals())
+                                       : TotalsStatements(table, TS4_UNIVERSALFrame::Roles(), TS4_UNIVERSALFrame::Totals());
+        for (const QString& sql : totals) {
+            const db::fb::ParsedSql parsed = db::fb::parseNamedParams(sql);
+            s.totals.push_back(std::make_unique<bench::Prepared>(client, tra, parsed.text));
+            s.totalMarkers << int(parsed.markers.size());
+        }
+        const db::fb::ParsedSql select = db::fb::parseNamedParams(f->Query->sql());
+        bench::Prepared rows(client, tra, select.text);
+        s.columns = rows.columns();
+        for (const QList<QByteArray>& r : rows.rows(tra, {QByteArray::number(passport)}))
+            if (r.value(int(s.columns.indexOf(QStringLiteral("ORDR")))) == "7")
+                s.row = r;
+        sections.push_back(std::move(s));
+    }
+    tra->commit(&client.status());
+    return sections;
+}
+
+double floorSave(bench::RawClient& client, std::vector<FloorSection>& sections, int passport, int value)
+{
+    const QByteArray id = QByteArray::number(passport);
     QElapsedTimer t;
     t.start();
     Firebird::ITransaction* tra = client.start(false);
-    for (const QString& sql : statements)
-        client.execute(tra, sql);
+    for (FloorSection& s : sections) {
+        const QList<QByteArray> old = s.row;
+        s.row[s.columns.indexOf(s.field)] = QByteArray::number(value);
+        QList<QByteArray> params;
+        for (const QString& name : std::as_const(s.modifyParams)) {
+            const bool isOld = name.startsWith(QLatin1String("OLD_"));
+            const int c = int(s.columns.indexOf(isOld ? name.mid(4) : name));
+            params << (c < 0 ? QByteArray() : isOld ? old.value(c) : s.row.value(c));
+        }
+        s.modify->execute(tra, params);
+        s.savepoint->execute(tra);
+        for (size_t k = 0; k < s.totals.size(); ++k)
+            s.totals[k]->execute(tra, QList<QByteArray>(s.totalMarkers[int(k)], id));
+    }
     tra->commit(&client.status());
     return elapsedMs(t);
 }
@@ -112,6 +165,8 @@ int main(int argc, char** argv)
     s5.Open(passport);
     s4.Open(passport);
     bench::RawClient client(program.dbPath);
+    std::vector<FloorSection> floorSections =
+        prepareFloor(client, {&s5, &s4}, {QStringLiteral("SPEND_RB"), QStringLiteral("POST_COUNT")}, passport);
     std::vector<double> saving, floor, six, reopening;
     bool ok = true;
     for (int round = 0; round < kRounds; ++round) {
@@ -131,7 +186,7 @@ int main(int argc, char** argv)
         s5.OpenQuery();
         s4.OpenQuery();
         reopening.push_back(elapsedMs(t));
-        floor.push_back(floorSave(client, passport, 100 + round));
+        floor.push_back(floorSave(client, floorSections, passport, 100 + round));
         ok = stored(passport, 100 + round) && ok;
         six.push_back(script(passport, 6));
     }

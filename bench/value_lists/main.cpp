@@ -3,15 +3,21 @@
 //  1. the program: the five section frames of one passport opened (the rows with
 //     their dictionary codes, the yes/no list, the display texts), every display
 //     text read, one value posted in each and each section saved;
-//  2. the floor: the same selects (each section's rows with the codes, the yes/no
-//     list) and one update per section by a minimal client in one transaction;
-// and the ratio of 1 to 2.
+//  2. the floor: a minimal client (the Firebird OO API alone) sending the frames'
+//     own statements, each prepared once per process: the yes/no list, each
+//     section's rows with the codes, in each section the update of one row and the
+//     rows read again; once with a commit per section save, as the frames save,
+//     and once with every save in one transaction;
+// and the ratios of 1 to 2.
 #include "bench/ProgramBench.h"
+#include "bench/RawClient.h"
 #include "core/DataUnit.h"
 #include "passport/DisplayResolver.h"
 #include "passport/sections/SectionFactory.h"
 #include "passport/sections/ValueList.h"
 #include "platform/db/Dataset.h"
+#include "platform/db/FbInternal.h"
+#include "platform/db/UpdateSql.h"
 #include "platform/db/Transaction.h"
 
 #include <QApplication>
@@ -54,40 +60,122 @@ void fill(int org)
                                    .arg(inserts));
 }
 
-// The same work by a minimal client: the selects, every row's display text from
-// the list, one update per section, in one transaction; *shownOut: the characters shown.
-double script(int passport, int round, qsizetype* shownOut)
+// The floor: a minimal client that sends the frames' own statements (their texts
+// read from the frames before anything is timed), each prepared once per process.
+struct FloorSection {
+    QString table;
+    std::unique_ptr<bench::Prepared> select, modify;
+    QStringList modifyParams; // the update's parameters by field name (OLD_ for the key's old value)
+};
+
+struct Floor {
+    bench::RawClient client;
+    std::unique_ptr<bench::Prepared> list;
+    std::vector<FloorSection> sections;
+    explicit Floor(const QString& path)
+        : client(path)
+    {
+    }
+};
+
+// The statements as the frames hold them, prepared once on the client.
+void prepareFloor(Floor& floor, int passport)
 {
+    QStringList listSql;
+    QList<QPair<QString, db::fb::ParsedSql>> sections;
+    QList<db::fb::ParsedSql> modifies;
+    {
+        QWidget window;
+        for (const QString& cls : kFrames) {
+            std::unique_ptr<TValueListFrame> f(static_cast<TValueListFrame*>(CreateSectionFrame(cls, &window)));
+            f->Open(passport);
+            listSql << f->ListQuery->sql();
+            sections.append({f->GetSectionName(), db::fb::parseNamedParams(f->Query->sql())});
+            modifies << db::fb::parseNamedParams(f->UpdSQL->modifySQL);
+        }
+    }
+    listSql.removeDuplicates();
+    Firebird::ITransaction* tra = floor.client.start(true);
+    floor.list = std::make_unique<bench::Prepared>(floor.client, tra, db::fb::parseNamedParams(listSql.value(0)).text);
+    for (qsizetype i = 0; i < sections.size(); ++i) {
+        FloorSection f;
+        f.table = sections[i].first;
+        f.select = std::make_unique<bench::Prepared>(floor.client, tra, sections[i].second.text);
+        f.modify = std::make_unique<bench::Prepared>(floor.client, tra, modifies[i].text);
+        f.modifyParams = modifies[i].markers;
+        floor.sections.push_back(std::move(f));
+    }
+    tra->commit(&floor.client.status());
+}
+
+// The frames' work by the floor: every section's rows with the list's names shown,
+// then in each section the row of ORDR 0 updated (every column by the key, as the
+// update object writes it) and the section read again. commitEach: a transaction
+// per section save, as the frames commit; otherwise one for all. *shownOut: the
+// characters shown.
+double floorRound(Floor& floor, int passport, int round, bool commitEach, qsizetype* shownOut)
+{
+    using Firebird::ITransaction;
+    Firebird::ThrowStatusWrapper& st = floor.client.status();
+    const QList<QByteArray> id = {QByteArray::number(passport)};
     QElapsedTimer t;
     t.start();
-    db::Transaction tran(Data->Db, {QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("nowait")});
-    tran.start();
-    db::Dataset list(Data->Db, &tran);
-    list.setSQL(QStringLiteral("select ID, case when id=0 then 'Нет' else 'Да' end  as Name from TBL_YES_NO"));
-    list.open();
-    QHash<QString, QString> names;
-    for (list.first(); !list.eof(); list.next())
-        names.insert(list.field(0).asString(), list.field(1).asString());
+    ITransaction* read = floor.client.start(true);
+    QHash<QByteArray, QByteArray> names;
+    for (const QList<QByteArray>& r : floor.list->rows(read))
+        names.insert(r.value(0), r.value(1));
     qsizetype shown = 0;
-    for (const QString& cls : kFrames) {
-        const QString table = TFRGridBaseFrame::SectionNameOf(cls);
-        db::Dataset q(Data->Db, &tran);
-        q.setSQL(DisplayResolver::SectionQuerySql(table, TValueListFrame::TableColumns(table)));
-        q.setParam(QStringLiteral("ID"), passport);
-        q.open();
-        for (q.first(); !q.eof(); q.next())
-            shown += (q.field(QStringLiteral("SPRAV_CODE")).isNull() ? q.field(QStringLiteral("POK_VAL")).asString()
-                                                                     : names.value(q.field(QStringLiteral("POK_VAL")).asString()))
-                         .size();
-        db::Dataset u(Data->Db, &tran);
-        u.setSQL(QStringLiteral("update %1 set POK_VAL = :V where PASSPORT_ID = :ID and ORDR = 0").arg(table));
-        u.setParam(QStringLiteral("V"), QString::number(round + 1));
-        u.setParam(QStringLiteral("ID"), passport);
-        u.execSQL();
+    std::vector<std::vector<QList<QByteArray>>> rows;
+    for (FloorSection& f : floor.sections) {
+        const QStringList& columns = f.select->columns();
+        const int value = int(columns.indexOf(QStringLiteral("POK_VAL"))), code = int(columns.indexOf(QStringLiteral("SPRAV_CODE")));
+        rows.push_back(f.select->rows(read, id));
+        for (const QList<QByteArray>& r : rows.back())
+            shown += QString::fromUtf8(r.value(code).isNull() ? r.value(value) : names.value(r.value(value))).size();
     }
-    tran.commit();
+    ITransaction* write = commitEach ? nullptr : floor.client.start(false);
+    for (size_t i = 0; i < floor.sections.size(); ++i) {
+        FloorSection& f = floor.sections[i];
+        const QStringList& columns = f.select->columns();
+        const int ordr = int(columns.indexOf(QStringLiteral("ORDR")));
+        for (const QList<QByteArray>& r : rows[i]) {
+            if (r.value(ordr) != "0")
+                continue;
+            QList<QByteArray> row = r;
+            row[columns.indexOf(QStringLiteral("POK_VAL"))] = QByteArray::number(round + 1);
+            QList<QByteArray> params;
+            for (const QString& name : std::as_const(f.modifyParams)) {
+                const bool old = name.startsWith(QLatin1String("OLD_"));
+                const int c = int(columns.indexOf(old ? name.mid(4) : name));
+                params << (c < 0 ? QByteArray() : old ? r.value(c) : row.value(c));
+            }
+            ITransaction* tra = commitEach ? floor.client.start(false) : write;
+            f.modify->execute(tra, params);
+            if (commitEach) {
+                tra->commit(&st);
+                read->commit(&st);
+                read = floor.client.start(true);
+            }
+        }
+        f.select->rows(read, id); // read again, as the frame reopens after its save
+    }
+    if (write)
+        write->commit(&st);
+    read->commit(&st);
     *shownOut = shown;
     return elapsedMs(t);
+}
+
+int storedSaves(int passport, int value)
+{
+    int n = 0;
+    for (const QString& cls : kFrames)
+        if (bench::value(QStringLiteral("select POK_VAL from %1 where PASSPORT_ID = %2 and ORDR = 0")
+                             .arg(TFRGridBaseFrame::SectionNameOf(cls))
+                             .arg(passport))
+                .toString() == QString::number(value))
+            ++n;
+    return n;
 }
 
 } // namespace
@@ -102,10 +190,12 @@ int main(int argc, char** argv)
         QStringLiteral("insert into ORG (ORG_ID, ORG_NAME, SCHEMA_ID, SOC_SYSTEM_ID) values (%1, 'Bench', 1, 4)").arg(org));
     fill(org);
     const int passport = bench::value(QStringLiteral("select max(PASSPORT_ID) from PASSPORTS")).toInt();
-    int savedSections = 0;
+    int savedSections = 0, floorSaved = 0;
+    Floor floor(program.dbPath);
+    prepareFloor(floor, passport);
 
-    std::vector<double> programMs, floorMs;
-    qsizetype programShown = 0, floorShown = 0;
+    std::vector<double> programMs, floorMs, oneTransactionMs;
+    qsizetype programShown = 0, floorShown = 0, oneTransactionShown = 0;
     for (int round = 0; round < kRounds; ++round) {
         QElapsedTimer t;
         t.start();
@@ -130,25 +220,29 @@ int main(int argc, char** argv)
         }
         programMs.push_back(elapsedMs(t));
         programShown = shown;
-        // What the frames saved is there before the floor writes the same value.
-        for (const QString& cls : kFrames)
-            if (bench::value(QStringLiteral("select POK_VAL from %1 where PASSPORT_ID = %2 and ORDR = 0")
-                                 .arg(TFRGridBaseFrame::SectionNameOf(cls))
-                                 .arg(passport))
-                    .toString() == QString::number(round + 1))
-                ++savedSections;
-        floorMs.push_back(script(passport, round, &floorShown));
+        // What the frames saved is there before the floor writes its values.
+        savedSections += storedSaves(passport, round + 1);
+        floorMs.push_back(floorRound(floor, passport, 100 + round, true, &floorShown));
+        floorSaved += storedSaves(passport, 101 + round);
+        oneTransactionMs.push_back(floorRound(floor, passport, 200 + round, false, &oneTransactionShown));
+        floorSaved += storedSaves(passport, 201 + round);
     }
-    const Figures a = summarize(programMs), b = summarize(floorMs);
+    const Figures a = summarize(programMs), b = summarize(floorMs), c = summarize(oneTransactionMs);
     std::printf("Five value-list sections of one culture passport among %d, %d rounds\n", kPassports, kRounds);
     std::printf("  open, show and save by the frames          : min %8.1f ms  median %8.1f ms\n", a.min, a.median);
-    std::printf("  floor: the same selects and updates, script: min %8.1f ms  median %8.1f ms\n", b.min, b.median);
+    std::printf("  floor: the frames' statements, each prepared once, a minimal client:\n");
+    std::printf("    a commit per section save, as the frames : min %8.1f ms  median %8.1f ms\n", b.min, b.median);
+    std::printf("    every save in one transaction            : min %8.1f ms  median %8.1f ms\n", c.min, c.median);
     std::printf("  ratio program / floor (median)             : %8.1f\n", b.median > 0 ? a.median / b.median : 0.0);
-    std::printf("  shown: %lld characters by the frames, %lld by the floor; %d of %d section saves stored\n",
-                static_cast<long long>(programShown), static_cast<long long>(floorShown), savedSections,
-                int(kRounds * kFrames.size()));
-    // The work that was timed: every display text shown by both, every save stored.
-    if (programShown == 0 || floorShown == 0 || savedSections != kRounds * kFrames.size()) {
+    std::printf("  ratio program / one-transaction floor      : %8.1f\n", c.median > 0 ? a.median / c.median : 0.0);
+    std::printf("  shown: %lld characters by the frames, %lld and %lld by the floors; section saves stored: %d of %d by "
+                "the frames, %d of %d by the floors\n",
+                static_cast<long long>(programShown), static_cast<long long>(floorShown),
+                static_cast<long long>(oneTransactionShown), savedSections, int(kRounds * kFrames.size()), floorSaved,
+                int(2 * kRounds * kFrames.size()));
+    // The work that was timed: every display text shown by all, every save stored.
+    if (programShown == 0 || floorShown == 0 || oneTransactionShown == 0
+        || savedSections != kRounds * kFrames.size() || floorSaved != 2 * kRounds * kFrames.size()) {
         std::fprintf(stderr, "FAILED: the frames or the floor did less than they should\n");
         return 1;
     }

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QHash>
 #include <QLineEdit>
 #include <QMenu>
 #include <QRegularExpression>
@@ -271,6 +272,23 @@ QList<int> DataGrid::titleWordWidths() const
             shown << c;
             titles << (cols[c].title.isNull() ? cols[c].field : cols[c].title);
         }
+    // Measuring the words is text layout, and the grid lays its columns out at
+    // every reopening of its dataset; every section frame of every passport has
+    // the same titles. The widths depend only on the fonts and the columns' texts,
+    // so they are measured once per distinct set of these.
+    QString key = view_->font().key() + QChar(0x1f) + view_->horizontalHeader()->font().key();
+    for (const GridColumn& c : cols) {
+        key += QChar(0x1e);
+        key += c.visible ? u'1' : u'0';
+        key += c.title.isNull() ? c.field : c.title;
+        key += QChar(0x1f);
+        key += c.minWidthText;
+    }
+    static QHash<QString, QList<int>> measured;
+    if (const auto it = measured.constFind(key); it != measured.constEnd())
+        return *it;
+    if (measured.size() >= 1024)
+        measured.clear();
     const QFontMetrics cells(view_->font());
     for (int c = 0; c < cols.size(); ++c)
         if (!cols[c].minWidthText.isEmpty())
@@ -285,6 +303,7 @@ QList<int> DataGrid::titleWordWidths() const
         for (const QString& word : cell.text.split(blanks, Qt::SkipEmptyParts))
             w = std::max(w, fm.horizontalAdvance(word) + 6);
     }
+    measured.insert(key, least);
     return least;
 }
 

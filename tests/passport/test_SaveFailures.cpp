@@ -665,6 +665,71 @@ TEST_F(SaveFailureTest, AFillMeetingAnotherWorkstationsOpenTransactionEndsWithAM
     EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
 }
 
+// A workstation's fill of a new passport's staff section is cut off by a server
+// restart (after its last row, before its commit; or in the middle), then another
+// workstation opens the same passport. Whatever the cut-off fill wrote before the
+// restart went with its transaction or is written again once: the first
+// workstation ends up with every row once, in the database and in its grid, and
+// its save goes through, on a database with the rows' key and on one made before
+// it (where nothing but the program keeps a second row out).
+TEST_F(SaveFailureTest, AFillCutOffByARestartLeavesEachRowOnceBesideAnotherWorkstationsFill)
+{
+    if (!a)
+        return; // skipped
+    const struct {
+        const char* name;
+        bool keyed;
+        int restartAfter; // rows posted
+    } cases[] = {{"keyed, restart before the commit", true, 35},
+                 {"made before the key, restart before the commit", false, 35},
+                 {"keyed, restart in the middle", true, 10},
+                 {"made before the key, restart in the middle", false, 10}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (&c != &cases[0])
+            startServer();
+        if (!c.keyed)
+            run(QStringLiteral("drop index UX_S4_UNIVERSAL_INDICATOR"));
+        const int passport = newPassport();
+        const QString rows = QStringLiteral("select count(*) from S4_UNIVERSAL where PASSPORT_ID = %1").arg(passport);
+        QWidget host;
+
+        use(b);
+        std::unique_ptr<TBaseFrame> cutFrame(CreateSectionFrame(QStringLiteral("TS4_UNIVERSALFrame"), &host));
+        auto* cut = qobject_cast<TFRGridBaseFrame*>(cutFrame.get());
+        ASSERT_TRUE(cut);
+        bool restarted = false;
+        cut->Query->afterPost = [&](db::Dataset& q) {
+            if (restarted || q.recordCount() < c.restartAfter)
+                return;
+            restarted = true;
+            server->stop();
+            server->start();
+        };
+        cut->Open(passport);
+        cut->Query->afterPost = nullptr;
+        ASSERT_TRUE(restarted);
+
+        use(a);
+        std::unique_ptr<TBaseFrame> other(CreateSectionFrame(QStringLiteral("TS4_UNIVERSALFrame"), &host));
+        other->Open(passport);
+        EXPECT_EQ(other->Query->recordCount(), 35);
+
+        use(b);
+        EXPECT_NO_THROW(cut->SaveData());
+        EXPECT_EQ(value(rows), QStringLiteral("35"));
+        EXPECT_EQ(value(QStringLiteral("select count(*) from (select POK_VERSION from S4_UNIVERSAL where PASSPORT_ID = %1 "
+                                       "group by POK_VERSION having count(*) > 1)")
+                            .arg(passport)),
+                  QStringLiteral("0"));
+        EXPECT_EQ(cut->GetId(), passport);
+        EXPECT_EQ(cut->Query->recordCount(), 35);
+        cutFrame.reset();
+        other.reset();
+        EXPECT_EQ(value(rows), QStringLiteral("35"));
+    }
+}
+
 // The section frames a passport of a branch opens, and the tables whose rows
 // their opening makes (the plot and building lists make none without a plot).
 QStringList FilledFramesOf(int branch)

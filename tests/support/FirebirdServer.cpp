@@ -7,15 +7,21 @@
 #include <QProcessEnvironment>
 #include <QRandomGenerator>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <arpa/inet.h>
+#include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <optional>
 #include <stdexcept>
+#include <vector>
 
 namespace testing_support {
 
@@ -79,27 +85,109 @@ void writeFile(const QString& path, const QByteArray& text)
         throw std::runtime_error("cannot write " + path.toStdString());
 }
 
+// The processes are started with fork and exec rather than QProcess: Qt starts
+// its children with clone(CLONE_VM | CLONE_VFORK), and the child, running in the
+// parent's memory until its exec, passes through the thread sanitizer's
+// interceptors with the parent's thread state; afterwards the sanitizer no longer
+// sees the locks the parent's main thread takes, and reports every variable that
+// thread shares with another under a lock as a data race (scripts/tsan.sh).
+
+// argv or envp for execve, made before the fork (the child may only exec).
+class CStrings {
+public:
+    explicit CStrings(const QStringList& items)
+    {
+        for (const QString& s : items)
+            bytes_ << s.toLocal8Bit();
+        for (QByteArray& b : bytes_)
+            pointers_.push_back(b.data());
+        pointers_.push_back(nullptr);
+    }
+    char* const* get() { return pointers_.data(); }
+
+private:
+    QList<QByteArray> bytes_;
+    std::vector<char*> pointers_;
+};
+
+// Starts program with args and env; its standard input is the file inputPath (or
+// /dev/null) and its output and errors go to the file outputPath. Returns its pid.
+pid_t spawn(const QString& program, const QStringList& args, const QProcessEnvironment& env, const QString& inputPath,
+            const QString& outputPath)
+{
+    CStrings argv(QStringList{program} + args);
+    CStrings envp(env.toStringList());
+    const QByteArray exe = QFile::encodeName(program);
+    const int in = ::open(inputPath.isEmpty() ? "/dev/null" : QFile::encodeName(inputPath).constData(), O_RDONLY | O_CLOEXEC);
+    const int out = ::open(QFile::encodeName(outputPath).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (in < 0 || out < 0) {
+        if (in >= 0)
+            ::close(in);
+        if (out >= 0)
+            ::close(out);
+        throw std::runtime_error("cannot open the files of " + program.toStdString());
+    }
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(in, STDIN_FILENO);
+        ::dup2(out, STDOUT_FILENO);
+        ::dup2(out, STDERR_FILENO);
+        ::execve(exe.constData(), argv.get(), envp.get());
+        ::_exit(127);
+    }
+    ::close(in);
+    ::close(out);
+    if (pid < 0)
+        throw std::runtime_error("cannot start " + program.toStdString());
+    return pid;
+}
+
+// Waits at most ms for the process to end; its exit code (-1 for a signal), or
+// nothing when it still runs.
+std::optional<int> waitFor(pid_t pid, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    for (;;) {
+        int status = 0;
+        const pid_t r = ::waitpid(pid, &status, WNOHANG);
+        if (r == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        if (r < 0 && errno != EINTR)
+            return -1; // not our child any more
+        if (t.elapsed() >= ms)
+            return std::nullopt;
+        QThread::msleep(2);
+    }
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 int runProcess(const QString& program, const QStringList& args, const QProcessEnvironment& env,
                const QString& input, QString* output)
 {
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(program, args);
-    if (!p.waitForStarted(10000))
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        throw std::runtime_error("no temporary folder");
+    const QString in = dir.filePath(QStringLiteral("input")), out = dir.filePath(QStringLiteral("output"));
+    writeFile(in, input.toUtf8());
+    const QString path = program.contains(u'/') ? program : QStandardPaths::findExecutable(program);
+    if (path.isEmpty())
         throw std::runtime_error("cannot start " + program.toStdString());
-    if (!input.isEmpty())
-        p.write(input.toUtf8());
-    p.closeWriteChannel();
-    if (!p.waitForFinished(60000)) {
-        p.kill();
-        p.waitForFinished();
+    const pid_t pid = spawn(path, args, env, in, out);
+    std::optional<int> code = waitFor(pid, 60000);
+    if (!code) {
+        ::kill(pid, SIGKILL);
+        waitFor(pid, 10000);
         throw std::runtime_error(program.toStdString() + " did not finish");
     }
-    const QString out = QString::fromUtf8(p.readAll());
     if (output)
-        *output = out;
-    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        *output = QString::fromUtf8(readFile(out));
+    return *code;
 }
 
 } // namespace
@@ -157,17 +245,12 @@ void FirebirdServer::start()
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("FIREBIRD"), dir_.filePath(QStringLiteral("root")));
     env.insert(QStringLiteral("FIREBIRD_LOCK"), dir_.filePath(QStringLiteral("lock")));
-    process_ = std::make_unique<QProcess>();
-    process_->setProcessEnvironment(env);
-    process_->setProcessChannelMode(QProcess::MergedChannels);
-    process_->start(QLatin1String(kServer), {});
-    if (!process_->waitForStarted(10000))
-        throw std::runtime_error("cannot start the Firebird server");
+    pid_ = spawn(QLatin1String(kServer), {}, env, {}, dir_.filePath(QStringLiteral("server.log")));
     QElapsedTimer t;
     t.start();
     while (!accepts(port_)) {
-        if (process_->state() != QProcess::Running || t.elapsed() > 15000) {
-            const std::string out = process_->readAll().toStdString();
+        if (!running() || t.elapsed() > 15000) {
+            const std::string out = readFile(dir_.filePath(QStringLiteral("server.log"))).toStdString();
             stop();
             throw std::runtime_error("the Firebird server did not come up: " + out);
         }
@@ -182,36 +265,45 @@ FirebirdServer::~FirebirdServer()
 
 void FirebirdServer::stop()
 {
-    if (!process_)
+    if (pid_ <= 0)
         return;
-    if (process_->state() != QProcess::NotRunning) {
-        ::kill(pid_t(process_->processId()), SIGCONT); // a frozen server could not end
+    if (running()) {
+        ::kill(pid_, SIGCONT); // a frozen server could not end
         // A server that served connections takes seconds to shut down cleanly;
         // its files are thrown away, so it gets a moment and is then killed.
-        process_->terminate();
-        if (!process_->waitForFinished(250)) {
-            process_->kill();
-            process_->waitForFinished(3000);
+        ::kill(pid_, SIGTERM);
+        if (!waitFor(pid_, 250)) {
+            ::kill(pid_, SIGKILL);
+            waitFor(pid_, 3000);
         }
     }
-    process_.reset();
+    pid_ = -1;
 }
 
 void FirebirdServer::pause()
 {
     if (running())
-        ::kill(pid_t(process_->processId()), SIGSTOP);
+        ::kill(pid_, SIGSTOP);
 }
 
 void FirebirdServer::resume()
 {
     if (running())
-        ::kill(pid_t(process_->processId()), SIGCONT);
+        ::kill(pid_, SIGCONT);
 }
 
 bool FirebirdServer::running() const
 {
-    return process_ && process_->state() == QProcess::Running;
+    if (pid_ <= 0)
+        return false;
+    // A stopped (frozen) server still runs; one that ended is reaped here.
+    int status = 0;
+    const pid_t r = ::waitpid(pid_, &status, WNOHANG);
+    if (r == pid_ || (r < 0 && errno == ECHILD)) {
+        pid_ = -1;
+        return false;
+    }
+    return true;
 }
 
 QString FirebirdServer::host() const

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
+#include <sys/types.h>
 
 namespace testing_support {
 
@@ -47,7 +48,9 @@ public:
 private:
 
     QTemporaryDir dir_;
-    std::unique_ptr<QProcess> process_;
+    // The server process (fork and exec, see FirebirdServer.cpp); -1 when none.
+    // running() reaps a server that has ended.
+    mutable pid_t pid_ = -1;
     int port_ = 0;
     QString password_;
 };

@@ -630,6 +630,48 @@ TEST_F(DataGridTest, CommitEditorTakesTheTextAndKeepsARefusedOneOpen)
 
 } // namespace
 
+TEST_F(DataGridTest, EachGridsColumnsFitTheWordsOfItsOwnTitlesAndHeaderFont)
+{
+    // Grids made one after another with other titles, a title changed on a grid,
+    // and the same title under a larger header font: each column is as wide as its
+    // own longest title word needs, never as an earlier grid's titles did.
+    QFont large = grid->view()->horizontalHeader()->font();
+    large.setPointSize(large.pointSize() + 8);
+    struct Case {
+        QString title;
+        bool largeFont;
+    };
+    const QList<Case> cases = {
+        {"Наименование| 1", false}, {"Ы| 1", false}, {"Ы|Непроизводственные| 1", false}, {"Ы| 1", true}, {"Наименование| 1", true},
+    };
+    auto table = grid_test::memoryTable({{"AMOUNT", FieldType::Numeric, 0, 2}}, {{1.5}});
+    std::vector<int> widths;
+    const auto needs = [](const QFont& font, const QString& title) {
+        int w = 0;
+        for (const QString& level : title.split(u'|'))
+            for (const QString& word : level.split(u' ', Qt::SkipEmptyParts))
+                w = std::max(w, QFontMetrics(font).horizontalAdvance(word) + 6);
+        return w;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title.toStdString() + (c.largeFont ? " large" : ""));
+        DataGrid g;
+        if (c.largeFont)
+            g.view()->horizontalHeader()->setFont(large);
+        g.setColumns({{.field = "AMOUNT", .title = "Ы| 1", .width = 10}});
+        g.setDataset(table.get());
+        g.setColumnTitles({{0, c.title}});
+        const int width = g.view()->columnWidth(0);
+        EXPECT_GE(width, needs(g.view()->horizontalHeader()->font(), c.title));
+        EXPECT_LE(width, needs(g.view()->horizontalHeader()->font(), c.title) + 2);
+        widths.push_back(width);
+    }
+    EXPECT_GT(widths[0], widths[1]);
+    EXPECT_GT(widths[2], widths[0]);
+    EXPECT_GT(widths[3], widths[1]);
+    EXPECT_GT(widths[4], widths[0]);
+}
+
 namespace {
 
 // Qt's complaints about editors handed to a view that does not hold them.
