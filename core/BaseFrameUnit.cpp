@@ -32,7 +32,8 @@ void collect(const QObject* from, QList<QObject*>& out)
 {
     for (QObject* child : from->children()) {
         out << child;
-        if (!qobject_cast<TBaseFrame*>(child))
+        // A frame is a widget: the cheap test first, as frames hold many objects.
+        if (!child->isWidgetType() || !qobject_cast<TBaseFrame*>(child))
             collect(child, out);
     }
 }
@@ -275,8 +276,10 @@ void TBaseFrame::ImportXml(const QString&, int, int, int, int, const QString&, c
 void TBaseFrame::Init()
 {
     for (QObject* component : Components()) {
-        if (auto* frame = qobject_cast<TBaseFrame*>(component)) {
-            frame->Init();
+        // Frames are widgets and datasets are not.
+        if (component->isWidgetType()) {
+            if (auto* frame = qobject_cast<TBaseFrame*>(component))
+                frame->Init();
         } else if (auto* dataset = qobject_cast<db::Dataset*>(component)) {
             // The frame's datasets keep their statements while the frame lives,
             // whichever transaction they read in (the data module's too), and

@@ -9,6 +9,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QLocale>
 #include <QStringDecoder>
 #include <QTime>
@@ -77,7 +78,9 @@ Xpb::Xpb(unsigned kind)
     b_ = guarded([&] { return util()->getXpbBuilder(&s, kind, nullptr, 0); });
 }
 
-ParsedSql parseNamedParams(const QString& sql)
+namespace {
+
+ParsedSql parseUncached(const QString& sql)
 {
     ParsedSql r;
     r.text.reserve(sql.size());
@@ -128,6 +131,20 @@ ParsedSql parseNamedParams(const QString& sql)
         }
     }
     return r;
+}
+
+} // namespace
+
+ParsedSql parseNamedParams(const QString& sql)
+{
+    // The same texts come again and again (an update object's statements run per
+    // row): each is parsed once. Per thread, and bounded.
+    thread_local QHash<QString, ParsedSql> parsed;
+    if (const auto it = parsed.constFind(sql); it != parsed.constEnd())
+        return it.value();
+    if (parsed.size() >= 512)
+        parsed.clear();
+    return parsed.insert(sql, parseUncached(sql)).value();
 }
 
 // The value rounded to scale decimals, half away from zero, as the number is
@@ -276,21 +293,25 @@ void Statement::bind(const QVector<QVariant>& values)
         double f = 0;
     };
     std::vector<Prepared> prep(paramCount_);
+    // The form each value is sent in; the message layout is built again only
+    // when it differs from the last run's (rows of one table come alike).
+    std::vector<SentForm> form(paramCount_);
 
     guarded([&] {
-        Ref<IMetadataBuilder> b(inMeta_->getBuilder(&st_));
+        if (inTypes_.size() != paramCount_) {
+            inTypes_.resize(paramCount_);
+            for (unsigned i = 0; i < paramCount_; ++i)
+                inTypes_[i] = {inMeta_->getType(&st_, i) & ~1u, inMeta_->getScale(&st_, i),
+                               inMeta_->getCharSet(&st_, i) & 0xFF, inMeta_->getSubType(&st_, i)};
+        }
         for (unsigned i = 0; i < paramCount_; ++i) {
             const QVariant& v = values[int(i)];
             Prepared& p = prep[i];
-            const unsigned t = inMeta_->getType(&st_, i) & ~1u;
-            const int scale = inMeta_->getScale(&st_, i);
-            const unsigned cs = inMeta_->getCharSet(&st_, i) & 0xFF;
+            const unsigned t = inTypes_[i].type;
+            const int scale = inTypes_[i].scale;
+            const unsigned cs = inTypes_[i].charset;
             auto setType = [&](unsigned type, unsigned length, int sc = 0, unsigned charset = 0, int sub = 0) {
-                b->setType(&st_, i, type | 1u);
-                b->setSubType(&st_, i, sub);
-                b->setLength(&st_, i, length);
-                b->setScale(&st_, i, sc);
-                b->setCharSet(&st_, i, charset);
+                form[i] = {true, type, length, sc, charset, sub};
             };
             if (isNullValue(v)) {
                 p.kind = Kind::Null;
@@ -300,7 +321,7 @@ void Statement::bind(const QVector<QVariant>& values)
                 p.kind = Kind::Blob;
                 if (v.typeId() == QMetaType::QByteArray)
                     p.bytes = v.toByteArray();
-                else if (inMeta_->getSubType(&st_, i) == 1)
+                else if (inTypes_[i].subType == 1)
                     p.bytes = db_->encode(v.toString());
                 else
                     p.bytes = v.toString().toUtf8();
@@ -381,13 +402,48 @@ void Statement::bind(const QVector<QVariant>& values)
                 break;
             }
         }
-        boundMeta_.reset(b->getMetadata(&st_));
-        inBuf_.fill(0, int(boundMeta_->getMessageLength(&st_)));
+        // A layout that can carry this run's values is kept: a null goes in any
+        // form, and a text in a longer one (its own length travels with it).
+        if (boundMeta_ && boundForm_.size() == form.size())
+            for (unsigned i = 0; i < paramCount_; ++i) {
+                const SentForm& was = boundForm_[i];
+                SentForm& now = form[i];
+                if (!was.set)
+                    continue;
+                if (!now.set && prep[i].kind == Kind::Null)
+                    now = was;
+                else if (now.set && now.type == SQL_VARYING && was.type == SQL_VARYING && now.charset == was.charset
+                         && now.subType == was.subType && now.scale == was.scale && now.length <= was.length)
+                    now.length = was.length;
+            }
+        if (!boundMeta_ || form != boundForm_) {
+            Ref<IMetadataBuilder> b(inMeta_->getBuilder(&st_));
+            for (unsigned i = 0; i < paramCount_; ++i) {
+                const SentForm& f = form[i];
+                if (!f.set)
+                    continue; // a null goes in the described form
+                b->setType(&st_, i, f.type | 1u);
+                b->setSubType(&st_, i, f.subType);
+                b->setLength(&st_, i, f.length);
+                b->setScale(&st_, i, f.scale);
+                b->setCharSet(&st_, i, f.charset);
+            }
+            boundMeta_.reset(b->getMetadata(&st_));
+            boundForm_ = form;
+            inOffsets_.resize(paramCount_);
+            inNullOffsets_.resize(paramCount_);
+            for (unsigned i = 0; i < paramCount_; ++i) {
+                inOffsets_[i] = boundMeta_->getOffset(&st_, i);
+                inNullOffsets_[i] = boundMeta_->getNullOffset(&st_, i);
+            }
+            inLength_ = boundMeta_->getMessageLength(&st_);
+        }
+        inBuf_.fill(0, int(inLength_));
         unsigned char* buf = reinterpret_cast<unsigned char*>(inBuf_.data());
         for (unsigned i = 0; i < paramCount_; ++i) {
             const Prepared& p = prep[i];
-            unsigned char* at = buf + boundMeta_->getOffset(&st_, i);
-            auto* null = reinterpret_cast<short*>(buf + boundMeta_->getNullOffset(&st_, i));
+            unsigned char* at = buf + inOffsets_[i];
+            auto* null = reinterpret_cast<short*>(buf + inNullOffsets_[i]);
             *null = p.kind == Kind::Null ? -1 : 0;
             switch (p.kind) {
             case Kind::Null:

@@ -173,6 +173,27 @@ private:
     Status st_;
     Ref<Firebird::IStatement> stmt_;
     Ref<Firebird::IMessageMetadata> inMeta_, outMeta_, boundMeta_;
+    // The described input parameters, read once.
+    struct InType {
+        unsigned type = 0;
+        int scale = 0;
+        unsigned charset = 0;
+        int subType = 0;
+    };
+    std::vector<InType> inTypes_;
+    // The form each value of the last bind was sent in (boundMeta_'s layout).
+    struct SentForm {
+        bool set = false; // false: a null, in the described form
+        unsigned type = 0;
+        unsigned length = 0;
+        int scale = 0;
+        unsigned charset = 0;
+        int subType = 0;
+        bool operator==(const SentForm&) const = default;
+    };
+    std::vector<SentForm> boundForm_;
+    std::vector<unsigned> inOffsets_, inNullOffsets_;
+    unsigned inLength_ = 0;
     std::vector<Column> columns_;
     std::vector<unsigned> outOffsets_, outNullOffsets_;
     QByteArray inBuf_, outBuf_;

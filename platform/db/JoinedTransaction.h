@@ -14,8 +14,10 @@
 //     also undoes what others wrote after that savepoint; the work in the outer
 //     transaction as a whole decides. A write transaction already active when
 //     the scope begins goes on in its own transaction.
-// The scope ends before the outer transaction commits or rolls back: every
-// statement prepared for it is let go then.
+// The scope ends before the outer transaction commits or rolls back. The joined
+// transactions keep the statements they prepared, as across their own commits:
+// each run binds its statement to the transaction it runs in, so the next scope's
+// outer transaction runs them without preparing them again.
 namespace db {
 
 class Connection;

@@ -90,6 +90,22 @@ Transaction* JoinTarget(const Connection* db)
 struct Transaction::Impl {
     QPointer<Connection> db;
     QStringList params;
+    // What params say, read once when they are set: asked on every statement.
+    bool readOnly = false;
+    bool readCommitted = false;
+
+    void setParams(const QStringList& given)
+    {
+        const auto has = [&](QLatin1String word) {
+            for (const QString& p : given)
+                if (p.trimmed().compare(word, Qt::CaseInsensitive) == 0)
+                    return true;
+            return false;
+        };
+        params = given;
+        readOnly = has(QLatin1String("read"));
+        readCommitted = has(QLatin1String("read_committed"));
+    }
     ITransaction* tra = nullptr;
     // Started but not yet begun on the server: a read-committed transaction
     // begins at its first statement, so that one that never runs any (a frame's
@@ -156,8 +172,9 @@ struct Transaction::Impl {
         if (!joined)
             return false;
         const bool live = joinedLive();
+        // The kept statements stay: each run binds its statement to the
+        // transaction it runs in, so the next outer transaction reuses them.
         closeDatasets(live);
-        statements.clear();
         if (!live) {
             // The scope is over: nothing more goes to the server for it.
             writers.clear();
@@ -213,7 +230,7 @@ Transaction::Transaction(Connection* db, const QStringList& params, QObject* par
     for (const QString& p : params)
         checkParam(p);
     d->db = db;
-    d->params = params;
+    d->setParams(params);
     if (db)
         db->registerTransaction(this);
 }
@@ -245,7 +262,7 @@ void Transaction::setParams(const QStringList& params)
 {
     for (const QString& p : params)
         checkParam(p);
-    d->params = params;
+    d->setParams(params);
 }
 
 QStringList Transaction::params() const { return d->params; }
@@ -258,10 +275,7 @@ bool Transaction::active() const
 
 bool Transaction::readCommitted() const
 {
-    for (const QString& p : d->params)
-        if (p.trimmed().compare(QLatin1String("read_committed"), Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
+    return d->readCommitted;
 }
 
 void Transaction::start()
@@ -386,7 +400,6 @@ void Transaction::commitRetaining()
                     d->outer->noteWriter(w);
             d->writers.clear();
             d->savepoint = false;
-            d->statements.clear();
             d->runInOuter("RELEASE SAVEPOINT " + d->savepointName + " ONLY");
             d->savepointName = "TX_JOINED_" + QByteArray::number(++savepointCount);
         }
@@ -469,10 +482,7 @@ void Transaction::keepStatement(const QString& text, std::shared_ptr<fb::Stateme
 
 bool Transaction::readOnly() const
 {
-    for (const QString& p : d->params)
-        if (p.trimmed().compare(QLatin1String("read"), Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
+    return d->readOnly;
 }
 
 void Transaction::releaseDatasets()

@@ -435,12 +435,23 @@ QString cdata(const QString& s)
     return QStringLiteral("<![CDATA[") + body + QStringLiteral("]]>");
 }
 
-QString startTag(const Node* n)
+void appendStartTag(const Node* n, QString& out)
 {
-    QString s = QLatin1Char('<') + n->name();
-    for (const Attribute& a : n->attributes())
-        s += QLatin1Char(' ') + a.name + QStringLiteral("=\"") + escape(a.value, true) + QLatin1Char('"');
-    return s;
+    out += QLatin1Char('<');
+    out += n->name();
+    for (const Attribute& a : n->attributes()) {
+        out += QLatin1Char(' ');
+        out += a.name;
+        out += QLatin1String("=\"");
+        out += escape(a.value, true);
+        out += QLatin1Char('"');
+    }
+}
+
+void appendIndent(int level, QString& out)
+{
+    for (int i = 0; i < level * 2; ++i)
+        out += QLatin1Char(' ');
 }
 
 // An element with only element children gets one line per child; one with any
@@ -459,10 +470,10 @@ void writeElement(const Node* top, QString& out)
     const auto open = [&](const Node* n, int level, bool insideLine) {
         const bool inlined = insideLine || n->childCount() == 0 || n->elementCount() < n->childCount();
         if (!insideLine)
-            out += QString(level * 2, QLatin1Char(' '));
-        out += startTag(n);
+            appendIndent(level, out);
+        appendStartTag(n, out);
         if (inlined && n->childCount() == 0) {
-            out += QStringLiteral("/>");
+            out += QLatin1String("/>");
             if (!insideLine)
                 out += kEol;
             return;
@@ -487,8 +498,10 @@ void writeElement(const Node* top, QString& out)
         const Step done = step;
         stack.pop_back();
         if (!done.inlined)
-            out += QString(done.level * 2, QLatin1Char(' '));
-        out += QStringLiteral("</") + done.node->name() + QLatin1Char('>');
+            appendIndent(done.level, out);
+        out += QLatin1String("</");
+        out += done.node->name();
+        out += QLatin1Char('>');
         if (done.lineStart)
             out += kEol;
     }
@@ -508,7 +521,9 @@ QString Document::toString() const
 
 QByteArray Document::toBytes() const
 {
-    return QByteArray("\xEF\xBB\xBF") + toString().toUtf8();
+    QByteArray bytes = toString().toUtf8();
+    bytes.prepend("\xEF\xBB\xBF");
+    return bytes;
 }
 
 void Document::saveToFile(const QString& path) const

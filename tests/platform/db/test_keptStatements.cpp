@@ -4,6 +4,7 @@
 // What the server holds prepared is read from MON$STATEMENTS.
 #include "DbTestSupport.h"
 
+#include "platform/db/JoinedTransaction.h"
 #include "platform/db/Statements.h"
 
 #include <memory>
@@ -130,6 +131,106 @@ TEST_F(KeptStatementsTest, ADatasetsKeptStatementGoesWithTheDropTheConnectionAnd
     EXPECT_EQ(prepared("kept-select").size(), 1);
     ds.reset();
     EXPECT_TRUE(prepared("kept-select").isEmpty());
+}
+
+// A write transaction joined to one outer transaction after another (a bulk run,
+// one outer transaction per passport) keeps its statement across its commits and
+// rollbacks there, and each run goes into the outer transaction of its time: a
+// rollback of its own undoes only its own write, and the outer transaction as a
+// whole decides.
+TEST_F(KeptStatementsTest, AJoinedTransactionKeepsItsStatementsFromOneOuterTransactionToTheNext)
+{
+    Transaction t(&conn, {"read_committed", "rec_version", "nowait"});
+    QList<qlonglong> first;
+    struct Round {
+        const char* name;
+        bool ownCommit;   // the joined transaction's own ending
+        bool outerCommit; // the outer transaction's ending
+        const char* stored;
+    };
+    const Round rounds[] = {{"a", true, true, "a"},
+                            {"b", false, true, "a"},
+                            {"c", true, false, "a"},
+                            {"d", true, true, "d"}};
+    for (const Round& r : rounds) {
+        Transaction outer(&conn, {"read_committed", "rec_version", "nowait"});
+        outer.start();
+        {
+            JoinedScope joined(&conn, &outer);
+            run(t, kUpdate, r.name);
+            if (r.ownCommit)
+                t.commit();
+            else
+                t.rollback();
+        }
+        if (r.outerCommit)
+            outer.commit();
+        else
+            outer.rollback();
+        EXPECT_EQ(value("select NAME from T where ID = 1").toString(), r.stored) << r.name;
+        if (first.isEmpty())
+            first = prepared("kept-update");
+        ASSERT_EQ(first.size(), 1);
+        EXPECT_EQ(prepared("kept-update"), first) << r.name;
+    }
+}
+
+// One kept statement run with values whose forms change from run to run (a long
+// text then a short one, a value then a null and back, a number given as text)
+// stores each run's values as given.
+TEST_F(KeptStatementsTest, AKeptStatementStoresEachRunsValuesWhateverTheLastRunSent)
+{
+    exec({"CREATE TABLE V (ID INTEGER NOT NULL PRIMARY KEY, S VARCHAR(20), N NUMERIC(12,2), D DATE, B INTEGER)"});
+    struct Row {
+        QVariant s, n, d, b;
+    };
+    const QDate day(2013, 2, 15);
+    const QList<Row> rows = {
+        {QStringLiteral("длинный текст 1234"), 12.5, day, 7},
+        {QStringLiteral("ab"), QVariant(), QVariant(), QVariant()},
+        {QVariant(), QStringLiteral("3.25"), day.addDays(1), 0},
+        {QString(""), 0.01, QVariant(), QStringLiteral("42")},
+        {QStringLiteral("Ёж"), -1000, day.addDays(-1), -5},
+        {QStringLiteral("последний, длиннее"), QVariant(), day, QVariant()},
+    };
+    Transaction t(&conn, {"read_committed", "rec_version", "nowait"});
+    for (int i = 0; i < rows.size(); ++i) {
+        Dataset q(&conn, &t);
+        q.setSQL("insert into V (ID, S, N, D, B) values (:ID, :S, :N, :D, :B) /* kept-insert */");
+        q.setParam("ID", i);
+        q.setParam("S", rows[i].s);
+        q.setParam("N", rows[i].n);
+        q.setParam("D", rows[i].d);
+        q.setParam("B", rows[i].b);
+        q.execSQL();
+    }
+    t.commit();
+    ASSERT_EQ(prepared("kept-insert").size(), 1);
+
+    const QStringList expected = {"длинный текст 1234|12.50|2013-02-15|7", "ab|||", "|3.25|2013-02-16|0",
+                                  "|0.01||42", "Ёж|-1000.00|2013-02-14|-5", "последний, длиннее||2013-02-15|"};
+    for (int i = 0; i < rows.size(); ++i) {
+        const QString got = value("select coalesce(S, '') || '|' || coalesce(cast(N as varchar(20)), '') || '|' "
+                                  "|| coalesce(cast(D as varchar(10)), '') || '|' || coalesce(B, '') from V where ID = :ID",
+                                  {{"ID", i}})
+                                .toString();
+        EXPECT_EQ(got, expected[i]) << i;
+    }
+    // A text too long for its column is refused as before, also when the last
+    // run sent a longer one.
+    {
+        Dataset q(&conn, &t);
+        q.setSQL("update V set S = :S where ID = :ID /* kept-update-long */");
+        for (const QString& text : {QString(40, u'x'), QString(21, u'y')}) {
+            q.setParam("ID", 0);
+            q.setParam("S", text);
+            EXPECT_THROW(q.execSQL(), EngineError) << text.size();
+        }
+        t.rollback();
+    }
+    // The empty text and the missing one stay apart.
+    EXPECT_EQ(value("select count(*) from V where S = ''").toInt(), 1);
+    EXPECT_EQ(value("select count(*) from V where S is null").toInt(), 1);
 }
 
 } // namespace
