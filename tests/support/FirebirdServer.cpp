@@ -132,6 +132,9 @@ pid_t spawn(const QString& program, const QStringList& args, const QProcessEnvir
         ::dup2(in, STDIN_FILENO);
         ::dup2(out, STDOUT_FILENO);
         ::dup2(out, STDERR_FILENO);
+        // Nothing else of the parent's: a server that inherited the test's open
+        // database and lock files would share their locks.
+        ::closefrom(3);
         ::execve(exe.constData(), argv.get(), envp.get());
         ::_exit(127);
     }
