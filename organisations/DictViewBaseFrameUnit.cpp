@@ -77,6 +77,8 @@ TDictViewBaseFrame::TDictViewBaseFrame(QWidget* parent)
             NodeClickRule(node);
     };
     DataGrid->onDrawColumnCell = [this](ui::DrawCellArgs& a) { DataGridDrawColumnCell(a); };
+    // A title row is one cell across the grid: no column line runs through its text.
+    DataGrid->rowSpansColumns = [this](int row) { return IsTitleRow(row); };
 }
 
 QBrush TDictViewBaseFrame::GroupHatch()

@@ -110,6 +110,8 @@ DataGrid::DataGrid(QWidget* parent)
         // A width the user sets by hand is kept across reopenings.
         if (!applying_ && !options_.fitColumns && logical < model_->columns().size())
             model_->columns()[logical].width = size;
+        if (!applying_)
+            refitRowHeights();
         footer_->update();
     });
     connect(view_->horizontalScrollBar(), &QAbstractSlider::valueChanged, footer_, qOverload<>(&QWidget::update));
@@ -120,14 +122,20 @@ DataGrid::DataGrid(QWidget* parent)
             contextMenu_->popup(view_->viewport()->mapToGlobal(p));
     });
     connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+        resetting_ = true; // the rows are measured once, below
         applyColumns();
+        resetting_ = false;
         syncToDataset();
         if (options_.rowHeightFollowsText)
-            view_->resizeRowsToContents();
+            fitRowHeights();
         view_->updateFrozen();
         footer_->update();
     });
+    // Sorting moves the heading rows.
+    connect(model_, &QAbstractItemModel::layoutChanged, this, [this] { updateRowSpans(); });
     connect(model_, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& tl, const QModelIndex& br) {
+        if (rowSpansColumns)
+            updateRowSpans();
         if (options_.rowHeightFollowsText)
             for (int r = tl.row(); r <= br.row(); ++r)
                 view_->resizeRowToContents(r);
@@ -312,10 +320,42 @@ void DataGrid::applyColumns()
     if (options_.fitColumns)
         fitColumns();
     applying_ = false;
+    updateRowSpans(); // a heading spans the visible columns
+    refitRowHeights();
     view_->horizontalHeader()->updateGeometry();
     view_->updateGeometries();
     view_->updateFrozen();
     footer_->update();
+}
+
+void DataGrid::updateRowSpans()
+{
+    if (spans_) {
+        view_->clearSpans();
+        spans_ = false;
+    }
+    if (!rowSpansColumns || !model_->dataset())
+        return;
+    int first = -1, last = -1;
+    for (int c = 0; c < columnCount(); ++c)
+        if (!view_->isColumnHidden(c)) {
+            if (first < 0)
+                first = c;
+            last = c;
+        }
+    if (first < 0 || last == first)
+        return;
+    for (int v = 0; v < model_->rowCount(); ++v) {
+        bool heading = false;
+        try {
+            heading = rowSpansColumns(model_->datasetRow(v));
+        } catch (...) {
+        }
+        if (heading) {
+            view_->setSpan(v, first, 1, last - first + 1);
+            spans_ = true;
+        }
+    }
 }
 
 void DataGrid::fitColumns()
@@ -335,6 +375,30 @@ void DataGrid::fitColumns()
         if (cols[c].visible)
             view_->setColumnWidth(c, std::max(least[c], clampWidth(cols[c], int(std::floor(double(cols[c].width) * avail / total)))));
     applying_ = was;
+    if (!was)
+        refitRowHeights(); // the grid was resized: wrapped texts take more or fewer lines
+}
+
+QList<int> DataGrid::wrappedWidths() const
+{
+    QList<int> widths;
+    const auto& cols = model_->columns();
+    for (int c = 0; c < cols.size(); ++c)
+        widths << (cols[c].wordWrap && !view_->isColumnHidden(c) ? view_->columnWidth(c) : -1);
+    return widths;
+}
+
+void DataGrid::fitRowHeights()
+{
+    measuredWidths_ = wrappedWidths();
+    view_->resizeRowsToContents();
+}
+
+void DataGrid::refitRowHeights()
+{
+    if (resetting_ || !options_.rowHeightFollowsText || model_->rowCount() == 0 || wrappedWidths() == measuredWidths_)
+        return;
+    fitRowHeights();
 }
 
 void DataGrid::setOptions(const GridOptions& options)

@@ -114,6 +114,12 @@ public:
     std::function<void(DrawCellArgs&)> onDrawColumnCell;
     // A key pressed in the grid or its cell editor; true swallows it.
     std::function<bool(QKeyEvent*)> onKeyDown;
+    // Heading rows (by dataset row): each is one cell across the visible columns, so
+    // that its text is drawn whole, with no column line through it. Unset: none.
+    // The grid asks again whenever its rows or columns change; updateRowSpans asks
+    // at once.
+    std::function<bool(int row)> rowSpansColumns;
+    void updateRowSpans();
     // Whether one cell (dataset row, grid column) may be edited, asked after the
     // grid's and the column's own read-only settings; false: no editor opens and a
     // typed value is not stored. Unset: every editable column's cells are editable.
@@ -191,6 +197,14 @@ private:
     QMenu* contextMenu_ = nullptr;
     bool hadFocus_ = false;
     bool applying_ = false;
+    bool spans_ = false; // the view holds row spans
+    // Row heights that follow the text: every row measured again (fitRowHeights),
+    // or only when a word-wrapped column's width differs from the last measure.
+    void fitRowHeights();
+    void refitRowHeights();
+    QList<int> wrappedWidths() const;
+    QList<int> measuredWidths_;
+    bool resetting_ = false;
 };
 
 } // namespace ui

@@ -433,7 +433,10 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
         if (col.lookupOpensOnEdit)
             QMetaObject::invokeMethod(combo, &QComboBox::showPopup, Qt::QueuedConnection);
         auto* self = const_cast<GridDelegate*>(this);
-        connect(combo, &QComboBox::activated, self, [self, combo] { emit self->commitData(combo); });
+        connect(combo, &QComboBox::activated, self, [self, combo] {
+            if (self->editor_ == combo)
+                emit self->commitData(combo);
+        });
         editor_ = combo;
         return combo;
     }
@@ -445,7 +448,8 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
         QPointer<DataGrid> grid = grid_;
         auto* self = const_cast<GridDelegate*>(this);
         connect(a, &QAction::triggered, self, [self, grid, edit, column] {
-            emit self->closeEditor(edit, QAbstractItemDelegate::RevertModelCache);
+            if (self->editor_ == edit)
+                emit self->closeEditor(edit, QAbstractItemDelegate::RevertModelCache);
             if (grid && grid->column(column).onEditButtonClick)
                 guarded(grid, [&] {
                     grid->column(column).onEditButtonClick(*grid);
@@ -455,6 +459,15 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
     }
     editor_ = edit;
     return edit;
+}
+
+void GridDelegate::destroyEditor(QWidget* editor, const QModelIndex& index) const
+{
+    // The view lets go of the editor (it closed it, or its row went away): from now
+    // on nothing is handed to the view in its name.
+    if (editor_ == editor)
+        editor_ = nullptr;
+    QStyledItemDelegate::destroyEditor(editor, index);
 }
 
 void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
@@ -550,11 +563,15 @@ bool GridDelegate::eventFilter(QObject* object, QEvent* event)
         auto* ke = static_cast<QKeyEvent*>(event);
         if (grid_->onKeyDown && guarded(grid_, [&] { return grid_->onKeyDown(ke); }))
             return true;
+        // The hook may have taken the focus out of the grid, which handed the text
+        // over and closed the editor: the view holds it no longer.
+        const bool held = editor == editor_;
         const int column = grid_->selectedColumn();
         if (column >= 0) {
             const GridColumn& col = grid_->column(column);
             if (col.onEditButtonClick && matches(ke, col.editButtonShortcut)) {
-                emit closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+                if (held)
+                    emit closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
                 guarded(grid_, [&] {
                     grid_->column(column).onEditButtonClick(*grid_);
                     return true;
@@ -569,13 +586,17 @@ bool GridDelegate::eventFilter(QObject* object, QEvent* event)
         const bool enter = o.enterAsTab && !popup && (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter);
         if (tab || enter) {
             const bool forward = ke->key() != Qt::Key_Backtab && !(ke->modifiers() & Qt::ShiftModifier);
-            // A refused text stays in its open editor, in its cell, to be corrected.
-            if (!commitOpenEditor())
-                return true;
-            emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+            if (held) {
+                // A refused text stays in its open editor, in its cell, to be corrected.
+                if (!commitOpenEditor())
+                    return true;
+                emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+            }
             grid_->moveToNextCell(forward);
             return true;
         }
+        if (!held)
+            return true;
     }
     return QStyledItemDelegate::eventFilter(object, event);
 }
@@ -690,6 +711,12 @@ void GridView::setFrozenColumns(int count)
         frozen_->setModel(model());
         frozen_->setSelectionModel(selectionModel());
         frozen_->setItemDelegate(itemDelegate());
+        // The frozen columns are painted by the grid's delegate but never edited
+        // there: the editors belong to the grid's own view, and only it is told
+        // of their texts and their closing.
+        disconnect(itemDelegate(), SIGNAL(commitData(QWidget*)), frozen_, SLOT(commitData(QWidget*)));
+        disconnect(itemDelegate(), SIGNAL(closeEditor(QWidget*,QAbstractItemDelegate::EndEditHint)), frozen_,
+                   SLOT(closeEditor(QWidget*,QAbstractItemDelegate::EndEditHint)));
     }
     updateFrozen();
 }

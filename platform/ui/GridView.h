@@ -80,6 +80,7 @@ public:
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
     void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
                               const QModelIndex& index) const override;
+    void destroyEditor(QWidget* editor, const QModelIndex& index) const override;
     // The cell editor open now, or null.
     QWidget* openEditor() const { return editor_; }
     // Hands the open editor's text to its cell: false when the column refused it

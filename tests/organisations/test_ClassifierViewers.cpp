@@ -14,8 +14,10 @@
 #include "organisations/OKVEDViewFrameUnit.h"
 #include "organisations/TypeOrgViewFrameUnit.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/DataGridModel.h"
 
 #include <QFontMetrics>
+#include <QImage>
 #include <QTableView>
 #include <functional>
 
@@ -218,6 +220,81 @@ TEST_F(ViewerTest, TitleRowsOfEachViewer)
     f->resize(800, 600);
     f->show();
     f->grab();
+}
+
+// A title row is one cell across the grid, before and after sorting, and the
+// line between the columns is not drawn through it.
+TEST_F(ViewerTest, TitleRowsSpanTheGridWithNoColumnLineThroughThem)
+{
+    createData();
+    const struct {
+        const char* viewer;
+        FrameMaker frame;
+        const char* field;
+        const char* title; // a title row's key and a plain row's
+        const char* plain;
+    } cases[] = {
+        {"OKTMO", make<TOKTMOViewFrame>(), "ID", "45300000", "46603000"},
+        {"types", make<TTypeOrgViewFrame>(), "CODE", "1", "10100"},
+        {"kinds", make<TKindOrgViewFrame>(), "CODE", "10100", "1001"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.viewer);
+        auto f = c.frame();
+        f->resize(900, 600);
+        f->show();
+        f->OpenQuery();
+        QApplication::processEvents();
+        ui::DataGrid* grid = f->DataGrid;
+        QTableView* view = grid->view();
+        const int title = rowOf(*f->Query, QString::fromUtf8(c.field), QString::fromUtf8(c.title));
+        const int plain = rowOf(*f->Query, QString::fromUtf8(c.field), QString::fromUtf8(c.plain));
+        ASSERT_GE(title, 0);
+        ASSERT_GE(plain, 0);
+        ASSERT_TRUE(f->IsTitleRow(title));
+        ASSERT_FALSE(f->IsTitleRow(plain));
+        QList<int> shown;
+        for (int col = 0; col < grid->columnCount(); ++col)
+            if (!view->isColumnHidden(col))
+                shown << col;
+        ASSERT_GE(shown.size(), 2);
+        const int first = shown.first();
+        const int across = shown.last() - first + 1;
+
+        for (bool sorted : {false, true}) {
+            SCOPED_TRACE(sorted ? "sorted by name, descending" : "in the statement's order");
+            if (sorted) {
+                grid->setSortOrder({{grid->columnIndex(QStringLiteral("NAME")), false}});
+                QApplication::processEvents();
+            }
+            const int titleRow = grid->model()->viewRow(title);
+            const int plainRow = grid->model()->viewRow(plain);
+            EXPECT_EQ(view->columnSpan(titleRow, first), across);
+            EXPECT_EQ(view->columnSpan(plainRow, first), 1);
+
+            // Drawn: the pixels where the line after the first shown column runs
+            // through a plain row are not all of the line's colour in the title row.
+            const int x = view->columnViewportPosition(first) + view->columnWidth(first) - 1;
+            view->scrollTo(grid->model()->index(titleRow, first));
+            QApplication::processEvents();
+            QImage image = view->viewport()->grab().toImage();
+            QRect titleRect = view->visualRect(grid->model()->index(titleRow, first));
+            ASSERT_TRUE(image.rect().contains(QPoint(x, titleRect.center().y())));
+            view->scrollTo(grid->model()->index(plainRow, first));
+            QApplication::processEvents();
+            const QImage plainImage = view->viewport()->grab().toImage();
+            const QRect plainRect = view->visualRect(grid->model()->index(plainRow, first));
+            const QRgb line = plainImage.pixel(x, plainRect.center().y());
+            view->scrollTo(grid->model()->index(titleRow, first));
+            QApplication::processEvents();
+            image = view->viewport()->grab().toImage();
+            titleRect = view->visualRect(grid->model()->index(titleRow, first));
+            int onLine = 0, all = 0;
+            for (int y = titleRect.top() + 3; y <= titleRect.bottom() - 3; ++y, ++all)
+                onLine += image.pixel(x, y) == line;
+            EXPECT_LT(onLine, all);
+        }
+    }
 }
 
 TEST_F(ViewerTest, HatchedNodesAndClicks)

@@ -11,6 +11,7 @@
 #include "passport/sections/S2FrameUnit.h"
 #include "passport/sections/S4_UNIVERSALFrameUnit.h"
 #include "passport/sections/S5FrameUnit.h"
+#include "passport/sections/S9FrameUnit.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DataGridModel.h"
@@ -252,6 +253,74 @@ TEST_F(GridCellsTest, TabOrEnterInTheLastCellLeavesTheGridForThePageControl)
         EXPECT_TRUE(now == tabs || tabs->isAncestorOf(now)) << k;
         EXPECT_FALSE(f->isAncestorOf(now)) << k;
     }
+}
+
+// Qt's complaints about an editor handed to a view that does not hold it.
+QStringList g_editorWarnings;
+void collectEditorWarnings(QtMsgType, const QMessageLogContext&, const QString& text)
+{
+    if (text.contains(QLatin1String("an editor that does not belong to this view")))
+        g_editorWarnings << text;
+}
+
+// A cell editor of a grid with frozen columns, and one in the last cell of a list
+// whose Enter or Tab leaves the grid: the typed value is stored, and no view is
+// told of an editor it does not hold.
+TEST_F(GridCellsTest, AnEditedCellIsHandedOverToItsOwnViewOnly)
+{
+    auto* tabs = new QTabWidget(window.get());
+    window->layout()->addWidget(tabs);
+    const struct {
+        const char* name;
+        std::function<TFRGridBaseFrame*(QWidget* page)> make;
+        bool lastRow; // else the first row that takes typing
+        int key;
+        bool leaves;  // the focus leaves the frame
+    } cases[] = {
+        {"frozen columns, Enter", [](QWidget* p) { return new TS9Frame(p); }, false, Qt::Key_Return, false},
+        {"frozen columns, Tab", [](QWidget* p) { return new TS9Frame(p); }, false, Qt::Key_Tab, false},
+        {"frozen columns, Down", [](QWidget* p) { return new TS9Frame(p); }, false, Qt::Key_Down, false},
+        {"last cell, Enter", [](QWidget* p) { return new TS12_HEALFrame(p); }, true, Qt::Key_Return, true},
+        {"last cell, Tab", [](QWidget* p) { return new TS12_HEALFrame(p); }, true, Qt::Key_Tab, true},
+    };
+    qInstallMessageHandler(collectEditorWarnings);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_editorWarnings.clear();
+        auto* page = new QWidget;
+        new QVBoxLayout(page);
+        tabs->addTab(page, QString::fromUtf8(c.name));
+        tabs->setCurrentWidget(page);
+        TFRGridBaseFrame* f = c.make(page);
+        page->layout()->addWidget(f);
+        f->Open(newPassport(1));
+        f->RefreshActionExecute();
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        QApplication::processEvents();
+        const int column = f->GetFirstValueColumn();
+        ui::DataGridModel* m = f->DataGrid->model();
+        if (c.lastRow)
+            f->Query->last();
+        else
+            for (f->Query->first(); !f->Query->eof(); f->Query->next())
+                if (m->flags(m->index(m->viewRow(f->Query->recNo()), column)) & Qt::ItemIsEditable)
+                    break;
+        ASSERT_TRUE(m->flags(m->index(m->viewRow(f->Query->recNo()), column)) & Qt::ItemIsEditable);
+        const int row = f->Query->recNo();
+        f->DataGrid->setSelectedColumn(column);
+        f->DataGrid->view()->setFocus();
+        f->DataGrid->editCurrentCell();
+        auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(edit, nullptr);
+        edit->setText(QStringLiteral("5"));
+        key(edit, c.key);
+        EXPECT_FALSE(f->DataGrid->editing());
+        EXPECT_EQ(f->isAncestorOf(QApplication::focusWidget()), !c.leaves);
+        EXPECT_EQ(f->Query->rowValue(row, f->Query->field(f->DataGrid->column(column).field).index()).toDouble(), 5.0);
+        EXPECT_EQ(g_editorWarnings.join(QLatin1Char('\n')).toStdString(), "");
+    }
+    qInstallMessageHandler(nullptr);
 }
 
 TEST_F(GridCellsTest, TheFramesShortcutsWinOverTheWindowsInsideTheFrame)

@@ -13,6 +13,8 @@
 #include "platform/ui/DataGridModel.h"
 
 #include <QSet>
+#include <QTableView>
+#include <QVBoxLayout>
 #include <QWidget>
 
 namespace {
@@ -151,6 +153,70 @@ TEST_F(SectionFramesTest, EveryTabOfEveryBranchFillsTakesSavesAndShowsItsValues)
         }
     }
     EXPECT_TRUE(logLines().isEmpty()) << logLines().join('\n').toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// Rows as high as their longest word-wrapped text needs at its column's width: a
+// one-line name in a one-line row, a long name whole. The grid is shown, saved,
+// opened again and made narrower.
+TEST_F(SectionFramesTest, RowsAreAsHighAsTheirWrappedNamesNeedAtTheColumnsWidth)
+{
+    const struct {
+        int branch;
+        const char* cls;
+    } cases[] = {{1, "TS4_UNIVERSALFrame"}, {2, "TS12_EDUXFrame"}, {3, "TS11_WELFFrame"},
+                 {3, "TS12_WELFFrame"},     {1, "TS10_1Frame"},    {4, "TS15_CULTFrame"}};
+    // Each row against the height of its wrapped texts: never clipped, never a line more.
+    auto check = [](TFRGridBaseFrame* f, const char* when) {
+        SCOPED_TRACE(when);
+        ui::DataGrid* grid = f->DataGrid;
+        QTableView* view = grid->view();
+        const QFontMetrics fm(view->font());
+        int wrapped = 0;
+        for (int row = 0; row < view->model()->rowCount(); ++row) {
+            int text = fm.height();
+            for (int c = 0; c < grid->columnCount(); ++c) {
+                if (view->isColumnHidden(c) || !grid->column(c).wordWrap)
+                    continue;
+                ++wrapped;
+                const int width = view->columnWidth(c) - 4; // the cell's text margins
+                const QString shown = view->model()->index(row, c).data().toString();
+                text = std::max(text, fm.boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, shown).height());
+            }
+            const int height = view->rowHeight(row);
+            EXPECT_GE(height, text + 4) << "row " << row << " is clipped";
+            EXPECT_LT(height, text + 4 + fm.lineSpacing()) << "row " << row << " has a line too many";
+        }
+        EXPECT_GT(wrapped, 0);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cls);
+        const int passport = newPassport(c.branch);
+        QWidget window;
+        window.resize(1000, 700);
+        auto* layout = new QVBoxLayout(&window);
+        auto* f = qobject_cast<TFRGridBaseFrame*>(CreateSectionFrame(QLatin1String(c.cls), &window));
+        ASSERT_TRUE(f);
+        layout->addWidget(f);
+        f->Open(passport);
+        f->RefreshActionExecute();
+        window.show();
+        QApplication::processEvents();
+        check(f, "shown");
+        f->SaveData();
+        QApplication::processEvents();
+        check(f, "saved");
+        f->Open(passport);
+        f->RefreshActionExecute();
+        QApplication::processEvents();
+        check(f, "opened again");
+        window.resize(640, 700);
+        QApplication::processEvents();
+        check(f, "narrower");
+    }
 }
 
 } // namespace

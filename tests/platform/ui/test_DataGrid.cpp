@@ -707,3 +707,92 @@ TEST_F(DataGridTest, EachGridsTitleHeightFollowsItsOwnTitleWidthAndFont)
     EXPECT_EQ(heights[3], heights[0]);
     EXPECT_GT(heights[4], heights[1]);
 }
+
+namespace {
+
+// Qt's complaints about editors handed to a view that does not hold them.
+QStringList g_editorWarnings;
+void collectEditorWarnings(QtMsgType, const QMessageLogContext&, const QString& text)
+{
+    if (text.contains(QLatin1String("an editor that does not belong to this view")))
+        g_editorWarnings << text;
+}
+
+// Whatever ends an edit (a key, a click on another row, a refusal, the key hook
+// taking the focus out of the grid at its last cell), in a plain grid and in one
+// with frozen columns, the cell editor is handed over and closed by the view that
+// holds it, and no view is told of an editor it does not hold.
+TEST_F(DataGridTest, EndingAnEditNeverHandsAViewAnEditorItDoesNotHold)
+{
+    auto* outside = new QLineEdit(grid.get());
+    outside->setGeometry(0, 280, 50, 20);
+    outside->show();
+    QApplication::setActiveWindow(grid.get());
+    grid->column(Name).onUpdateData = [](UpdateDataArgs& a) { a.accept = a.text != QStringLiteral("плохо"); };
+    // As the section grids do: Enter or Tab in the last cell gives the focus to
+    // another control and passes the key on.
+    grid->onKeyDown = [&](QKeyEvent* e) {
+        const bool leaving = e->key() == Qt::Key_Return || e->key() == Qt::Key_Tab;
+        if (leaving && current() == qMakePair(2, int(Amount)))
+            outside->setFocus();
+        return false;
+    };
+    auto click = [&](int row, int column) {
+        const QPoint p = grid->view()->visualRect(cell(row, column)).center();
+        QMouseEvent press(QEvent::MouseButtonPress, p, grid->view()->viewport()->mapToGlobal(p), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(grid->view()->viewport(), &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, p, grid->view()->viewport()->mapToGlobal(p), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(grid->view()->viewport(), &release);
+    };
+    const struct {
+        const char* name;
+        int row, column;
+        const char* typed;
+        std::function<void(QWidget* editor)> end;
+        bool stays; // the editor stays open on a refused text
+    } cases[] = {
+        {"Enter", 0, Name, "Первый+", [&](QWidget* e) { key(e, Qt::Key_Return); }, false},
+        {"Tab", 1, Name, "Второй+", [&](QWidget* e) { key(e, Qt::Key_Tab); }, false},
+        {"Esc", 0, Amount, "7", [&](QWidget* e) { key(e, Qt::Key_Escape); }, false},
+        {"Down", 0, Amount, "8", [&](QWidget* e) { key(e, Qt::Key_Down); }, false},
+        {"a click on another row", 0, Name, "Первый++", [&](QWidget*) { click(2, Name); }, false},
+        {"a refusal by Enter", 1, Name, "плохо", [&](QWidget* e) { key(e, Qt::Key_Return); }, true},
+        {"a refusal by a click", 1, Name, "плохо", [&](QWidget*) { click(0, Name); }, true},
+        {"Enter in the last cell", 2, Amount, "3", [&](QWidget* e) { key(e, Qt::Key_Return); }, false},
+        {"Tab in the last cell", 2, Amount, "4", [&](QWidget* e) { key(e, Qt::Key_Tab); }, false},
+    };
+    qInstallMessageHandler(collectEditorWarnings);
+    for (int frozen : {0, 2}) {
+        GridOptions o;
+        o.tabs = true;
+        o.enterAsTab = true;
+        o.frozenColumns = frozen;
+        grid->setOptions(o);
+        QApplication::processEvents();
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << ", frozen columns " << frozen);
+            g_editorWarnings.clear();
+            setCurrent(c.row, c.column);
+            grid->setFocus();
+            grid->editCurrentCell();
+            auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+            ASSERT_NE(edit, nullptr);
+            edit->setText(QString::fromUtf8(c.typed));
+            c.end(edit);
+            QApplication::processEvents();
+            EXPECT_EQ(grid->editing(), c.stays);
+            if (c.stays) {
+                key(edit, Qt::Key_Escape);
+                QApplication::processEvents();
+            }
+            EXPECT_FALSE(grid->editing());
+            EXPECT_EQ(g_editorWarnings.join(QLatin1Char('\n')).toStdString(), "");
+            ds->cancel();
+        }
+    }
+    qInstallMessageHandler(nullptr);
+}
+
+} // namespace
