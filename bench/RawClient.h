@@ -23,6 +23,21 @@ inline QByteArray toConnectionText(const QString& s)
     return TData::ConnectionCharset == QLatin1String("WIN1251") ? text::toCp1251(s) : s.toUtf8();
 }
 
+// count parameters, all texts of up to 1024 bytes taken as the connection's
+// texts (CS_NONE), as the loader and the program pass them.
+inline IMessageMetadata* textMetadata(IMaster* master, ThrowStatusWrapper& st, unsigned count)
+{
+    IMetadataBuilder* b = master->getMetadataBuilder(&st, count);
+    for (unsigned i = 0; i < count; ++i) {
+        b->setType(&st, i, SQL_VARYING + 1);
+        b->setLength(&st, i, 1024);
+        b->setCharSet(&st, i, 0);
+    }
+    IMessageMetadata* m = b->getMetadata(&st);
+    b->release();
+    return m;
+}
+
 // The minimal client: one attachment through the OO API.
 class RawClient {
 public:
@@ -101,14 +116,7 @@ public:
     {
         const QByteArray text = toConnectionText(sql);
         IStatement* stmt = att_->prepare(&st_, tra, 0, text.constData(), 3, 0);
-        IMetadataBuilder* b = master_->getMetadataBuilder(&st_, columns);
-        for (int i = 0; i < columns; ++i) {
-            b->setType(&st_, i, SQL_VARYING + 1);
-            b->setLength(&st_, i, 1024);
-            b->setCharSet(&st_, i, 0); // CS_NONE: the bytes are taken as the connection's texts
-        }
-        IMessageMetadata* meta = b->getMetadata(&st_);
-        b->release();
+        IMessageMetadata* meta = textMetadata(master_, st_, unsigned(columns));
         std::vector<unsigned char> buffer(meta->getMessageLength(&st_));
         for (const QStringList& row : rows) {
             for (int i = 0; i < columns; ++i) {
@@ -209,16 +217,7 @@ public:
 private:
     IMessageMetadata* texts(unsigned count)
     {
-        ThrowStatusWrapper& st = client_.status();
-        IMetadataBuilder* b = client_.master()->getMetadataBuilder(&st, count);
-        for (unsigned i = 0; i < count; ++i) {
-            b->setType(&st, i, SQL_VARYING + 1);
-            b->setLength(&st, i, 1024);
-            b->setCharSet(&st, i, 0); // CS_NONE: the bytes are taken as the connection's texts
-        }
-        IMessageMetadata* m = b->getMetadata(&st);
-        b->release();
-        return m;
+        return textMetadata(client_.master(), client_.status(), count);
     }
 
     void bind(const QList<QByteArray>& values)
