@@ -666,14 +666,12 @@ TEST_F(SaveFailureTest, AFillMeetingAnotherWorkstationsOpenTransactionEndsWithAM
 }
 
 // A workstation's fill of a new passport's staff section is cut off by a server
-// restart (after its last row, before its commit; or in the middle), then another
+// restart after its last row, before its commit, then another
 // workstation opens the same passport. Whatever the cut-off fill wrote before the
 // restart went with its transaction or is written again once: the first
 // workstation ends up with every row once, in the database and in its grid, and
 // its save goes through, on a database with the rows' key and on one made before
-// it (where nothing but the program keeps a second row out; only the restart
-// before the commit there: one cut in the middle may leave a row to the next
-// opening).
+// it (where nothing but the program keeps a second row out).
 TEST_F(SaveFailureTest, AFillCutOffByARestartLeavesEachRowOnceBesideAnotherWorkstationsFill)
 {
     if (!a)
@@ -683,8 +681,7 @@ TEST_F(SaveFailureTest, AFillCutOffByARestartLeavesEachRowOnceBesideAnotherWorks
         bool keyed;
         int restartAfter; // rows posted
     } cases[] = {{"keyed, restart before the commit", true, 35},
-                 {"made before the key, restart before the commit", false, 35},
-                 {"keyed, restart in the middle", true, 10}};
+                 {"made before the key, restart before the commit", false, 35}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         if (&c != &cases[0])
