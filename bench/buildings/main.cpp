@@ -14,6 +14,7 @@
 // and the ratio of 1 to 2.
 #include "bench/ProgramBench.h"
 #include "bench/RawClient.h"
+#include "bench/SectionStatements.h"
 #include "core/DataUnit.h"
 #include "passport/sections/S8FrameUnit.h"
 #include "passport/sections/SectionFactory.h"
@@ -104,10 +105,7 @@ void prepareFloor(Floor& floor, int passport)
         rowsSql = f->Query->sql();
         yesNoSql = f->YesNoQuery->sql();
     }
-    const QString columnsSql = QStringLiteral(
-        "select col.TABLE_VER, col.COLUMN_VER, col.NAME, col.\"ORDER\" from tbl_table_columns col"
-        " join tbl_razdel_tables t on t.table_version = col.table_ver join tbl_razdel r on r.razdel_ver = t.razdel_ver"
-        " where r.NAME_SYS = :META_TABLE order by col.\"ORDER\", col.COLUMN_VER");
+    const QString columnsSql = bench::sectionColumnsSql();
     floor.longRead = floor.client.start(true);
     const auto prepare = [&](const QString& sql) {
         return std::make_unique<bench::Prepared>(floor.client, floor.longRead, db::fb::parseNamedParams(sql).text);
