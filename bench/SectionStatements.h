@@ -7,29 +7,36 @@
 
 namespace bench {
 
+// The metadata condition: the section by its name, and by its table version for a
+// section kept in a shared table.
+inline QString sectionCondition(bool byTable)
+{
+    return byTable ? QStringLiteral("r.NAME_SYS = :NAME_SYS and t.TABLE_VERSION = :META_TABLE") : QStringLiteral("r.NAME_SYS = :NAME_SYS");
+}
+
 // The section's columns with their names, read when the grid is laid out.
-inline QString sectionColumnsSql()
+inline QString sectionColumnsSql(bool byTable = false)
 {
     return QStringLiteral("select col.TABLE_VER, col.COLUMN_VER, col.NAME, col.\"ORDER\" from tbl_table_columns col"
-                          " join tbl_razdel_tables t on t.table_version = col.table_ver join tbl_razdel r on r.razdel_ver = t.razdel_ver"
-                          " where r.NAME_SYS = :NAME_SYS order by col.\"ORDER\", col.COLUMN_VER");
+                          " join tbl_razdel_tables t on t.table_version = col.table_ver join tbl_razdel r on r.razdel_ver = t.razdel_ver where ")
+        + sectionCondition(byTable) + QStringLiteral(" order by col.\"ORDER\", col.COLUMN_VER");
 }
 
 // The section's value columns by their order, read by the export.
-inline QString sectionValueColumnsSql()
+inline QString sectionValueColumnsSql(bool byTable = false)
 {
     return QStringLiteral("select col.COLUMN_VER, col.\"ORDER\" from tbl_table_columns col"
-                          " join tbl_razdel_tables t on t.table_version = col.table_ver join tbl_razdel r on r.razdel_ver = t.razdel_ver"
-                          " where r.NAME_SYS = :NAME_SYS order by col.\"ORDER\", col.COLUMN_VER");
+                          " join tbl_razdel_tables t on t.table_version = col.table_ver join tbl_razdel r on r.razdel_ver = t.razdel_ver where ")
+        + sectionCondition(byTable) + QStringLiteral(" order by col.\"ORDER\", col.COLUMN_VER");
 }
 
 // The section's exchange cells, read by the export.
-inline QString sectionCellsSql()
+inline QString sectionCellsSql(bool byTable = false)
 {
     return QStringLiteral("select c.POK_VERSION, c.COLUMN_VERSION, c.CELL_VERSION, c.\"TYPE\", c.SPRAV_CODE "
                           "from TBL_TABLE_CELLS c join tbl_table_columns col on col.column_ver = c.column_version"
-                          " join tbl_razdel_tables t on t.table_version = col.table_ver join tbl_razdel r on r.razdel_ver = t.razdel_ver"
-                          " where r.NAME_SYS = :NAME_SYS order by c.CELL_VERSION");
+                          " join tbl_razdel_tables t on t.table_version = col.table_ver join tbl_razdel r on r.razdel_ver = t.razdel_ver where ")
+        + sectionCondition(byTable) + QStringLiteral(" order by c.CELL_VERSION");
 }
 
 } // namespace bench
