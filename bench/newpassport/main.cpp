@@ -26,6 +26,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -35,7 +36,8 @@ using bench::Figures;
 using bench::summarize;
 using bench::value;
 
-constexpr int kRounds = 7;
+// 7 rounds unless the command line names another count (a longer run to profile).
+int kRounds = 7;
 constexpr int kBranch = 4; // culture
 
 const QStringList kFrames = {"TS1Frame",       "TS2Frame",       "TS3Frame",       "TS4_UNIVERSALFrame", "TS5Frame",
@@ -226,6 +228,8 @@ int main(int argc, char** argv)
 
 int run(int argc, char** argv)
 {
+    if (argc > 1)
+        kRounds = std::max(1, std::atoi(argv[1]));
     bench::ProgramBench program(argc, argv);
     if (!program.start())
         return 1;
