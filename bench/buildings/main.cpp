@@ -81,6 +81,7 @@ int fill()
 struct Floor {
     bench::RawClient client;
     Firebird::ITransaction* longRead = nullptr; // the data module's read transaction
+    QString buildingsSql, rowsSql, yesNoSql, columnsSql;
     std::unique_ptr<bench::Prepared> buildings, rows, yesNo, columns;
     QHash<int, QHash<QByteArray, QByteArray>> names; // code -> (ID -> NAME)
     explicit Floor(const QString& path)
@@ -110,6 +111,10 @@ void prepareFloor(Floor& floor, int passport)
     const auto prepare = [&](const QString& sql) {
         return std::make_unique<bench::Prepared>(floor.client, floor.longRead, db::fb::parseNamedParams(sql).text);
     };
+    floor.buildingsSql = db::fb::parseNamedParams(buildingsSql).text;
+    floor.rowsSql = db::fb::parseNamedParams(rowsSql).text;
+    floor.yesNoSql = db::fb::parseNamedParams(yesNoSql).text;
+    floor.columnsSql = db::fb::parseNamedParams(columnsSql).text;
     floor.buildings = prepare(buildingsSql);
     floor.rows = prepare(rowsSql);
     floor.yesNo = prepare(yesNoSql);
@@ -129,23 +134,33 @@ void prepareFloor(Floor& floor, int passport)
 
 // One building shown by the floor: the list, the first building's rows, the yes/no
 // list and the section's columns; *shown: the characters of the display texts,
-// *rowCount: the rows shown. The time taken.
-double floorRound(Floor& floor, int passport, qsizetype* shown, int* rowCount)
+// *rowCount: the rows shown. prepareEach: the statements prepared for this opening
+// and freed after it, as a new frame's are; otherwise those kept from the start.
+// The time taken.
+double floorRound(Floor& floor, int passport, bool prepareEach, qsizetype* shown, int* rowCount)
 {
     Firebird::ThrowStatusWrapper& st = floor.client.status();
     QElapsedTimer t;
     t.start();
+    std::vector<std::unique_ptr<bench::Prepared>> fresh;
+    const auto use = [&](std::unique_ptr<bench::Prepared>& kept, const QString& sql) {
+        if (!prepareEach)
+            return kept.get();
+        fresh.push_back(std::make_unique<bench::Prepared>(floor.client, floor.longRead, sql));
+        return fresh.back().get();
+    };
     const QByteArray id = QByteArray::number(passport);
-    const std::vector<QList<QByteArray>> buildings = floor.buildings->rows(floor.longRead, {id});
+    const std::vector<QList<QByteArray>> buildings = use(floor.buildings, floor.buildingsSql)->rows(floor.longRead, {id});
     Firebird::ITransaction* read = floor.client.start(true);
-    const std::vector<QList<QByteArray>> rows = floor.rows->rows(read, {id, buildings.at(0).value(0)});
+    bench::Prepared* rowsQuery = use(floor.rows, floor.rowsSql);
+    const std::vector<QList<QByteArray>> rows = rowsQuery->rows(read, {id, buildings.at(0).value(0)});
     QHash<QByteArray, QByteArray>& yesNo = floor.names[3];
     yesNo.clear();
-    for (const QList<QByteArray>& r : floor.yesNo->rows(floor.longRead))
+    for (const QList<QByteArray>& r : use(floor.yesNo, floor.yesNoSql)->rows(floor.longRead))
         yesNo.insert(r.value(0), r.value(1).trimmed()); // a CHAR of literals, shown without its padding
-    floor.columns->rows(floor.longRead, {QByteArrayLiteral("S8")});
+    use(floor.columns, floor.columnsSql)->rows(floor.longRead, {QByteArrayLiteral("S8")});
     read->commit(&st);
-    const QStringList& columns = floor.rows->columns();
+    const QStringList columns = rowsQuery->columns();
     const int value = int(columns.indexOf(QStringLiteral("POK_VAL"))), code = int(columns.indexOf(QStringLiteral("SPRAV_CODE")));
     *shown = 0;
     for (const QList<QByteArray>& r : rows) {
@@ -156,6 +171,7 @@ double floorRound(Floor& floor, int passport, qsizetype* shown, int* rowCount)
             *shown += bench::fromConnectionText(floor.names.value(r.value(code).toInt()).value(v.trimmed())).size();
     }
     *rowCount = int(rows.size());
+    fresh.clear();
     return elapsedMs(t);
 }
 
@@ -170,9 +186,9 @@ int run(int argc, char** argv)
     Floor floor(program.dbPath);
     prepareFloor(floor, passport);
 
-    std::vector<double> programMs, floorMs;
-    qsizetype programShown = 0, floorShown = 0;
-    int programRows = 0, floorRows = 0;
+    std::vector<double> programMs, floorMs, openingFloorMs;
+    qsizetype programShown = 0, floorShown = 0, openingShown = 0;
+    int programRows = 0, floorRows = 0, openingRows = 0;
     for (int round = 0; round < kRounds; ++round) {
         QElapsedTimer t;
         t.start();
@@ -188,16 +204,21 @@ int run(int argc, char** argv)
         }
         programMs.push_back(elapsedMs(t));
         programShown = shown;
-        floorMs.push_back(floorRound(floor, passport, &floorShown, &floorRows));
+        floorMs.push_back(floorRound(floor, passport, false, &floorShown, &floorRows));
+        openingFloorMs.push_back(floorRound(floor, passport, true, &openingShown, &openingRows));
     }
     std::printf("One building of the buildings section, OKOF dictionary of %d entries, %d rounds\n", kOkof, kRounds);
     bench::printBeside("show a building (frame, rows, display texts)", summarize(programMs), summarize(floorMs));
-    const Figures a = summarize(programMs), b = summarize(floorMs);
+    const Figures a = summarize(programMs), b = summarize(floorMs), o = summarize(openingFloorMs);
     std::printf("%-52s %.2f\n", "ratio of the medians", b.median > 0 ? a.median / b.median : 0.0);
+    // A new frame prepares its statements for its opening and frees them with it.
+    bench::printBeside("floor preparing its statements for each opening", summarize(programMs), o);
+    std::printf("%-52s %.2f\n", "ratio of the medians to it", o.median > 0 ? a.median / o.median : 0.0);
     std::printf("shown: %d rows, %lld characters by the frame; %d rows, %lld characters by the floor\n", programRows,
                 qlonglong(programShown), floorRows, qlonglong(floorShown));
     // The work that was timed: the same rows and display texts on both sides.
-    if (programRows == 0 || programShown == 0 || floorRows != programRows || floorShown != programShown) {
+    if (programRows == 0 || programShown == 0 || floorRows != programRows || floorShown != programShown
+        || openingRows != programRows || openingShown != programShown) {
         std::fprintf(stderr, "FAILED: the frame or the floor showed less than they should\n");
         return 1;
     }
