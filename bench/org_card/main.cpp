@@ -1,11 +1,13 @@
-// Prints, beside its floor measured in the same run: opening the organisation
+// Prints, beside its floors measured in the same run: opening the organisation
 // card (its record, its ten lists, the drop-downs filled, the colours and name
 // boxes) on a copy of the demo database with 20,000 generated territories within
-// the region and 40,000 addresses, against the floor: a minimal client (the
-// Firebird OO API alone) sending the card's eleven statements with the same
-// parameters, each prepared once per process, every row fetched: the record in a
-// read transaction of its own, the lists in a read transaction kept open (as the
-// card reads its record in its own and its lists in the data module's).
+// the region and 40,000 addresses, against a minimal client (the Firebird OO API
+// alone) sending the card's eleven statements with the same parameters, every row
+// fetched: the record in a read transaction of its own, the lists in a read
+// transaction kept open (as the card reads its record in its own and its lists in
+// the data module's). Its statements prepared for each opening, as a new card's
+// frame must (the ratio that counts), and each prepared once per process, cheaper
+// than any new card can be.
 #include "bench/ProgramBench.h"
 #include "bench/RawClient.h"
 #include "organisations/OrgEditFrameUnit.h"
@@ -77,7 +79,7 @@ void fill(const QString& dbPath)
 }
 
 // The floor: the card's statements, their texts and parameters read from a card
-// opened before anything is timed, each prepared once on the minimal client.
+// opened before anything is timed, kept prepared on the minimal client.
 class Floor {
 public:
     Floor(const QString& path, const TOrgEditFrame& card)
@@ -105,28 +107,41 @@ public:
         lists_->commit(&client_.status());
     }
 
-    // The record in a fresh read transaction, then every list; rows: all fetched.
-    double round(int& rows)
+    // The record in a fresh read transaction, then every list, with the kept
+    // statements or (prepareEach) statements prepared for this opening and freed
+    // after the time is taken, as a card's frame frees them when it closes; rows:
+    // all fetched.
+    double round(bool prepareEach, int& rows)
     {
+        std::vector<std::unique_ptr<bench::Prepared>> fresh;
+        const auto use = [&](const Statement& s, Firebird::ITransaction* tra) {
+            if (!prepareEach)
+                return s.statement.get();
+            fresh.push_back(std::make_unique<bench::Prepared>(client_, tra, s.text));
+            return fresh.back().get();
+        };
         QElapsedTimer t;
         t.start();
         Firebird::ITransaction* record = client_.start(true);
-        rows = statements_.front().statement->count(record, statements_.front().params);
+        rows = use(statements_.front(), record)->count(record, statements_.front().params);
         record->commit(&client_.status());
         for (size_t i = 1; i < statements_.size(); ++i)
-            rows += statements_[i].statement->count(lists_, statements_[i].params);
-        return elapsedMs(t);
+            rows += use(statements_[i], lists_)->count(lists_, statements_[i].params);
+        const double ms = elapsedMs(t);
+        fresh.clear();
+        return ms;
     }
 
 private:
     void add(const QString& sql, const QVariantMap& params)
     {
         const db::fb::ParsedSql parsed = db::fb::parseNamedParams(sql);
-        statements_.push_back({std::make_unique<bench::Prepared>(client_, lists_, parsed.text),
+        statements_.push_back({parsed.text, std::make_unique<bench::Prepared>(client_, lists_, parsed.text),
                                bench::paramTexts(parsed.markers, params)});
     }
 
     struct Statement {
+        QString text; // with "?" markers
         std::unique_ptr<bench::Prepared> statement;
         QList<QByteArray> params;
     };
@@ -166,8 +181,8 @@ int main(int argc, char** argv)
             first.Open(kOrg);
             raw = std::make_unique<Floor>(program.dbPath, first);
         }
-        std::vector<double> card, floor;
-        int listRows = 0, rows = 0, floorRows = 0;
+        std::vector<double> card, floor, floorKept;
+        int listRows = 0, rows = 0, floorRows = 0, floorKeptRows = 0;
         QString shown;
         for (int round = 0; round < kRounds; ++round) {
             {
@@ -181,14 +196,16 @@ int main(int argc, char** argv)
                 rows = cardRows(frame);
                 shown = frame.JAddressEdit->text();
             }
-            floor.push_back(raw->round(floorRows));
+            floor.push_back(raw->round(true, floorRows));
+            floorKept.push_back(raw->round(false, floorKeptRows));
         }
-        std::printf("Organisation card: %d territory and address rows in its lists, %d rows in all (%d rows by the "
-                    "floor); legal address \"%s\"; %d rounds\n",
-                    listRows, rows, floorRows, qPrintable(shown), kRounds);
-        printBeside("opening the card", summarize(card), summarize(floor));
+        std::printf("Organisation card: %d territory and address rows in its lists, %d rows in all (%d and %d rows by "
+                    "the floors); legal address \"%s\"; %d rounds\n",
+                    listRows, rows, floorRows, floorKeptRows, qPrintable(shown), kRounds);
+        printBeside("opening the card (floor prepares per card)", summarize(card), summarize(floor));
+        printBeside("opening the card (floor prepared once)", summarize(card), summarize(floorKept));
         // The work that was timed: both sides fetched the same rows, and the card showed its address.
-        if (rows == 0 || floorRows != rows || shown.isEmpty()) {
+        if (rows == 0 || floorRows != rows || floorKeptRows != rows || shown.isEmpty()) {
             std::fprintf(stderr, "FAILED: the card or the floor did less than they should\n");
             return 1;
         }
