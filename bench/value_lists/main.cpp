@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -33,7 +34,8 @@ using bench::elapsedMs;
 using bench::summarize;
 
 constexpr int kPassports = 2000;
-constexpr int kRounds = 7;
+// 7 rounds unless the command line names another count (a longer run to profile).
+int kRounds = 7;
 const QStringList kFrames = {"TS11_CULTFrame", "TS12_CULTFrame", "TS13_CULTFrame", "TS14_CULTFrame", "TS16_CULTFrame"};
 
 void fill(int org)
@@ -182,6 +184,8 @@ int storedSaves(int passport, int value)
 
 int main(int argc, char** argv)
 {
+    if (argc > 1)
+        kRounds = std::max(1, std::atoi(argv[1]));
     bench::ProgramBench program(argc, argv);
     if (!program.start())
         return 1;
