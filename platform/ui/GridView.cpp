@@ -20,6 +20,7 @@
 #include <QScrollBar>
 #include <QStyleOptionHeader>
 #include <algorithm>
+#include <unordered_map>
 
 namespace ui {
 
@@ -404,6 +405,36 @@ void GridDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const 
     }
 }
 
+namespace {
+
+// The height of a text wrapped at a width in a font. The rows of a grid are
+// measured again at each read, and a section's indicator names repeat from read to
+// read and from passport to passport: each is laid out once per font and width.
+int wrappedTextHeight(const QFont& font, int width, const QString& text)
+{
+    struct Key {
+        QFont font;
+        int width;
+        QString text;
+        bool operator==(const Key& o) const { return width == o.width && text == o.text && font == o.font; }
+    };
+    struct KeyHash {
+        size_t operator()(const Key& k) const { return qHashMulti(0, k.font, k.width, k.text); }
+    };
+    static std::unordered_map<Key, int, KeyHash> heights;
+    Key key{font, width, text};
+    auto it = heights.find(key);
+    if (it != heights.end())
+        return it->second;
+    if (heights.size() >= 20000)
+        heights.clear(); // a bound, far above the names of every section
+    const int h = QFontMetrics(font).boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, text).height();
+    heights.emplace(std::move(key), h);
+    return h;
+}
+
+} // namespace
+
 QSize GridDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const GridColumn& col = grid_->column(index.column());
@@ -411,8 +442,7 @@ QSize GridDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelInd
     if (!col.wordWrap)
         return QSize(col.width, base);
     const int w = std::max(8, grid_->view()->columnWidth(index.column()) - 4);
-    const QString text = index.data(Qt::DisplayRole).toString();
-    const int h = QFontMetrics(option.font).boundingRect(QRect(0, 0, w, 100000), Qt::TextWordWrap, text).height() + 4;
+    const int h = wrappedTextHeight(option.font, w, index.data(Qt::DisplayRole).toString()) + 4;
     return QSize(col.width, std::max(base, h));
 }
 
