@@ -28,22 +28,50 @@ namespace {
 
 constexpr int EditButtonWidth = 16;
 
+// Heights of texts laid out at a width, kept per process by the font, the font's
+// height on the device, the width, the layout flags and the text.
+struct WrapKey {
+    QFont font;
+    int fontHeight;
+    int width;
+    int flags;
+    QString text;
+    bool operator==(const WrapKey& o) const
+    {
+        return width == o.width && flags == o.flags && fontHeight == o.fontHeight && text == o.text && font == o.font;
+    }
+};
+struct WrapKeyHash {
+    size_t operator()(const WrapKey& k) const { return qHashMulti(0, k.font, k.fontHeight, k.width, k.flags, k.text); }
+};
+
+int wrappedHeight(const QFontMetrics& fm, WrapKey&& key, size_t bound)
+{
+    static std::unordered_map<WrapKey, int, WrapKeyHash> heights;
+    const auto it = heights.find(key);
+    if (it != heights.end())
+        return it->second;
+    if (heights.size() >= bound)
+        heights.clear();
+    const int h = fm.boundingRect(QRect(0, 0, key.width, 100000), key.flags, key.text).height();
+    heights.emplace(std::move(key), h);
+    return h;
+}
+
 // The height a title takes wrapped at a width. Every grid of a section lays out
-// the same titles at the same widths again (each frame, each reopening), so the
-// measure is kept per process by the font, the width and the text.
+// the same titles at the same widths again (each frame, each reopening).
 int wrappedTitleHeight(const QFont& font, const QFontMetrics& fm, int width, const QString& text)
 {
-    static QHash<QString, int> heights;
-    QString key = font.key();
-    key += QChar(u'\x1f') + QString::number(fm.height()) + QChar(u'\x1f') + QString::number(width) + QChar(u'\x1f') + text;
-    const auto it = heights.constFind(key);
-    if (it != heights.constEnd())
-        return *it;
-    if (heights.size() > 4096)
-        heights.clear();
-    const int h = fm.boundingRect(QRect(0, 0, width, 10000), Qt::AlignCenter | Qt::TextWordWrap, text).height();
-    heights.insert(key, h);
-    return h;
+    return wrappedHeight(fm, {font, fm.height(), width, Qt::AlignCenter | Qt::TextWordWrap, text}, 20000);
+}
+
+// The height of a cell's text wrapped at a width. The rows of a grid are measured
+// again at each read, and a section's indicator names repeat from read to read
+// and from passport to passport.
+int wrappedTextHeight(const QFont& font, int width, const QString& text)
+{
+    const QFontMetrics fm(font);
+    return wrappedHeight(fm, {font, fm.height(), width, Qt::TextWordWrap, text}, 20000);
 }
 
 QIcon ellipsisIcon()
@@ -404,36 +432,6 @@ void GridDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const 
         p->restore();
     }
 }
-
-namespace {
-
-// The height of a text wrapped at a width in a font. The rows of a grid are
-// measured again at each read, and a section's indicator names repeat from read to
-// read and from passport to passport: each is laid out once per font and width.
-int wrappedTextHeight(const QFont& font, int width, const QString& text)
-{
-    struct Key {
-        QFont font;
-        int width;
-        QString text;
-        bool operator==(const Key& o) const { return width == o.width && text == o.text && font == o.font; }
-    };
-    struct KeyHash {
-        size_t operator()(const Key& k) const { return qHashMulti(0, k.font, k.width, k.text); }
-    };
-    static std::unordered_map<Key, int, KeyHash> heights;
-    Key key{font, width, text};
-    auto it = heights.find(key);
-    if (it != heights.end())
-        return it->second;
-    if (heights.size() >= 20000)
-        heights.clear(); // a bound, far above the names of every section
-    const int h = QFontMetrics(font).boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, text).height();
-    heights.emplace(std::move(key), h);
-    return h;
-}
-
-} // namespace
 
 QSize GridDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {

@@ -688,6 +688,7 @@ TEST_F(DataGridTest, EachGridsTitleHeightFollowsItsOwnTitleWidthAndFont)
     };
     const QList<Case> cases = {
         {shortTitle, 250, false}, {longTitle, 250, false}, {longTitle, 900, false}, {shortTitle, 250, false}, {longTitle, 250, true},
+        {shortTitle, 250, true},
     };
     auto table = grid_test::memoryTable({{"AMOUNT", FieldType::Numeric, 0, 2}}, {{1.5}});
     std::vector<int> heights;
@@ -706,6 +707,9 @@ TEST_F(DataGridTest, EachGridsTitleHeightFollowsItsOwnTitleWidthAndFont)
     EXPECT_LT(heights[2], heights[1]);
     EXPECT_EQ(heights[3], heights[0]);
     EXPECT_GT(heights[4], heights[1]);
+    // The wrapped group title itself is measured in the larger font: its lines are
+    // taller (and more), not just the leaf row under it.
+    EXPECT_GT(heights[4] - heights[5], heights[1] - heights[0]);
 }
 
 TEST_F(DataGridTest, EachGridsRowsAreAsHighAsTheirOwnTextNeedsAtTheirWidthAndFont)
