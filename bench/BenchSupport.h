@@ -26,11 +26,13 @@ inline Figures summarize(std::vector<double> ms)
 // Copies the template database into the folder as "Data.fdb" and points the
 // settings at it (local mode), with the log and an empty dictionary data file
 // beside it. The copy's path; empty, with nothing set, when the copy failed.
-// One line: the program's time (min and median) beside its floor's and the ratio of the minima.
+// One line: the program's time (min and median) beside its floor's, the ratio of
+// the minima and that of the medians.
 inline void printBeside(const char* what, const Figures& ours, const Figures& floor)
 {
-    std::printf("%-52s %9.1f ms (median %9.1f)   floor %9.1f ms (median %9.1f)   ratio %.2f\n", what, ours.min,
-                ours.median, floor.min, floor.median, floor.min > 0 ? ours.min / floor.min : 0.0);
+    std::printf("%-52s %9.1f ms (median %9.1f)   floor %9.1f ms (median %9.1f)   ratio %.2f (medians %.2f)\n", what,
+                ours.min, ours.median, floor.min, floor.median, floor.min > 0 ? ours.min / floor.min : 0.0,
+                floor.median > 0 ? ours.median / floor.median : 0.0);
 }
 
 inline QString useTemplateCopy(const QTemporaryDir& dir)

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -42,6 +43,22 @@ inline IMessageMetadata* textMetadata(IMaster* master, ThrowStatusWrapper& st, u
     IMessageMetadata* m = b->getMetadata(&st);
     b->release();
     return m;
+}
+
+// The values of a statement's markers (upper-case names, in order, as
+// db::fb::parseNamedParams gives them) as the connection's texts, taken by name
+// from params whatever their case; a name without a value, or a null, is null.
+inline QList<QByteArray> paramTexts(const QStringList& markers, const QVariantMap& params)
+{
+    QList<QByteArray> out;
+    for (const QString& name : markers) {
+        QVariant v;
+        for (auto it = params.cbegin(); it != params.cend(); ++it)
+            if (it.key().compare(name, Qt::CaseInsensitive) == 0)
+                v = it.value();
+        out << (v.isNull() ? QByteArray() : toConnectionText(v.toString()));
+    }
+    return out;
 }
 
 // The minimal client: one attachment through the OO API.
@@ -181,6 +198,8 @@ public:
         }
         in_->release();
         out_->release();
+        if (native_)
+            native_->release();
     }
     Prepared(const Prepared&) = delete;
     Prepared& operator=(const Prepared&) = delete;
@@ -220,6 +239,24 @@ public:
         return result;
     }
 
+    // Runs a select and fetches every row in the columns' own types, as the
+    // program's datasets fetch them, converting nothing; returns the row count.
+    int count(ITransaction* tra, const QList<QByteArray>& params = {})
+    {
+        ThrowStatusWrapper& st = client_.status();
+        if (!native_) {
+            native_ = stmt_->getOutputMetadata(&st);
+            nativeBuf_.resize(native_->getMessageLength(&st));
+        }
+        bind(params);
+        IResultSet* rs = stmt_->openCursor(&st, tra, in_, inBuf_.data(), native_, 0);
+        int n = 0;
+        while (rs->fetchNext(&st, nativeBuf_.data()) == IStatus::RESULT_OK)
+            ++n;
+        rs->close(&st);
+        return n;
+    }
+
 private:
     IMessageMetadata* texts(unsigned count)
     {
@@ -243,8 +280,9 @@ private:
     IStatement* stmt_ = nullptr;
     IMessageMetadata* in_ = nullptr;
     IMessageMetadata* out_ = nullptr;
+    IMessageMetadata* native_ = nullptr; // the columns' own types, for count
     QStringList columns_;
-    std::vector<unsigned char> inBuf_;
+    std::vector<unsigned char> inBuf_, nativeBuf_;
 };
 
 } // namespace bench

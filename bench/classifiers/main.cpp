@@ -1,17 +1,23 @@
 // Prints, each beside its floor measured in the same run:
 //  1. opening the municipal-territory viewer (its statement, the grid and the
-//     tree) on a copy of the demo database with 20,000 generated territories,
-//     against the same statement opened alone by a bare dataset;
+//     tree) on a copy of the demo database with 20,000 generated territories;
 //  2. making the shared place-of-location picker (its viewer's statement, the
-//     tree opened and closed again, the window), against its statement alone.
+//     tree opened and closed again, the window);
+// against the floors: a minimal client (the Firebird OO API alone) sending the
+// same statement with the same parameter, fetched whole in a fresh read
+// transaction; prepared for each opening, as a new viewer's frame must (the ratio
+// that counts), and prepared once per process, cheaper than any new viewer can be.
 #include "bench/BenchSupport.h"
+#include "bench/RawClient.h"
 #include "core/BaseFormUnit.h"
 #include "core/DataUnit.h"
 #include "core/appUtil.h"
+#include "organisations/DictFindFormUnit.h"
 #include "organisations/OKTMOViewFrameUnit.h"
 #include "organisations/OrganisationsModule.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
+#include "platform/db/FbInternal.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/DataTree.h"
 
@@ -34,21 +40,51 @@ constexpr int kPerDistrict = 99; // 200 districts with 99 settlements each: 20,0
 
 using bench::printBeside;
 
-// The statement alone: a dataset of its own in a read transaction, every row fetched.
-double statementAlone(const QString& sql, int& rows)
+// The floor of one viewer: its statement on the minimal client.
+class Floor {
+public:
+    Floor(bench::RawClient& client, const QString& sql)
+        : client_(client)
+    {
+        const db::fb::ParsedSql parsed = db::fb::parseNamedParams(sql);
+        text_ = parsed.text;
+        Firebird::ITransaction* tra = client_.start(true);
+        statement_ = std::make_unique<bench::Prepared>(client_, tra, text_);
+        tra->commit(&client_.status());
+        params_ = bench::paramTexts(parsed.markers, {{QStringLiteral("ID"), -1}}); // the frame's Id, no record
+    }
+
+    // A read transaction, every row fetched, by the kept statement or (prepareEach)
+    // by one prepared for this opening and freed after the time is taken, as the
+    // viewer's frame frees it when it closes.
+    double round(bool prepareEach, int& rows)
+    {
+        std::unique_ptr<bench::Prepared> fresh;
+        QElapsedTimer t;
+        t.start();
+        Firebird::ITransaction* tra = client_.start(true);
+        if (prepareEach)
+            fresh = std::make_unique<bench::Prepared>(client_, tra, text_);
+        rows = (prepareEach ? fresh : statement_)->count(tra, params_);
+        tra->commit(&client_.status());
+        const double ms = t.nsecsElapsed() / 1e6;
+        fresh.reset();
+        return ms;
+    }
+
+private:
+    bench::RawClient& client_;
+    QString text_; // with "?" markers
+    std::unique_ptr<bench::Prepared> statement_;
+    QList<QByteArray> params_;
+};
+
+// The rows the picker's viewer fetched.
+int pickerRows(QWidget* form)
 {
-    QElapsedTimer t;
-    t.start();
-    db::Transaction tran(Data->Db, {QStringLiteral("read_committed"), QStringLiteral("rec_version"),
-                                    QStringLiteral("nowait"), QStringLiteral("read")});
-    db::Dataset ds(Data->Db, &tran);
-    ds.setSQL(sql);
-    ds.setParam(QStringLiteral("ID"), -1);
-    ds.open();
-    rows = ds.recordCount();
-    ds.close();
-    tran.commit();
-    return t.nsecsElapsed() / 1e6;
+    auto* picker = dynamic_cast<TDictFindForm*>(form);
+    return picker && picker->ViewFrame() && picker->ViewFrame()->Query->active() ? picker->ViewFrame()->Query->recordCount()
+                                                                                 : 0;
 }
 
 } // namespace
@@ -97,8 +133,10 @@ int main(int argc, char** argv)
         TData data;
         data.DataModuleCreate();
 
-        std::vector<double> viewer, viewerFloor, picker, pickerFloor;
-        int rows = 0, rowsFloor = 0, nodes = 0, fpRows = 0;
+        bench::RawClient client(dbPath);
+        Floor viewerRaw(client, TOKTMOViewFrame::ViewSql(false)), pickerRaw(client, TOKTMOViewFrame::ViewSql(true));
+        std::vector<double> viewer, viewerFloor, viewerKept, picker, pickerFloor, pickerKept;
+        int rows = 0, rowsFloor = 0, rowsKept = 0, nodes = 0, fpRows = 0, fpRowsFloor = 0, fpRowsKept = 0;
         for (int round = 0; round < kRounds; ++round) {
             {
                 QElapsedTimer t;
@@ -109,21 +147,36 @@ int main(int argc, char** argv)
                 rows = frame->Query->recordCount();
                 nodes = frame->TerrTreeView->nodeCount();
             }
-            viewerFloor.push_back(statementAlone(TOKTMOViewFrame::ViewSql(false), rowsFloor));
+            viewerFloor.push_back(viewerRaw.round(true, rowsFloor));
+            viewerKept.push_back(viewerRaw.round(false, rowsKept));
             {
                 QElapsedTimer t;
                 t.start();
                 std::unique_ptr<QWidget> form(CreateSharedDictFindForm());
                 picker.push_back(t.nsecsElapsed() / 1e6);
+                fpRows = pickerRows(form.get());
             }
-            pickerFloor.push_back(statementAlone(TOKTMOViewFrame::ViewSql(true), fpRows));
+            pickerFloor.push_back(pickerRaw.round(true, fpRowsFloor));
+            pickerKept.push_back(pickerRaw.round(false, fpRowsKept));
         }
-        std::printf("Municipal territories: %d rows in the viewer (%d by the bare dataset), %d tree nodes; "
-                    "place picker %d rows; %d rounds\n",
-                    rows, rowsFloor, nodes, fpRows, kRounds);
+        std::printf("Municipal territories: %d rows in the viewer (%d by the floor), %d tree nodes; "
+                    "place picker %d rows (%d by the floor); %d rounds\n",
+                    rows, rowsFloor, nodes, fpRows, fpRowsFloor, kRounds);
         printBeside("OKTMO viewer: statement, grid and tree", summarize(viewer), summarize(viewerFloor));
+        printBeside("  against its statement prepared once", summarize(viewer), summarize(viewerKept));
         printBeside("place picker: statement, tree, expand and collapse", summarize(picker), summarize(pickerFloor));
+        printBeside("  against its statement prepared once", summarize(picker), summarize(pickerKept));
+        // The work that was timed: both sides fetched the same rows, and some.
+        if (rows == 0 || fpRows == 0 || nodes == 0 || rowsFloor != rows || fpRowsFloor != fpRows || rowsKept != rows
+            || fpRowsKept != fpRows) {
+            std::fprintf(stderr, "FAILED: a viewer or the floor did less than they should\n");
+            return 1;
+        }
         return 0;
+    } catch (const Firebird::FbException& e) {
+        char text[1024];
+        Firebird::fb_get_master_interface()->getUtilInterface()->formatStatus(text, sizeof text, e.getStatus());
+        std::fprintf(stderr, "floor: %s\n", text);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "Error: %s\n", e.what());
     }

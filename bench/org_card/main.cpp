@@ -1,11 +1,18 @@
-// Prints, beside its floor measured in the same run: opening the organisation
+// Prints, beside its floors measured in the same run: opening the organisation
 // card (its record, its ten lists, the drop-downs filled, the colours and name
 // boxes) on a copy of the demo database with 20,000 generated territories within
-// the region and 40,000 addresses, against the card's eleven statements opened
-// alone by bare datasets in one read transaction.
+// the region and 40,000 addresses, against a minimal client (the Firebird OO API
+// alone) sending the card's eleven statements with the same parameters, every row
+// fetched: the record in a read transaction of its own, the lists in a read
+// transaction kept open (as the card reads its record in its own and its lists in
+// the data module's). Its statements prepared for each opening, as a new card's
+// frame must (the ratio that counts), and each prepared once per process, cheaper
+// than any new card can be.
 #include "bench/ProgramBench.h"
+#include "bench/RawClient.h"
 #include "organisations/OrgEditFrameUnit.h"
 #include "platform/db/Connection.h"
+#include "platform/db/FbInternal.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/DataControls.h"
 
@@ -71,46 +78,87 @@ void fill(const QString& dbPath)
     c.close();
 }
 
-// The card's statements alone, each fetched whole by a bare dataset.
-double statementsAlone(const TOrgEditFrame& card, int& rows)
-{
-    const QVariant branch = card.Query->field(QStringLiteral("SOC_SYSTEM_ID")).value();
-    const QVariant type = card.Query->field(QStringLiteral("TYPE_ORG_ID")).value();
-    const QVariant j = card.Query->field(QStringLiteral("J_ADDRESS_ID")).value();
-    const QVariant f = card.Query->field(QStringLiteral("F_ADDRESS_ID")).value();
-    struct Statement {
-        QString sql;
-        QVariantMap params;
-    };
-    const std::vector<Statement> statements{
-        {card.Query->sql(), {{QStringLiteral("ID"), kOrg}}},
-        {card.SocSystemQuery->sql(), {}},
-        {card.TypeOrgQuery->sql(), {{QStringLiteral("ID"), branch}}},
-        {card.KindOrgQuery->sql(), {{QStringLiteral("ID"), type}}},
-        {card.OPFQuery->sql(), {}},
-        {card.OKVEDQuery->sql(), {}},
-        {card.OKFSQuery->sql(), {}},
-        {card.OKTMOQuery->sql(), {}},
-        {card.OKTMOFrQuery->sql(), {}},
-        {card.OKPOQuery->sql(), {}},
-        {card.AddressQuery->sql(), {{QStringLiteral("J_ID"), j}, {QStringLiteral("F_ID"), f}}},
-    };
-    QElapsedTimer t;
-    t.start();
-    rows = 0;
-    db::Transaction tran(Data->Db, {QStringLiteral("read_committed"), QStringLiteral("rec_version"),
-                                    QStringLiteral("nowait"), QStringLiteral("read")});
-    for (const Statement& s : statements) {
-        db::Dataset ds(Data->Db, &tran);
-        ds.setSQL(s.sql);
-        for (auto it = s.params.cbegin(); it != s.params.cend(); ++it)
-            ds.setParam(it.key(), it.value());
-        ds.open();
-        rows += ds.recordCount();
-        ds.close();
+// The floor: the card's statements, their texts and parameters read from a card
+// opened before anything is timed, kept prepared on the minimal client.
+class Floor {
+public:
+    Floor(const QString& path, const TOrgEditFrame& card)
+        : client_(path), lists_(client_.start(true))
+    {
+        const QVariant branch = card.Query->field(QStringLiteral("SOC_SYSTEM_ID")).value();
+        const QVariant type = card.Query->field(QStringLiteral("TYPE_ORG_ID")).value();
+        const QVariant j = card.Query->field(QStringLiteral("J_ADDRESS_ID")).value();
+        const QVariant f = card.Query->field(QStringLiteral("F_ADDRESS_ID")).value();
+        add(card.Query->sql(), {{QStringLiteral("ID"), kOrg}});
+        add(card.SocSystemQuery->sql(), {});
+        add(card.TypeOrgQuery->sql(), {{QStringLiteral("ID"), branch}});
+        add(card.KindOrgQuery->sql(), {{QStringLiteral("ID"), type}});
+        add(card.OPFQuery->sql(), {});
+        add(card.OKVEDQuery->sql(), {});
+        add(card.OKFSQuery->sql(), {});
+        add(card.OKTMOQuery->sql(), {});
+        add(card.OKTMOFrQuery->sql(), {});
+        add(card.OKPOQuery->sql(), {});
+        add(card.AddressQuery->sql(), {{QStringLiteral("J_ID"), j}, {QStringLiteral("F_ID"), f}});
     }
-    tran.commit();
-    return elapsedMs(t);
+    ~Floor()
+    {
+        statements_.clear();
+        lists_->commit(&client_.status());
+    }
+
+    // The record in a fresh read transaction, then every list, with the kept
+    // statements or (prepareEach) statements prepared for this opening and freed
+    // after the time is taken, as a card's frame frees them when it closes; rows:
+    // all fetched.
+    double round(bool prepareEach, int& rows)
+    {
+        std::vector<std::unique_ptr<bench::Prepared>> fresh;
+        const auto use = [&](const Statement& s, Firebird::ITransaction* tra) {
+            if (!prepareEach)
+                return s.statement.get();
+            fresh.push_back(std::make_unique<bench::Prepared>(client_, tra, s.text));
+            return fresh.back().get();
+        };
+        QElapsedTimer t;
+        t.start();
+        Firebird::ITransaction* record = client_.start(true);
+        rows = use(statements_.front(), record)->count(record, statements_.front().params);
+        record->commit(&client_.status());
+        for (size_t i = 1; i < statements_.size(); ++i)
+            rows += use(statements_[i], lists_)->count(lists_, statements_[i].params);
+        const double ms = elapsedMs(t);
+        fresh.clear();
+        return ms;
+    }
+
+private:
+    void add(const QString& sql, const QVariantMap& params)
+    {
+        const db::fb::ParsedSql parsed = db::fb::parseNamedParams(sql);
+        statements_.push_back({parsed.text, std::make_unique<bench::Prepared>(client_, lists_, parsed.text),
+                               bench::paramTexts(parsed.markers, params)});
+    }
+
+    struct Statement {
+        QString text; // with "?" markers
+        std::unique_ptr<bench::Prepared> statement;
+        QList<QByteArray> params;
+    };
+    bench::RawClient client_;
+    Firebird::ITransaction* lists_;
+    std::vector<Statement> statements_;
+};
+
+// The rows the card fetched in its eleven datasets.
+int cardRows(const TOrgEditFrame& card)
+{
+    int rows = 0;
+    for (const db::Dataset* ds : {card.Query, card.SocSystemQuery, card.TypeOrgQuery, card.KindOrgQuery, card.OPFQuery,
+                                  card.OKVEDQuery, card.OKFSQuery, card.OKTMOQuery, card.OKTMOFrQuery, card.OKPOQuery,
+                                  card.AddressQuery})
+        rows += ds->active() ? ds->recordCount() : 0;
+    return rows;
 }
 
 } // namespace
@@ -127,8 +175,14 @@ int main(int argc, char** argv)
         program.data = std::make_unique<TData>();
         program.data->DataModuleCreate();
 
-        std::vector<double> card, floor;
-        int listRows = 0, floorRows = 0;
+        std::unique_ptr<Floor> raw;
+        {
+            TOrgEditFrame first;
+            first.Open(kOrg);
+            raw = std::make_unique<Floor>(program.dbPath, first);
+        }
+        std::vector<double> card, floor, floorKept;
+        int listRows = 0, rows = 0, floorRows = 0, floorKeptRows = 0;
         QString shown;
         for (int round = 0; round < kRounds; ++round) {
             {
@@ -139,15 +193,27 @@ int main(int argc, char** argv)
                 card.push_back(elapsedMs(t));
                 listRows = frame.OKTMOQuery->recordCount() + frame.OKTMOFrQuery->recordCount()
                            + frame.AddressQuery->recordCount();
+                rows = cardRows(frame);
                 shown = frame.JAddressEdit->text();
-                floor.push_back(statementsAlone(frame, floorRows));
             }
+            floor.push_back(raw->round(true, floorRows));
+            floorKept.push_back(raw->round(false, floorKeptRows));
         }
-        std::printf("Organisation card: %d territory and address rows in its lists (%d rows by the bare datasets); "
-                    "legal address \"%s\"; %d rounds\n",
-                    listRows, floorRows, qPrintable(shown), kRounds);
-        printBeside("opening the card", summarize(card), summarize(floor));
+        std::printf("Organisation card: %d territory and address rows in its lists, %d rows in all (%d and %d rows by "
+                    "the floors); legal address \"%s\"; %d rounds\n",
+                    listRows, rows, floorRows, floorKeptRows, qPrintable(shown), kRounds);
+        printBeside("opening the card (floor prepares per card)", summarize(card), summarize(floor));
+        printBeside("opening the card (floor prepared once)", summarize(card), summarize(floorKept));
+        // The work that was timed: both sides fetched the same rows, and the card showed its address.
+        if (rows == 0 || floorRows != rows || floorKeptRows != rows || shown.isEmpty()) {
+            std::fprintf(stderr, "FAILED: the card or the floor did less than they should\n");
+            return 1;
+        }
         return 0;
+    } catch (const Firebird::FbException& e) {
+        char text[1024];
+        Firebird::fb_get_master_interface()->getUtilInterface()->formatStatus(text, sizeof text, e.getStatus());
+        std::fprintf(stderr, "floor: %s\n", text);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "Error: %s\n", e.what());
     }

@@ -1,8 +1,10 @@
 // Prints, beside its floor measured in the same run: reopening the organisation
 // list (its grid shown) of 20,000 organisations, each with two addresses, and
-// returning to the organisation that was current, against "select * from V_ORG"
-// opened alone by a bare dataset.
+// returning to the organisation that was current, against the floor: a minimal
+// client (the Firebird OO API alone) sending the list's own statement, prepared
+// once per process, fetched whole in a fresh read transaction.
 #include "bench/ProgramBench.h"
+#include "bench/RawClient.h"
 #include "organisations/SelectOrgFrameUnit.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Transaction.h"
@@ -49,18 +51,14 @@ void fill(const QString& dbPath)
     c.close();
 }
 
-double statementAlone(int& rows)
+// The list's statement by the floor: a read transaction, every row fetched.
+double statementAlone(bench::RawClient& client, bench::Prepared& statement, int& rows)
 {
     QElapsedTimer t;
     t.start();
-    db::Transaction tran(Data->Db, {QStringLiteral("read_committed"), QStringLiteral("rec_version"),
-                                    QStringLiteral("nowait"), QStringLiteral("read")});
-    db::Dataset ds(Data->Db, &tran);
-    ds.setSQL(QStringLiteral("select * from V_ORG"));
-    ds.open();
-    rows = ds.recordCount();
-    ds.close();
-    tran.commit();
+    Firebird::ITransaction* tra = client.start(true);
+    rows = statement.count(tra);
+    tra->commit(&client.status());
     return elapsedMs(t);
 }
 
@@ -84,6 +82,10 @@ int main(int argc, char** argv)
         list.OpenQuery();
         list.Query->setRecNo(kOrgs * 3 / 4);
         const qlonglong current = list.Query->field(QStringLiteral("ORG_ID")).asInteger();
+        bench::RawClient client(program.dbPath);
+        Firebird::ITransaction* preparing = client.start(true);
+        bench::Prepared statement(client, preparing, list.Query->sql());
+        preparing->commit(&client.status());
         std::vector<double> ours, floor;
         int rows = 0, floorRows = 0;
         bool back = true;
@@ -95,12 +97,21 @@ int main(int argc, char** argv)
             ours.push_back(elapsedMs(t));
             rows = list.Query->recordCount();
             back = back && list.Query->field(QStringLiteral("ORG_ID")).asInteger() == current;
-            floor.push_back(statementAlone(floorRows));
+            floor.push_back(statementAlone(client, statement, floorRows));
         }
-        std::printf("Organisation list: %d rows (%d by the bare dataset), back on the same organisation: %s; %d rounds\n",
+        std::printf("Organisation list: %d rows (%d by the floor), back on the same organisation: %s; %d rounds\n",
                     rows, floorRows, back ? "yes" : "NO", kRounds);
         printBeside("reopening the list and returning to the row", summarize(ours), summarize(floor));
+        // The work that was timed: both sides fetched the same rows, and some.
+        if (rows == 0 || floorRows != rows || !back) {
+            std::fprintf(stderr, "FAILED: the list or the floor did less than they should\n");
+            return 1;
+        }
         return 0;
+    } catch (const Firebird::FbException& e) {
+        char text[1024];
+        Firebird::fb_get_master_interface()->getUtilInterface()->formatStatus(text, sizeof text, e.getStatus());
+        std::fprintf(stderr, "floor: %s\n", text);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "Error: %s\n", e.what());
     }

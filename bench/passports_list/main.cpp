@@ -2,15 +2,19 @@
 // 5,000 organisations (codes, addresses and dictionary names filled in):
 //  1. opening the passports list (TPassportsFrame::OpenQuery: the count, the
 //     locate query and the list with every row fetched), unfiltered and filtered
-//     by a territory;
-//  2. the list's select alone, fetched whole by a bare dataset in a fresh
-//     read-committed transaction (the floor);
+//     by a year and a territory;
+//  2. the floor: a minimal client (the Firebird OO API alone) sending the frame's
+//     own statements with the same parameters, each prepared once per process:
+//     the count in a read transaction kept open (as the data module's), then the
+//     locate query and the list fetched whole in a fresh read transaction;
 // and the ratio of the medians.
 #include "bench/ProgramBench.h"
+#include "bench/RawClient.h"
 #include "core/DataUnit.h"
 #include "core/appUtil.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
+#include "platform/db/FbInternal.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/DbLookupCombo.h"
 #include "register/PassportsFrameUnit.h"
@@ -21,6 +25,8 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <map>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -32,27 +38,69 @@ using bench::elapsedMs;
 constexpr int kPassports = 5000;
 constexpr int kRounds = 7;
 
-// The select alone: prepared, executed and fetched to the last row.
-double selectAlone(const QString& sql, const QVariantMap& params, int* rowCount)
-{
-    QElapsedTimer timer;
-    timer.start();
-    db::Transaction tran(Data->Db, {QStringLiteral("read_committed"), QStringLiteral("rec_version"),
-                                    QStringLiteral("nowait"), QStringLiteral("read")});
-    db::Dataset q(Data->Db, &tran);
-    q.setSQL(sql);
-    for (auto it = params.cbegin(); it != params.cend(); ++it)
-        q.setParam(it.key(), it.value());
-    q.open();
-    *rowCount = q.recordCount();
-    q.close();
-    tran.commit();
-    return elapsedMs(timer);
-}
+// The total the frame counts at every opening, as it sends it.
+const QString kCountSql = QStringLiteral("select COUNT(*) as cnt \nfrom PASSPORTS\n"
+                                         "inner join ORG on ORG.ORG_ID=PASSPORTS.ORG_ID\n where (1=1)");
+
+// The floor: the frame's statements on a minimal client, each prepared once (a
+// text met for the first time is prepared then and kept).
+class Floor {
+public:
+    explicit Floor(const QString& path)
+        : client_(path), counting_(client_.start(true))
+    {
+    }
+    ~Floor() { counting_->commit(&client_.status()); }
+
+    // The count, then the locate query and the list (sql with named parameters)
+    // fetched whole in a read transaction of their own; *rows: the list's rows.
+    double round(const QString& locateSql, const QString& listSql, const QVariantMap& params, int* rows)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        statement(kCountSql).count(counting_);
+        Firebird::ITransaction* tra = client_.start(true);
+        statement(locateSql).count(tra);
+        const db::fb::ParsedSql list = db::fb::parseNamedParams(listSql);
+        *rows = statement(listSql).count(tra, bench::paramTexts(list.markers, params));
+        tra->commit(&client_.status());
+        return elapsedMs(timer);
+    }
+
+private:
+    bench::Prepared& statement(const QString& sql)
+    {
+        std::unique_ptr<bench::Prepared>& p = prepared_[sql];
+        if (!p) {
+            Firebird::ITransaction* tra = client_.start(true);
+            p = std::make_unique<bench::Prepared>(client_, tra, db::fb::parseNamedParams(sql).text);
+            tra->commit(&client_.status());
+        }
+        return *p;
+    }
+
+    bench::RawClient client_;
+    Firebird::ITransaction* counting_;
+    std::map<QString, std::unique_ptr<bench::Prepared>> prepared_;
+};
 
 } // namespace
 
+int run(int argc, char** argv);
+
 int main(int argc, char** argv)
+{
+    try {
+        return run(argc, argv);
+    } catch (const Firebird::FbException& e) {
+        char buf[1024];
+        Firebird::fb_get_master_interface()->getUtilInterface()->formatStatus(buf, sizeof buf, e.getStatus());
+        std::fprintf(stderr, "floor: %s\n", buf);
+        return 1;
+    }
+}
+
+int run(int argc, char** argv)
 {
     bench::ProgramBench bench(argc, argv);
     if (!bench.start())
@@ -90,6 +138,7 @@ int main(int argc, char** argv)
     frame.resize(1200, 700);
     frame.OpenQuery(); // the lookups and the first fetch, as at the window's first activation
 
+    Floor raw(bench.dbPath);
     std::vector<double> program, floor, programFiltered, floorFiltered;
     int listed = 0, alone = 0, listedFiltered = 0, aloneFiltered = 0;
     for (int round = 0; round < kRounds; ++round) {
@@ -98,7 +147,7 @@ int main(int argc, char** argv)
         frame.OpenQuery();
         program.push_back(elapsedMs(timer));
         listed = frame.PassportMemTable->recordCount();
-        floor.push_back(selectAlone(frame.PassportMemTable->sql(), frame.FilterParams(), &alone));
+        floor.push_back(raw.round(frame.Query->sql(), frame.PassportMemTable->sql(), frame.FilterParams(), &alone));
     }
     // A territory: the first n characters of the codes compared.
     {
@@ -112,19 +161,25 @@ int main(int argc, char** argv)
         frame.OpenQuery();
         programFiltered.push_back(elapsedMs(timer));
         listedFiltered = frame.PassportMemTable->recordCount();
-        floorFiltered.push_back(selectAlone(frame.PassportMemTable->sql(), frame.FilterParams(), &aloneFiltered));
+        floorFiltered.push_back(
+            raw.round(frame.Query->sql(), frame.PassportMemTable->sql(), frame.FilterParams(), &aloneFiltered));
     }
 
     const Figures p = summarize(program), f = summarize(floor);
     const Figures pf = summarize(programFiltered), ff = summarize(floorFiltered);
     std::printf("Passports list over %d passports, %d rounds\n", kPassports, kRounds);
     std::printf("  unfiltered: list opening  min %8.1f ms  median %8.1f ms  (%d rows)\n", p.min, p.median, listed);
-    std::printf("              select alone  min %8.1f ms  median %8.1f ms  (%d rows)\n", f.min, f.median, alone);
+    std::printf("              floor         min %8.1f ms  median %8.1f ms  (%d rows)\n", f.min, f.median, alone);
     std::printf("              ratio (medians) %.2f\n", p.median / f.median);
     std::printf("  year 2013, territory 46: list opening  min %8.1f ms  median %8.1f ms  (%d rows)\n", pf.min,
                 pf.median, listedFiltered);
-    std::printf("                           select alone  min %8.1f ms  median %8.1f ms  (%d rows)\n", ff.min,
+    std::printf("                           floor         min %8.1f ms  median %8.1f ms  (%d rows)\n", ff.min,
                 ff.median, aloneFiltered);
     std::printf("                           ratio (medians) %.2f\n", pf.median / ff.median);
+    // The work that was timed: both sides listed the same rows, and some.
+    if (listed == 0 || listedFiltered == 0 || alone != listed || aloneFiltered != listedFiltered) {
+        std::fprintf(stderr, "FAILED: the list or the floor fetched other rows than they should\n");
+        return 1;
+    }
     return 0;
 }
