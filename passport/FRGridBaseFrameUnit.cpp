@@ -610,6 +610,7 @@ void TFRGridBaseFrame::QueryBeforePost()
 void TFRGridBaseFrame::FillMissingRows()
 {
     fillBlocked_ = false;
+    fillCutOff_ = false;
     if (Id <= -1)
         return;
     // The "ORDER" values that already have a row of the passport: Query has just
@@ -678,6 +679,8 @@ void TFRGridBaseFrame::FillMissingRows()
     // and the transaction goes on, so a bad row is skipped as with a commit per row,
     // without a forced write per row.
     bool madeElsewhere = false;
+    // The row whose insert met a lost connection, made once more on the new one.
+    qsizetype retried = -1;
     for (qsizetype n = 0; n < missing.size(); ++n) {
         const Indicator& i = missing[n];
         try {
@@ -696,6 +699,23 @@ void TFRGridBaseFrame::FillMissingRows()
             Query->field(QStringLiteral("TABLE_VERSION")).setValue(i.table);
             Query->post();
         } catch (const db::EngineError& e) {
+            // A lost connection ends the transaction on the server with this row and
+            // the rows posted before it. Those are written again into the next
+            // transaction at the next post; this one is made again here, once. A
+            // server that did not answer in time, or is still away, stops the fill:
+            // the next rows would meet it too, and the section is told as not
+            // complete.
+            if (e.isConnectionLost()) {
+                WriteLog(e.message());
+                if (Query->state() == db::DataState::Insert)
+                    Query->cancel();
+                if (e.serverSilent() || retried == n) {
+                    fillCutOff_ = true;
+                    break;
+                }
+                retried = n--;
+                continue;
+            }
             // A row that another workstation's fill has just made is no error.
             if (IsDuplicateRow(e) || e.isConflict())
                 madeElsewhere = true;

@@ -17,6 +17,7 @@
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSet>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QThread>
@@ -665,13 +666,24 @@ TEST_F(SaveFailureTest, AFillMeetingAnotherWorkstationsOpenTransactionEndsWithAM
     EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
 }
 
+// The indicators a grid shows, each counted once.
+int IndicatorsShown(const TFRGridBaseFrame* grid)
+{
+    QSet<qlonglong> shown;
+    const int column = grid->Query->field(QStringLiteral("POK_VERSION")).index();
+    for (int row = 0; row < grid->Query->recordCount(); ++row)
+        shown.insert(grid->Query->rowValue(row, column).toLongLong());
+    return int(shown.size());
+}
+
 // A workstation's fill of a new passport's staff section is cut off by a server
-// restart after its last row, before its commit, then another
-// workstation opens the same passport. Whatever the cut-off fill wrote before the
-// restart went with its transaction or is written again once: the first
-// workstation ends up with every row once, in the database and in its grid, and
-// its save goes through, on a database with the rows' key and on one made before
-// it (where nothing but the program keeps a second row out).
+// restart (after its last row, before its commit; or in the middle, so that the
+// next row's insert meets the lost connection), then another workstation opens
+// the same passport. Whatever the cut-off fill wrote before the restart went with
+// its transaction or is written again once: the first workstation ends up with
+// every row once, in the database and in its grid, and its save goes through, on
+// a database with the rows' key and on one made before it (where nothing but the
+// program keeps a second row out).
 TEST_F(SaveFailureTest, AFillCutOffByARestartLeavesEachRowOnceBesideAnotherWorkstationsFill)
 {
     if (!a)
@@ -681,7 +693,9 @@ TEST_F(SaveFailureTest, AFillCutOffByARestartLeavesEachRowOnceBesideAnotherWorks
         bool keyed;
         int restartAfter; // rows posted
     } cases[] = {{"keyed, restart before the commit", true, 35},
-                 {"made before the key, restart before the commit", false, 35}};
+                 {"made before the key, restart before the commit", false, 35},
+                 {"keyed, restart in the middle", true, 10},
+                 {"made before the key, restart in the middle", false, 10}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         if (&c != &cases[0])
@@ -707,6 +721,13 @@ TEST_F(SaveFailureTest, AFillCutOffByARestartLeavesEachRowOnceBesideAnotherWorks
         cut->Open(passport);
         cut->Query->afterPost = nullptr;
         ASSERT_TRUE(restarted);
+        // The fill went on on a new connection and made every row there: its grid
+        // shows each indicator once, and a fill cut in the middle has committed
+        // them all before the other workstation comes.
+        EXPECT_EQ(cut->Query->recordCount(), 35);
+        EXPECT_EQ(IndicatorsShown(cut), 35);
+        if (c.restartAfter < 35)
+            EXPECT_EQ(value(rows), QStringLiteral("35"));
 
         use(a);
         std::unique_ptr<TBaseFrame> other(CreateSectionFrame(QStringLiteral("TS4_UNIVERSALFrame"), &host));
