@@ -671,7 +671,8 @@ void TFRGridBaseFrame::FillMissingRows()
         if (ownTransaction)
             UpdTran->setParams(writeParams);
     });
-    const QList<QVariant> keys = DrawRowKeys(missing.size());
+    QList<QVariant> keys = DrawRowKeys(missing.size());
+    bool generatorMoved = false;
     // The grid is laid out once, after the last row, not after each one.
     Query->disableControls();
     const auto showRows = qScopeGuard([this] { Query->enableControls(); });
@@ -715,6 +716,23 @@ void TFRGridBaseFrame::FillMissingRows()
                 }
                 retried = n--;
                 continue;
+            }
+            // A key from the generator that a row already has: the server stopped
+            // before it stored the generator's last value and gives keys drawn
+            // before the stop again. The generator is moved past the table's keys
+            // and this row and the next get new ones.
+            if (IsDuplicateRow(e) && !generatorMoved && n < keys.size() && KeyTaken(keys[n])) {
+                generatorMoved = true;
+                if (Query->state() == db::DataState::Insert)
+                    Query->cancel();
+                if (MoveGeneratorPastRows()) {
+                    const QList<QVariant> fresh = DrawRowKeys(missing.size() - n);
+                    keys = keys.mid(0, n);
+                    if (fresh.size() == missing.size() - n)
+                        keys += fresh;
+                    --n;
+                    continue;
+                }
             }
             // A row that another workstation's fill has just made is no error.
             if (IsDuplicateRow(e) || e.isConflict())
@@ -768,6 +786,49 @@ bool TFRGridBaseFrame::RowCommitted(const QVariant& pokVersion)
     } catch (const db::EngineError& e) {
         WriteLog(e.message());
         return true;
+    }
+}
+
+bool TFRGridBaseFrame::KeyTaken(const QVariant& key)
+{
+    const QString field = UpdSQL->generatorField();
+    if (field.isEmpty() || key.isNull())
+        return false;
+    try {
+        return db::selectValue(Query->database(), SelTran,
+                               QStringLiteral("select count(*) from %1 where %2 = :KEY").arg(SectionName, field),
+                               {{QStringLiteral("KEY"), key}})
+                   .toInt()
+            > 0;
+    } catch (const db::EngineError& e) {
+        WriteLog(e.message());
+        return false;
+    }
+}
+
+bool TFRGridBaseFrame::MoveGeneratorPastRows()
+{
+    const QString field = UpdSQL->generatorField();
+    const QString generator = UpdSQL->generatorName();
+    if (field.isEmpty() || generator.isEmpty())
+        return false;
+    try {
+        UpdTran->ensureStarted();
+        db::Connection* database = Query->database();
+        const qlonglong top =
+            db::selectValue(database, UpdTran, QStringLiteral("select coalesce(max(%1), 0) from %2").arg(field, SectionName))
+                .toLongLong();
+        // The name is a plain identifier: setGenerator refuses anything else.
+        const qlonglong current =
+            db::selectValue(database, UpdTran, QStringLiteral("select gen_id(%1, 0) from rdb$database").arg(generator))
+                .toLongLong();
+        if (top > current)
+            db::selectValue(database, UpdTran,
+                            QStringLiteral("select gen_id(%1, %2) from rdb$database").arg(generator).arg(top - current));
+        return true;
+    } catch (const db::EngineError& e) {
+        WriteLog(e.message());
+        return false;
     }
 }
 

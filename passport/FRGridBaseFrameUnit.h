@@ -235,6 +235,12 @@ public:
     // workstation is making (true by default); without waiting such a row stops
     // the fill at once.
     void SetFillWaits(bool value) { fillWaits_ = value; }
+    // A committed row of the section has this key.
+    bool KeyTaken(const QVariant& key);
+    // Moves the update object's generator past the highest key of the section's
+    // table (a server that stopped before storing the generator gives old keys
+    // again); false when it could not.
+    bool MoveGeneratorPastRows();
     // Keys for count new rows from the update object's generator in one call.
     QList<QVariant> DrawRowKeys(qsizetype count);
     virtual void SetColumnTitles();

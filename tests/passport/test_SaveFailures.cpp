@@ -749,6 +749,39 @@ TEST_F(SaveFailureTest, AFillCutOffByARestartLeavesEachRowOnceBesideAnotherWorks
     }
 }
 
+// A server that stops before it has stored its generators gives the keys drawn
+// before the stop again. A new passport's fill whose keys rows already have moves
+// the generator past them and makes every row once, with keys of its own.
+TEST_F(SaveFailureTest, AFillWhoseKeysRowsAlreadyHaveMakesEveryRowWithNewKeys)
+{
+    if (!a)
+        return; // skipped
+    const int first = newPassport(), second = newPassport();
+    const auto rows = [&](int passport) {
+        return value(QStringLiteral("select count(*) from S4_UNIVERSAL where PASSPORT_ID = %1").arg(passport));
+    };
+    QWidget host;
+    use(a);
+    std::unique_ptr<TBaseFrame> filled(CreateSectionFrame(QStringLiteral("TS4_UNIVERSALFrame"), &host));
+    filled->Open(first);
+    ASSERT_EQ(rows(first), QStringLiteral("35"));
+    const qlonglong drawn = value(QStringLiteral("select gen_id(GEN_S4_UNIVERSAL_ID, 0) from rdb$database")).toLongLong();
+    run(QStringLiteral("alter sequence GEN_S4_UNIVERSAL_ID restart with %1").arg(drawn - 30));
+
+    std::unique_ptr<TBaseFrame> frame(CreateSectionFrame(QStringLiteral("TS4_UNIVERSALFrame"), &host));
+    auto* grid = qobject_cast<TFRGridBaseFrame*>(frame.get());
+    ASSERT_TRUE(grid);
+    grid->Open(second);
+    EXPECT_EQ(rows(second), QStringLiteral("35"));
+    EXPECT_EQ(grid->Query->recordCount(), 35);
+    EXPECT_EQ(IndicatorsShown(grid), 35);
+    EXPECT_FALSE(grid->FillBlocked());
+    EXPECT_EQ(rows(first), QStringLiteral("35"));
+    EXPECT_EQ(value(QStringLiteral("select count(*) from S4_UNIVERSAL where S4_UNIVERSAL_ID > "
+                                   "(select gen_id(GEN_S4_UNIVERSAL_ID, 0) from rdb$database)")),
+              QStringLiteral("0"));
+}
+
 // The section frames a passport of a branch opens, and the tables whose rows
 // their opening makes (the plot and building lists make none without a plot).
 QStringList FilledFramesOf(int branch)
