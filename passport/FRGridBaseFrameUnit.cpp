@@ -610,6 +610,7 @@ void TFRGridBaseFrame::QueryBeforePost()
 void TFRGridBaseFrame::FillMissingRows()
 {
     fillBlocked_ = false;
+    fillCutOff_ = false;
     if (Id <= -1)
         return;
     // The "ORDER" values that already have a row of the passport: Query has just
@@ -670,7 +671,8 @@ void TFRGridBaseFrame::FillMissingRows()
         if (ownTransaction)
             UpdTran->setParams(writeParams);
     });
-    const QList<QVariant> keys = DrawRowKeys(missing.size());
+    QList<QVariant> keys = DrawRowKeys(missing.size());
+    bool generatorMoved = false;
     // The grid is laid out once, after the last row, not after each one.
     Query->disableControls();
     const auto showRows = qScopeGuard([this] { Query->enableControls(); });
@@ -678,6 +680,8 @@ void TFRGridBaseFrame::FillMissingRows()
     // and the transaction goes on, so a bad row is skipped as with a commit per row,
     // without a forced write per row.
     bool madeElsewhere = false;
+    // The row whose insert met a lost connection, made once more on the new one.
+    qsizetype retried = -1;
     for (qsizetype n = 0; n < missing.size(); ++n) {
         const Indicator& i = missing[n];
         try {
@@ -696,6 +700,40 @@ void TFRGridBaseFrame::FillMissingRows()
             Query->field(QStringLiteral("TABLE_VERSION")).setValue(i.table);
             Query->post();
         } catch (const db::EngineError& e) {
+            // A lost connection ends the transaction on the server with this row and
+            // the rows posted before it. Those are written again into the next
+            // transaction at the next post; this one is made again here, once. A
+            // server that did not answer in time, or is still away, stops the fill:
+            // the next rows would meet it too, and the section is told as not
+            // complete.
+            if (e.isConnectionLost()) {
+                WriteLog(e.message());
+                if (Query->state() == db::DataState::Insert)
+                    Query->cancel();
+                if (e.serverSilent() || retried == n) {
+                    fillCutOff_ = true;
+                    break;
+                }
+                retried = n--;
+                continue;
+            }
+            // A key from the generator that a row already has: the server stopped
+            // before it stored the generator's last value and gives keys drawn
+            // before the stop again. The generator is moved past the table's keys
+            // and this row and the next get new ones.
+            if (IsDuplicateRow(e) && !generatorMoved && n < keys.size() && KeyTaken(keys[n])) {
+                generatorMoved = true;
+                if (Query->state() == db::DataState::Insert)
+                    Query->cancel();
+                if (MoveGeneratorPastRows()) {
+                    const QList<QVariant> fresh = DrawRowKeys(missing.size() - n);
+                    keys = keys.mid(0, n);
+                    if (fresh.size() == missing.size() - n)
+                        keys += fresh;
+                    --n;
+                    continue;
+                }
+            }
             // A row that another workstation's fill has just made is no error.
             if (IsDuplicateRow(e) || e.isConflict())
                 madeElsewhere = true;
@@ -748,6 +786,49 @@ bool TFRGridBaseFrame::RowCommitted(const QVariant& pokVersion)
     } catch (const db::EngineError& e) {
         WriteLog(e.message());
         return true;
+    }
+}
+
+bool TFRGridBaseFrame::KeyTaken(const QVariant& key)
+{
+    const QString field = UpdSQL->generatorField();
+    if (field.isEmpty() || key.isNull())
+        return false;
+    try {
+        return db::selectValue(Query->database(), SelTran,
+                               QStringLiteral("select count(*) from %1 where %2 = :KEY").arg(SectionName, field),
+                               {{QStringLiteral("KEY"), key}})
+                   .toInt()
+            > 0;
+    } catch (const db::EngineError& e) {
+        WriteLog(e.message());
+        return false;
+    }
+}
+
+bool TFRGridBaseFrame::MoveGeneratorPastRows()
+{
+    const QString field = UpdSQL->generatorField();
+    const QString generator = UpdSQL->generatorName();
+    if (field.isEmpty() || generator.isEmpty())
+        return false;
+    try {
+        UpdTran->ensureStarted();
+        db::Connection* database = Query->database();
+        const qlonglong top =
+            db::selectValue(database, UpdTran, QStringLiteral("select coalesce(max(%1), 0) from %2").arg(field, SectionName))
+                .toLongLong();
+        // The name is a plain identifier: setGenerator refuses anything else.
+        const qlonglong current =
+            db::selectValue(database, UpdTran, QStringLiteral("select gen_id(%1, 0) from rdb$database").arg(generator))
+                .toLongLong();
+        if (top > current)
+            db::selectValue(database, UpdTran,
+                            QStringLiteral("select gen_id(%1, %2) from rdb$database").arg(generator).arg(top - current));
+        return true;
+    } catch (const db::EngineError& e) {
+        WriteLog(e.message());
+        return false;
     }
 }
 

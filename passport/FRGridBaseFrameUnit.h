@@ -228,10 +228,19 @@ public:
     // does not wait): the section shows the rows it has, the rest come at a later
     // opening.
     bool FillBlocked() const { return fillBlocked_; }
+    // The last fill lost its connection to the server and could not make its
+    // rows on a new one: the section lacks rows until a later opening.
+    bool FillCutOff() const { return fillCutOff_; }
     // Whether the fill waits, up to the lock timeout, for a row another
     // workstation is making (true by default); without waiting such a row stops
     // the fill at once.
     void SetFillWaits(bool value) { fillWaits_ = value; }
+    // A committed row of the section has this key.
+    bool KeyTaken(const QVariant& key);
+    // Moves the update object's generator past the highest key of the section's
+    // table (a server that stopped before storing the generator gives old keys
+    // again); false when it could not.
+    bool MoveGeneratorPastRows();
     // Keys for count new rows from the update object's generator in one call.
     QList<QVariant> DrawRowKeys(qsizetype count);
     virtual void SetColumnTitles();
@@ -416,5 +425,6 @@ private:
     // The section's indicators (VERSION, TABLE_VER, NAME, STR_NUM, TITLE, ORDER) for the fill.
     std::shared_ptr<const QList<QVariantList>> indicators_;
     bool fillBlocked_ = false;
+    bool fillCutOff_ = false;
     bool fillWaits_ = true;
 };

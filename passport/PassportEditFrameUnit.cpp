@@ -329,16 +329,26 @@ void TPassportEditFrame::OpenSection(TBaseFrame* frame, const QString& caption)
     frame->Open(passportId_);
     if (grid && grid->FillBlocked() && !fillBlocked_.contains(caption))
         fillBlocked_ << caption;
+    if (grid && grid->FillCutOff() && !fillCutOff_.contains(caption))
+        fillCutOff_ << caption;
 }
 
 QString TPassportEditFrame::FillBlockedText() const
 {
-    if (fillBlocked_.isEmpty())
-        return {};
-    return QStringLiteral("Другое рабочее место сейчас создаёт или изменяет строки этого паспорта, поэтому не все "
-                          "строки созданы в разделах:")
-        + kLineBreak + fillBlocked_.join(kLineBreak) + kLineBreak
-        + QStringLiteral("Закройте паспорт и откройте его снова немного позже.");
+    QString text;
+    if (!fillBlocked_.isEmpty())
+        text = QStringLiteral("Другое рабочее место сейчас создаёт или изменяет строки этого паспорта, поэтому не все "
+                              "строки созданы в разделах:")
+            + kLineBreak + fillBlocked_.join(kLineBreak) + kLineBreak
+            + QStringLiteral("Закройте паспорт и откройте его снова немного позже.");
+    if (!fillCutOff_.isEmpty()) {
+        if (!text.isEmpty())
+            text += kLineBreak + kLineBreak;
+        text += QStringLiteral("Связь с сервером базы данных прервалась, поэтому не все строки созданы в разделах:")
+            + kLineBreak + fillCutOff_.join(kLineBreak) + kLineBreak
+            + QStringLiteral("Закройте паспорт и откройте его снова, когда сервер будет доступен.");
+    }
+    return text;
 }
 
 // Every grid frame shows its tab's caption in its info panel (before the
@@ -420,6 +430,7 @@ void TPassportEditFrame::Open(int id)
     passportId_ = -1;
     checkMessages_.clear();
     fillBlocked_.clear();
+    fillCutOff_.clear();
     if (id != -1) {
         if (!Query->active() || Query->state() == db::DataState::Insert)
             throw AppError(QStringLiteral("Паспорт не найден (%1)").arg(id));

@@ -132,7 +132,10 @@ public:
     // the first such section the others do not wait for held rows, so that the
     // opening waits at most one lock timeout.
     QStringList FillBlockedSections() const { return fillBlocked_; }
-    // What the window says about them (empty when there are none).
+    // The captions of the tabs whose fill lost its connection to the server and
+    // could not make its rows on a new one.
+    QStringList FillCutOffSections() const { return fillCutOff_; }
+    // What the window says about both (empty when there are none).
     QString FillBlockedText() const;
 
     // The section frames, tab by tab in creation order, and those of one tab.
@@ -172,6 +175,7 @@ private:
     int passportId_ = -1;
     QString checkMessages_;
     QStringList fillBlocked_;
+    QStringList fillCutOff_;
     int clonedId_ = -1;
     QStringList cloneFailures_;
 };

@@ -20,8 +20,8 @@ void ShowPassportEditor(QWidget*, int passportId)
             form->FormClose(ui::mrCancel);
         throw;
     }
-    // Sections whose rows another workstation holds open: the window opens with
-    // what there is, and says so.
+    // Sections whose rows another workstation holds open, or whose fill lost the
+    // server: the window opens with what there is, and says so.
     if (const QString blocked = form->PassportEditFrame->FillBlockedText(); !blocked.isEmpty())
         ui::MessageBox(form.get(), blocked, QStringLiteral("Внимание!"), ui::MsgIcon::Warning, ui::MsgButtons::Ok);
     form->FormClose(ui::ExecModal(form.get()));

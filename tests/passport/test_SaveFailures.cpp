@@ -17,11 +17,15 @@
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSet>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QVBoxLayout>
+#include <QScopeGuard>
+#include <atomic>
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -665,13 +669,24 @@ TEST_F(SaveFailureTest, AFillMeetingAnotherWorkstationsOpenTransactionEndsWithAM
     EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
 }
 
+// The indicators a grid shows, each counted once.
+int IndicatorsShown(const TFRGridBaseFrame* grid)
+{
+    QSet<qlonglong> shown;
+    const int column = grid->Query->field(QStringLiteral("POK_VERSION")).index();
+    for (int row = 0; row < grid->Query->recordCount(); ++row)
+        shown.insert(grid->Query->rowValue(row, column).toLongLong());
+    return int(shown.size());
+}
+
 // A workstation's fill of a new passport's staff section is cut off by a server
-// restart after its last row, before its commit, then another
-// workstation opens the same passport. Whatever the cut-off fill wrote before the
-// restart went with its transaction or is written again once: the first
-// workstation ends up with every row once, in the database and in its grid, and
-// its save goes through, on a database with the rows' key and on one made before
-// it (where nothing but the program keeps a second row out).
+// restart (after its last row, before its commit; or in the middle, so that the
+// next row's insert meets the lost connection), then another workstation opens
+// the same passport. Whatever the cut-off fill wrote before the restart went with
+// its transaction or is written again once: the first workstation ends up with
+// every row once, in the database and in its grid, and its save goes through, on
+// a database with the rows' key and on one made before it (where nothing but the
+// program keeps a second row out).
 TEST_F(SaveFailureTest, AFillCutOffByARestartLeavesEachRowOnceBesideAnotherWorkstationsFill)
 {
     if (!a)
@@ -681,7 +696,9 @@ TEST_F(SaveFailureTest, AFillCutOffByARestartLeavesEachRowOnceBesideAnotherWorks
         bool keyed;
         int restartAfter; // rows posted
     } cases[] = {{"keyed, restart before the commit", true, 35},
-                 {"made before the key, restart before the commit", false, 35}};
+                 {"made before the key, restart before the commit", false, 35},
+                 {"keyed, restart in the middle", true, 10},
+                 {"made before the key, restart in the middle", false, 10}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         if (&c != &cases[0])
@@ -707,6 +724,13 @@ TEST_F(SaveFailureTest, AFillCutOffByARestartLeavesEachRowOnceBesideAnotherWorks
         cut->Open(passport);
         cut->Query->afterPost = nullptr;
         ASSERT_TRUE(restarted);
+        // The fill went on on a new connection and made every row there: its grid
+        // shows each indicator once, and a fill cut in the middle has committed
+        // them all before the other workstation comes.
+        EXPECT_EQ(cut->Query->recordCount(), 35);
+        EXPECT_EQ(IndicatorsShown(cut), 35);
+        if (c.restartAfter < 35)
+            EXPECT_EQ(value(rows), QStringLiteral("35"));
 
         use(a);
         std::unique_ptr<TBaseFrame> other(CreateSectionFrame(QStringLiteral("TS4_UNIVERSALFrame"), &host));
@@ -726,6 +750,113 @@ TEST_F(SaveFailureTest, AFillCutOffByARestartLeavesEachRowOnceBesideAnotherWorks
         other.reset();
         EXPECT_EQ(value(rows), QStringLiteral("35"));
     }
+}
+
+// A new passport's fill whose connection is ended twice while it makes its first
+// row (by the server's administrator, the server staying up) cannot make its rows
+// on a new connection: the window opens with what there is and says so, naming
+// the section. The first row waits for one that another connection holds, which
+// gives the moment to end the connection.
+TEST_F(SaveFailureTest, AFillThatCannotMakeItsRowsOnANewConnectionSaysSoWhenThePassportOpens)
+{
+    if (!a)
+        return; // skipped
+    const int passport = newPassport();
+    auto holder = connection();
+    db::Transaction holding(holder.get(), {QStringLiteral("read_committed"), QStringLiteral("rec_version"),
+                                           QStringLiteral("nowait")});
+    const qlonglong holderId =
+        db::selectValue(holder.get(), &holding, QStringLiteral("select current_connection from rdb$database")).toLongLong();
+    {
+        db::Dataset hold(holder.get(), &holding);
+        hold.setSQL(QStringLiteral(
+            "insert into S4_UNIVERSAL (S4_UNIVERSAL_ID, PASSPORT_ID, POK_NAME, NUM_ROW, FIXED, ORDR, POK_VERSION, "
+            "TABLE_VERSION) select gen_id(GEN_S4_UNIVERSAL_ID, 1), :PASSPORT, p.NAME, p.STR_NUM, p.TITLE, p.\"ORDER\", "
+            "p.\"VERSION\", p.TABLE_VER from tbl_pok p join tbl_razdel_tables t on t.table_version = p.table_ver "
+            "join tbl_razdel r on r.razdel_ver = t.razdel_ver where r.NAME_SYS = 'S4_UNIVERSAL' and p.\"ORDER\" = 0"));
+        hold.setParam(QStringLiteral("PASSPORT"), passport);
+        hold.execSQL();
+    }
+    // The fill waits for the held row far longer than the watcher needs.
+    const int lockTimeout = db::Transaction::lockTimeout();
+    db::Transaction::setLockTimeout(300);
+    const auto restoreTimeout = qScopeGuard([&] { db::Transaction::setLockTimeout(lockTimeout); });
+    // Ends the connection of each insert that waits there, twice: the fill's
+    // first try and its try on the new connection.
+    std::atomic<bool> done{false};
+    std::atomic<int> ended{0};
+    std::thread watcher([&] {
+        auto watching = connection();
+        QSet<qlonglong> gone{holderId};
+        for (QDeadlineTimer deadline(120000); !deadline.hasExpired() && !done && ended < 2; QThread::msleep(20)) {
+            db::ScopedTransaction t(watching.get(), {QStringLiteral("read_committed"), QStringLiteral("rec_version"),
+                                                     QStringLiteral("read")});
+            db::Dataset waiting(watching.get(), t.get());
+            waiting.setSQL(QStringLiteral("select mon$attachment_id from mon$statements where mon$state = 1 and "
+                                          "mon$attachment_id <> current_connection and "
+                                          "mon$sql_text containing 'insert into S4_UNIVERSAL'"));
+            waiting.open();
+            QList<qlonglong> found;
+            for (waiting.first(); !waiting.eof(); waiting.next())
+                if (!gone.contains(waiting.field(0).asInteger()))
+                    found << waiting.field(0).asInteger();
+            waiting.close();
+            t.commit();
+            for (qlonglong id : found) {
+                watching->executeImmediate(QStringLiteral("delete from mon$attachments where mon$attachment_id = %1").arg(id));
+                gone << id;
+                ++ended;
+            }
+        }
+    });
+    use(b);
+    ui::DialogSeam::setModalDriver([](QDialog*) { return int(ui::mrCancel); });
+    EXPECT_NO_THROW(ShowPassportEditor(nullptr, passport));
+    done = true;
+    watcher.join();
+    holding.rollback();
+    ASSERT_EQ(ended, 2) << "the fill did not wait for the held row";
+    ASSERT_FALSE(asked.isEmpty());
+    EXPECT_EQ(asked[0].caption, QStringLiteral("Внимание!"));
+    EXPECT_TRUE(asked[0].text.contains(QStringLiteral("Связь с сервером"))) << asked[0].text.toStdString();
+    EXPECT_TRUE(asked[0].text.contains(QStringLiteral("Раздел 4"))) << asked[0].text.toStdString();
+    EXPECT_FALSE(asked[0].text.contains(QStringLiteral("Другое рабочее место"))) << asked[0].text.toStdString();
+    EXPECT_FALSE(testing_support::hasLatinLetters(asked[0].text)) << asked[0].text.toStdString();
+    // The other sections were made on the new connection.
+    EXPECT_NE(value(QStringLiteral("select count(*) from S5 where PASSPORT_ID = %1").arg(passport)), QStringLiteral("0"));
+}
+
+// A server that stops before it has stored its generators gives the keys drawn
+// before the stop again. A new passport's fill whose keys rows already have moves
+// the generator past them and makes every row once, with keys of its own.
+TEST_F(SaveFailureTest, AFillWhoseKeysRowsAlreadyHaveMakesEveryRowWithNewKeys)
+{
+    if (!a)
+        return; // skipped
+    const int first = newPassport(), second = newPassport();
+    const auto rows = [&](int passport) {
+        return value(QStringLiteral("select count(*) from S4_UNIVERSAL where PASSPORT_ID = %1").arg(passport));
+    };
+    QWidget host;
+    use(a);
+    std::unique_ptr<TBaseFrame> filled(CreateSectionFrame(QStringLiteral("TS4_UNIVERSALFrame"), &host));
+    filled->Open(first);
+    ASSERT_EQ(rows(first), QStringLiteral("35"));
+    const qlonglong drawn = value(QStringLiteral("select gen_id(GEN_S4_UNIVERSAL_ID, 0) from rdb$database")).toLongLong();
+    run(QStringLiteral("alter sequence GEN_S4_UNIVERSAL_ID restart with %1").arg(drawn - 30));
+
+    std::unique_ptr<TBaseFrame> frame(CreateSectionFrame(QStringLiteral("TS4_UNIVERSALFrame"), &host));
+    auto* grid = qobject_cast<TFRGridBaseFrame*>(frame.get());
+    ASSERT_TRUE(grid);
+    grid->Open(second);
+    EXPECT_EQ(rows(second), QStringLiteral("35"));
+    EXPECT_EQ(grid->Query->recordCount(), 35);
+    EXPECT_EQ(IndicatorsShown(grid), 35);
+    EXPECT_FALSE(grid->FillBlocked());
+    EXPECT_EQ(rows(first), QStringLiteral("35"));
+    EXPECT_EQ(value(QStringLiteral("select count(*) from S4_UNIVERSAL where S4_UNIVERSAL_ID > "
+                                   "(select gen_id(GEN_S4_UNIVERSAL_ID, 0) from rdb$database)")),
+              QStringLiteral("0"));
 }
 
 // The section frames a passport of a branch opens, and the tables whose rows
