@@ -6,6 +6,7 @@
 #include "core/DataUnit.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/Transaction.h"
+#include "platform/ui/IconCachingStyle.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -57,6 +58,7 @@ public:
     ProgramBench(int& argc, char** argv)
         : app_(offscreen(argc), argv)
     {
+        ui::UseIconCachingStyle(); // as the program's application does
     }
     ~ProgramBench() { data.reset(); }
 

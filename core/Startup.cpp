@@ -8,6 +8,7 @@
 #include "appUtil.h"
 
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/IconCachingStyle.h"
 
 #include <QDialog>
 #include <QLibraryInfo>
@@ -24,6 +25,7 @@ QApplication* App = nullptr;
 TApplication::TApplication(int& argc, char** argv)
     : QApplication(argc, argv)
 {
+    ui::UseIconCachingStyle();
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event)

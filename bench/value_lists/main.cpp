@@ -3,11 +3,12 @@
 //  1. the program: the five section frames of one passport opened (the rows with
 //     their dictionary codes, the yes/no list, the display texts), every display
 //     text read, one value posted in each and each section saved;
-//  2. the floor: a minimal client (the Firebird OO API alone) sending the frames'
-//     own statements, each prepared once per process: the yes/no list, each
-//     section's rows with the codes, in each section the update of one row and the
-//     rows read again; once with a commit per section save, as the frames save,
-//     and once with every save in one transaction;
+//  2. the floors: a minimal client (the Firebird OO API alone) sending the frames'
+//     own statements: the yes/no list, each section's rows with the codes, in
+//     each section the update of one row and the rows read again; with a commit
+//     per section save as the frames save, the statements prepared for the round
+//     (as a new window's frames must prepare theirs: the ratio that counts) and
+//     prepared once per process; and once with every save in one transaction;
 // and the ratios of 1 to 2.
 #include "bench/ProgramBench.h"
 #include "bench/RawClient.h"
@@ -23,6 +24,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -33,7 +35,8 @@ using bench::elapsedMs;
 using bench::summarize;
 
 constexpr int kPassports = 2000;
-constexpr int kRounds = 7;
+// 7 rounds unless the command line names another count (a longer run to profile).
+int kRounds = 7;
 const QStringList kFrames = {"TS11_CULTFrame", "TS12_CULTFrame", "TS13_CULTFrame", "TS14_CULTFrame", "TS16_CULTFrame"};
 
 void fill(int org)
@@ -64,12 +67,14 @@ void fill(int org)
 // read from the frames before anything is timed), each prepared once per process.
 struct FloorSection {
     QString table;
+    QString selectSql, modifySql;
     std::unique_ptr<bench::Prepared> select, modify;
     QStringList modifyParams; // the update's parameters by field name (OLD_ for the key's old value)
 };
 
 struct Floor {
     bench::RawClient client;
+    QString listSql;
     std::unique_ptr<bench::Prepared> list;
     std::vector<FloorSection> sections;
     explicit Floor(const QString& path)
@@ -96,12 +101,15 @@ void prepareFloor(Floor& floor, int passport)
     }
     listSql.removeDuplicates();
     Firebird::ITransaction* tra = floor.client.start(true);
-    floor.list = std::make_unique<bench::Prepared>(floor.client, tra, db::fb::parseNamedParams(listSql.value(0)).text);
+    floor.listSql = db::fb::parseNamedParams(listSql.value(0)).text;
+    floor.list = std::make_unique<bench::Prepared>(floor.client, tra, floor.listSql);
     for (qsizetype i = 0; i < sections.size(); ++i) {
         FloorSection f;
         f.table = sections[i].first;
-        f.select = std::make_unique<bench::Prepared>(floor.client, tra, sections[i].second.text);
-        f.modify = std::make_unique<bench::Prepared>(floor.client, tra, modifies[i].text);
+        f.selectSql = sections[i].second.text;
+        f.modifySql = modifies[i].text;
+        f.select = std::make_unique<bench::Prepared>(floor.client, tra, f.selectSql);
+        f.modify = std::make_unique<bench::Prepared>(floor.client, tra, f.modifySql);
         f.modifyParams = modifies[i].markers;
         floor.sections.push_back(std::move(f));
     }
@@ -111,9 +119,10 @@ void prepareFloor(Floor& floor, int passport)
 // The frames' work by the floor: every section's rows with the list's names shown,
 // then in each section the row of ORDR 0 updated (every column by the key, as the
 // update object writes it) and the section read again. commitEach: a transaction
-// per section save, as the frames commit; otherwise one for all. *shownOut: the
-// characters shown.
-double floorRound(Floor& floor, int passport, int round, bool commitEach, qsizetype* shownOut)
+// per section save, as the frames commit; otherwise one for all. prepareEach: the
+// statements prepared for this round (as a passport window's new frames prepare
+// theirs), otherwise the ones kept from the start. *shownOut: the characters shown.
+double floorRound(Floor& floor, int passport, int round, bool commitEach, bool prepareEach, qsizetype* shownOut)
 {
     using Firebird::ITransaction;
     Firebird::ThrowStatusWrapper& st = floor.client.status();
@@ -121,22 +130,35 @@ double floorRound(Floor& floor, int passport, int round, bool commitEach, qsizet
     QElapsedTimer t;
     t.start();
     ITransaction* read = floor.client.start(true);
+    std::vector<std::unique_ptr<bench::Prepared>> fresh; // this round's statements, freed after it
+    const auto use = [&](std::unique_ptr<bench::Prepared>& kept, const QString& sql) {
+        if (!prepareEach)
+            return kept.get();
+        fresh.push_back(std::make_unique<bench::Prepared>(floor.client, read, sql));
+        return fresh.back().get();
+    };
+    bench::Prepared* list = use(floor.list, floor.listSql);
+    std::vector<bench::Prepared*> selects, modifies;
+    for (FloorSection& f : floor.sections) {
+        selects.push_back(use(f.select, f.selectSql));
+        modifies.push_back(use(f.modify, f.modifySql));
+    }
     QHash<QByteArray, QByteArray> names;
-    for (const QList<QByteArray>& r : floor.list->rows(read))
+    for (const QList<QByteArray>& r : list->rows(read))
         names.insert(r.value(0), r.value(1));
     qsizetype shown = 0;
     std::vector<std::vector<QList<QByteArray>>> rows;
-    for (FloorSection& f : floor.sections) {
-        const QStringList& columns = f.select->columns();
+    for (bench::Prepared* select : selects) {
+        const QStringList& columns = select->columns();
         const int value = int(columns.indexOf(QStringLiteral("POK_VAL"))), code = int(columns.indexOf(QStringLiteral("SPRAV_CODE")));
-        rows.push_back(f.select->rows(read, id));
+        rows.push_back(select->rows(read, id));
         for (const QList<QByteArray>& r : rows.back())
             shown += QString::fromUtf8(r.value(code).isNull() ? r.value(value) : names.value(r.value(value))).size();
     }
     ITransaction* write = commitEach ? nullptr : floor.client.start(false);
     for (size_t i = 0; i < floor.sections.size(); ++i) {
         FloorSection& f = floor.sections[i];
-        const QStringList& columns = f.select->columns();
+        const QStringList& columns = selects[i]->columns();
         const int ordr = int(columns.indexOf(QStringLiteral("ORDR")));
         for (const QList<QByteArray>& r : rows[i]) {
             if (r.value(ordr) != "0")
@@ -150,18 +172,19 @@ double floorRound(Floor& floor, int passport, int round, bool commitEach, qsizet
                 params << (c < 0 ? QByteArray() : old ? r.value(c) : row.value(c));
             }
             ITransaction* tra = commitEach ? floor.client.start(false) : write;
-            f.modify->execute(tra, params);
+            modifies[i]->execute(tra, params);
             if (commitEach) {
                 tra->commit(&st);
                 read->commit(&st);
                 read = floor.client.start(true);
             }
         }
-        f.select->rows(read, id); // read again, as the frame reopens after its save
+        selects[i]->rows(read, id); // read again, as the frame reopens after its save
     }
     if (write)
         write->commit(&st);
     read->commit(&st);
+    fresh.clear(); // freed with the round, as the program's window frees its frames
     *shownOut = shown;
     return elapsedMs(t);
 }
@@ -182,6 +205,8 @@ int storedSaves(int passport, int value)
 
 int main(int argc, char** argv)
 {
+    if (argc > 1)
+        kRounds = std::max(1, std::atoi(argv[1]));
     bench::ProgramBench program(argc, argv);
     if (!program.start())
         return 1;
@@ -194,17 +219,21 @@ int main(int argc, char** argv)
     Floor floor(program.dbPath);
     prepareFloor(floor, passport);
 
-    std::vector<double> programMs, floorMs, oneTransactionMs;
-    qsizetype programShown = 0, floorShown = 0, oneTransactionShown = 0;
+    std::vector<double> programMs, buildingMs, windowMs, floorMs, oneTransactionMs;
+    qsizetype programShown = 0, windowShown = 0, floorShown = 0, oneTransactionShown = 0;
     for (int round = 0; round < kRounds; ++round) {
         QElapsedTimer t;
         t.start();
         qsizetype shown = 0;
+        double building = 0;
         {
             QWidget window;
             std::vector<TFRGridBaseFrame*> frames;
             for (const QString& cls : kFrames) {
+                QElapsedTimer b;
+                b.start();
                 auto* f = static_cast<TFRGridBaseFrame*>(CreateSectionFrame(cls, &window));
+                building += elapsedMs(b);
                 f->Open(passport);
                 frames.push_back(f);
             }
@@ -219,30 +248,42 @@ int main(int argc, char** argv)
             }
         }
         programMs.push_back(elapsedMs(t));
+        buildingMs.push_back(building);
         programShown = shown;
         // What the frames saved is there before the floor writes its values.
         savedSections += storedSaves(passport, round + 1);
-        floorMs.push_back(floorRound(floor, passport, 100 + round, true, &floorShown));
+        windowMs.push_back(floorRound(floor, passport, 100 + round, true, true, &windowShown));
         floorSaved += storedSaves(passport, 101 + round);
-        oneTransactionMs.push_back(floorRound(floor, passport, 200 + round, false, &oneTransactionShown));
+        floorMs.push_back(floorRound(floor, passport, 200 + round, true, false, &floorShown));
         floorSaved += storedSaves(passport, 201 + round);
+        oneTransactionMs.push_back(floorRound(floor, passport, 300 + round, false, false, &oneTransactionShown));
+        floorSaved += storedSaves(passport, 301 + round);
     }
-    const Figures a = summarize(programMs), b = summarize(floorMs), c = summarize(oneTransactionMs);
+    const Figures a = summarize(programMs), w = summarize(buildingMs), p = summarize(windowMs), b = summarize(floorMs),
+                  c = summarize(oneTransactionMs);
+    const auto ratio = [](double program, double floor) { return floor > 0 ? program / floor : 0.0; };
     std::printf("Five value-list sections of one culture passport among %d, %d rounds\n", kPassports, kRounds);
     std::printf("  open, show and save by the frames          : min %8.1f ms  median %8.1f ms\n", a.min, a.median);
-    std::printf("  floor: the frames' statements, each prepared once, a minimal client:\n");
-    std::printf("    a commit per section save, as the frames : min %8.1f ms  median %8.1f ms\n", b.min, b.median);
-    std::printf("    every save in one transaction            : min %8.1f ms  median %8.1f ms\n", c.min, c.median);
-    std::printf("  ratio program / floor (median)             : %8.1f\n", b.median > 0 ? a.median / b.median : 0.0);
-    std::printf("  ratio program / one-transaction floor      : %8.1f\n", c.median > 0 ? a.median / c.median : 0.0);
-    std::printf("  shown: %lld characters by the frames, %lld and %lld by the floors; section saves stored: %d of %d by "
+    std::printf("    of which building the frames             : min %8.1f ms  median %8.1f ms  (widgets, no statement)\n",
+                w.min, w.median);
+    std::printf("  floor: the frames' statements, a minimal client, a commit per section save as the frames save:\n");
+    std::printf("    prepared for the window, as new frames   : min %8.1f ms  median %8.1f ms\n", p.min, p.median);
+    std::printf("    prepared once per process                : min %8.1f ms  median %8.1f ms\n", b.min, b.median);
+    std::printf("    prepared once, every save in one commit  : min %8.1f ms  median %8.1f ms\n", c.min, c.median);
+    std::printf("  ratio (median) to the window's floor       : %8.1f  (%.1f without building frames)\n",
+                ratio(a.median, p.median), ratio(a.median - w.median, p.median));
+    std::printf("  ratio to prepared once                     : %8.1f  (%.1f without building frames)\n",
+                ratio(a.median, b.median), ratio(a.median - w.median, b.median));
+    std::printf("  ratio to prepared once, one commit         : %8.1f  (%.1f without building frames)\n",
+                ratio(a.median, c.median), ratio(a.median - w.median, c.median));
+    std::printf("  shown: %lld characters by the frames, %lld, %lld and %lld by the floors; section saves stored: %d of %d by "
                 "the frames, %d of %d by the floors\n",
-                static_cast<long long>(programShown), static_cast<long long>(floorShown),
+                static_cast<long long>(programShown), static_cast<long long>(windowShown), static_cast<long long>(floorShown),
                 static_cast<long long>(oneTransactionShown), savedSections, int(kRounds * kFrames.size()), floorSaved,
-                int(2 * kRounds * kFrames.size()));
+                int(3 * kRounds * kFrames.size()));
     // The work that was timed: every display text shown by all, every save stored.
-    if (programShown == 0 || floorShown == 0 || oneTransactionShown == 0
-        || savedSections != kRounds * kFrames.size() || floorSaved != 2 * kRounds * kFrames.size()) {
+    if (programShown == 0 || windowShown == 0 || floorShown == 0 || oneTransactionShown == 0
+        || savedSections != kRounds * kFrames.size() || floorSaved != 3 * kRounds * kFrames.size()) {
         std::fprintf(stderr, "FAILED: the frames or the floor did less than they should\n");
         return 1;
     }
