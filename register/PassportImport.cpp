@@ -28,7 +28,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QScopeGuard>
 
 std::function<void(const QString&)> TPassportImport::BeforePassport;
 std::function<void(const QString&)> TPassportImport::BeforeCells;
@@ -410,7 +409,6 @@ int TPassportImport::ImportActionExecute()
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
     editors_.reset();
-    tran_.reset();
     ClearDir(folder);
     QDir().rmdir(folder);
     if (serverLost_) {
@@ -459,15 +457,7 @@ bool TPassportImport::ImportPassport(const QString& fileName)
     TPassportEditForm* editor = nullptr;
     try {
         readMetadata();
-        if (!tran_)
-            tran_ = std::make_unique<db::Transaction>(Data->Db, kTranParams);
-        // One left active (its rollback failed) goes as a local one would: its
-        // destruction commits.
-        const auto endPassport = qScopeGuard([this] {
-            if (tran_ && tran_->active())
-                tran_.reset();
-        });
-        db::Transaction& tran = *tran_;
+        db::Transaction tran(Data->Db, kTranParams);
         tran.start();
         try {
             const QVariant found =

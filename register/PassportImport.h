@@ -20,9 +20,6 @@
 
 class QWidget;
 class TPassportEditorPool;
-namespace db {
-class Transaction;
-}
 class TPassportEditForm;
 struct CellRoute;
 using CellRoutes = QHash<int, CellRoute>;
@@ -86,8 +83,5 @@ private:
     std::shared_ptr<const CellRoutes> routes_; // the section metadata's cells, for every passport of the run
     // The hidden editors the cells go in through, one per branch, kept for the
     // passports of one run.
-    // The passports' transaction, started and ended once per passport; it keeps
-    // the header's statements prepared from one passport to the next of a run.
-    std::unique_ptr<db::Transaction> tran_;
     std::unique_ptr<TPassportEditorPool> editors_;
 };
