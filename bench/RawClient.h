@@ -23,6 +23,12 @@ inline QByteArray toConnectionText(const QString& s)
     return TData::ConnectionCharset == QLatin1String("WIN1251") ? text::toCp1251(s) : s.toUtf8();
 }
 
+// The connection's bytes back as text.
+inline QString fromConnectionText(const QByteArray& bytes)
+{
+    return TData::ConnectionCharset == QLatin1String("WIN1251") ? text::fromCp1251(bytes) : QString::fromUtf8(bytes);
+}
+
 // count parameters, all texts of up to 1024 bytes taken as the connection's
 // texts (CS_NONE), as the loader and the program pass them.
 inline IMessageMetadata* textMetadata(IMaster* master, ThrowStatusWrapper& st, unsigned count)

@@ -3,7 +3,39 @@
 #include "platform/db/Dataset.h"
 #include "platform/ui/GridTexts.h"
 
+#include <QSet>
 #include <QStringList>
+
+namespace {
+
+// The names of every list read so far, by list and by its key and name fields,
+// shared by all resolvers: a section opened again (or another section on the same
+// dictionary) does not read a large list again. An entry goes as soon as its list
+// changes, is reopened or is freed.
+using NamesByFields = QHash<QString, QHash<qlonglong, QString>>;
+
+QHash<const db::Dataset*, NamesByFields>& sharedNames()
+{
+    static QHash<const db::Dataset*, NamesByFields> names;
+    return names;
+}
+
+void watch(db::Dataset* list)
+{
+    static QSet<const db::Dataset*> watched;
+    if (watched.contains(list))
+        return;
+    watched.insert(list);
+    const auto forget = [list] { sharedNames().remove(list); };
+    QObject::connect(list, &db::Dataset::layoutReset, list, forget);
+    QObject::connect(list, &db::Dataset::rowChanged, list, forget);
+    QObject::connect(list, &QObject::destroyed, [list] {
+        sharedNames().remove(list);
+        watched.remove(list);
+    });
+}
+
+} // namespace
 
 DisplayResolver::DisplayResolver(QObject* parent)
     : QObject(parent)
@@ -33,6 +65,11 @@ const QHash<qlonglong, QString>& DisplayResolver::names(int code) const
     if (ds) {
         if (!ds->active())
             ds->open();
+        watch(ds);
+        const QString fields = list.key + QLatin1Char('\n') + list.name;
+        const auto shared = sharedNames().constFind(ds);
+        if (shared != sharedNames().constEnd() && shared->contains(fields))
+            return cache_.insert(code, shared->value(fields)).value();
         const db::Field* key = ds->findField(list.key);
         const db::Field* name = ds->findField(list.name);
         for (int row = 0; key && name && row < ds->recordCount(); ++row) {
@@ -43,6 +80,7 @@ const QHash<qlonglong, QString>& DisplayResolver::names(int code) const
             if (ok && !k.isNull() && !map.contains(id))
                 map.insert(id, ds->rowDisplayText(row, name->index()));
         }
+        sharedNames()[ds].insert(fields, map);
     }
     return cache_.insert(code, map).value();
 }

@@ -5,19 +5,28 @@
 //  1. the program: the buildings section opened on the passport (the frame with
 //     its eight editors, the building's rows with their dictionary codes, the
 //     display texts from the open dictionaries) and every display text read;
-//  2. the floor: the same rows with their dictionary names read by one script in
-//     one transaction (one select joining the six dictionaries);
+//  2. the floor: a minimal client (the Firebird OO API alone) sending the frame's
+//     own statements, each prepared once per process: the building list and the
+//     yes/no list and the section's columns in a long read transaction (as the data
+//     module's), the building's rows in a read transaction of their own, and the
+//     display texts looked up in the dictionaries held in memory (read once before
+//     anything is timed, as the data module holds them after start-up);
 // and the ratio of 1 to 2.
 #include "bench/ProgramBench.h"
+#include "bench/RawClient.h"
+#include "bench/SectionStatements.h"
 #include "core/DataUnit.h"
 #include "passport/sections/S8FrameUnit.h"
 #include "passport/sections/SectionFactory.h"
 #include "platform/db/Dataset.h"
+#include "platform/db/FbInternal.h"
 #include "platform/db/Transaction.h"
+#include "platform/ui/GridTexts.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -65,47 +74,121 @@ int fill()
     return passport;
 }
 
-// The same rows with their names by one script in one transaction.
-double script(int passport, qsizetype& shown)
+// The floor: the frame's statements, their texts read from a frame before anything
+// is timed (the section's columns as the grid frame builds that statement), each
+// prepared once on a minimal client; the dictionaries the display texts come from,
+// by their code, read once into memory.
+struct Floor {
+    bench::RawClient client;
+    Firebird::ITransaction* longRead = nullptr; // the data module's read transaction
+    QString buildingsSql, rowsSql, yesNoSql, columnsSql;
+    std::unique_ptr<bench::Prepared> buildings, rows, yesNo, columns;
+    QHash<int, QHash<QByteArray, QByteArray>> names; // code -> (ID -> NAME)
+    explicit Floor(const QString& path)
+        : client(path)
+    {
+    }
+    ~Floor()
+    {
+        if (longRead)
+            longRead->commit(&client.status());
+    }
+};
+
+void prepareFloor(Floor& floor, int passport)
 {
+    QString buildingsSql, rowsSql, yesNoSql;
+    {
+        QWidget window;
+        std::unique_ptr<TS8Frame> f(static_cast<TS8Frame*>(CreateSectionFrame(QStringLiteral("TS8Frame"), &window)));
+        f->Open(passport);
+        buildingsSql = f->MasterQuery->sql();
+        rowsSql = f->Query->sql();
+        yesNoSql = f->YesNoQuery->sql();
+    }
+    const QString columnsSql = bench::sectionColumnsSql();
+    floor.longRead = floor.client.start(true);
+    const auto prepare = [&](const QString& sql) {
+        return std::make_unique<bench::Prepared>(floor.client, floor.longRead, db::fb::parseNamedParams(sql).text);
+    };
+    floor.buildingsSql = db::fb::parseNamedParams(buildingsSql).text;
+    floor.rowsSql = db::fb::parseNamedParams(rowsSql).text;
+    floor.yesNoSql = db::fb::parseNamedParams(yesNoSql).text;
+    floor.columnsSql = db::fb::parseNamedParams(columnsSql).text;
+    floor.buildings = prepare(buildingsSql);
+    floor.rows = prepare(rowsSql);
+    floor.yesNo = prepare(yesNoSql);
+    floor.columns = prepare(columnsSql);
+    const QList<QPair<int, db::Dataset*>> lists = {{5, Data->TITLEDEEDQuery},     {6, Data->TITLEKINDQuery},
+                                                   {7, Data->BUILDINGTYPEQuery},  {8, Data->RESOURCEKINDQuery},
+                                                   {20, Data->OKOFQuery}};
+    for (const auto& [code, list] : lists) {
+        bench::Prepared q(floor.client, floor.longRead, list->sql());
+        const int id = int(q.columns().indexOf(QStringLiteral("ID"))), name = int(q.columns().indexOf(QStringLiteral("NAME")));
+        QHash<QByteArray, QByteArray>& map = floor.names[code];
+        for (const QList<QByteArray>& r : q.rows(floor.longRead))
+            if (!map.contains(r.value(id)))
+                map.insert(r.value(id), r.value(name));
+    }
+}
+
+// One building shown by the floor: the list, the first building's rows, the yes/no
+// list and the section's columns; *shown: the characters of the display texts,
+// *rowCount: the rows shown. prepareEach: the statements prepared for this opening
+// and freed after it, as a new frame's are; otherwise those kept from the start.
+// The time taken.
+double floorRound(Floor& floor, int passport, bool prepareEach, qsizetype* shown, int* rowCount)
+{
+    Firebird::ThrowStatusWrapper& st = floor.client.status();
     QElapsedTimer t;
     t.start();
-    db::Transaction tran(Data->Db, {QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("nowait"),
-                                    QStringLiteral("read")});
-    tran.start();
-    db::Dataset q(Data->Db, &tran);
-    q.setSQL(QStringLiteral(
-        "select s.POK_NAME, s.NUM_ROW, coalesce(case c.SPRAV_CODE when 3 then (case when s.POK_VAL = '0' then 'Нет' else 'Да' end) "
-        "when 5 then d.NAME when 6 then k.NAME when 7 then b.NAME when 8 then r.NAME when 20 then o.NAME end, s.POK_VAL) "
-        "from S8 s join BUILDINGS bl on bl.BUILDING_ID = s.BUILDING_ID "
-        "left join TBL_TABLE_CELLS c on c.CELL_VERSION = (select min(x.CELL_VERSION) from TBL_TABLE_CELLS x "
-        "where x.POK_VERSION = s.POK_VERSION) "
-        "left join TBL_TITLE_DEED d on d.ID = case when c.SPRAV_CODE = 5 then s.POK_VAL end "
-        "left join TBL_TITLE_KIND k on k.ID = case when c.SPRAV_CODE = 6 then s.POK_VAL end "
-        "left join TBL_BUILDING_TYPE b on b.ID = case when c.SPRAV_CODE = 7 then s.POK_VAL end "
-        "left join TBL_RESOURCE_KIND r on r.ID = case when c.SPRAV_CODE = 8 then s.POK_VAL end "
-        "left join TBL_OKOF o on o.ID = case when c.SPRAV_CODE = 20 then s.POK_VAL end "
-        "where s.PASSPORT_ID = :ID and bl.ORDR = (select min(ORDR) from BUILDINGS where PASSPORT_ID = :ID) order by s.ORDR"));
-    q.setParam(QStringLiteral("ID"), passport);
-    q.open();
-    for (q.first(); !q.eof(); q.next())
-        shown += q.field(2).asString().trimmed().size(); // CHAR results come padded
-    q.close();
-    tran.commit();
+    std::vector<std::unique_ptr<bench::Prepared>> fresh;
+    const auto use = [&](std::unique_ptr<bench::Prepared>& kept, const QString& sql) {
+        if (!prepareEach)
+            return kept.get();
+        fresh.push_back(std::make_unique<bench::Prepared>(floor.client, floor.longRead, sql));
+        return fresh.back().get();
+    };
+    const QByteArray id = QByteArray::number(passport);
+    const std::vector<QList<QByteArray>> buildings = use(floor.buildings, floor.buildingsSql)->rows(floor.longRead, {id});
+    Firebird::ITransaction* read = floor.client.start(true);
+    bench::Prepared* rowsQuery = use(floor.rows, floor.rowsSql);
+    const std::vector<QList<QByteArray>> rows = rowsQuery->rows(read, {id, buildings.at(0).value(0)});
+    QHash<QByteArray, QByteArray>& yesNo = floor.names[3];
+    yesNo.clear();
+    for (const QList<QByteArray>& r : use(floor.yesNo, floor.yesNoSql)->rows(floor.longRead))
+        yesNo.insert(r.value(0), r.value(1).trimmed()); // a CHAR of literals, shown without its padding
+    use(floor.columns, floor.columnsSql)->rows(floor.longRead, {QByteArrayLiteral("S8")});
+    read->commit(&st);
+    const QStringList columns = rowsQuery->columns();
+    const int value = int(columns.indexOf(QStringLiteral("POK_VAL"))), code = int(columns.indexOf(QStringLiteral("SPRAV_CODE")));
+    *shown = 0;
+    for (const QList<QByteArray>& r : rows) {
+        const QByteArray v = r.value(value);
+        if (r.value(code).isNull())
+            *shown += ui::localeNumberText(bench::fromConnectionText(v)).size();
+        else
+            *shown += bench::fromConnectionText(floor.names.value(r.value(code).toInt()).value(v.trimmed())).size();
+    }
+    *rowCount = int(rows.size());
+    fresh.clear();
     return elapsedMs(t);
 }
 
 } // namespace
 
-int main(int argc, char** argv)
+int run(int argc, char** argv)
 {
     bench::ProgramBench program(argc, argv);
     if (!program.start())
         return 1;
     const int passport = fill();
+    Floor floor(program.dbPath);
+    prepareFloor(floor, passport);
 
-    std::vector<double> programMs, floorMs;
-    qsizetype programShown = 0, floorShown = 0;
+    std::vector<double> programMs, floorMs, openingFloorMs;
+    qsizetype programShown = 0, floorShown = 0, openingShown = 0;
+    int programRows = 0, floorRows = 0, openingRows = 0;
     for (int round = 0; round < kRounds; ++round) {
         QElapsedTimer t;
         t.start();
@@ -117,15 +200,39 @@ int main(int argc, char** argv)
             const db::Field& display = f->Query->field(QStringLiteral("POK_VAL_CALC"));
             for (int row = 0; row < f->Query->recordCount(); ++row)
                 shown += f->Query->rowDisplayText(row, display.index()).size();
+            programRows = f->Query->recordCount();
         }
         programMs.push_back(elapsedMs(t));
         programShown = shown;
-        floorShown = 0;
-        floorMs.push_back(script(passport, floorShown));
+        floorMs.push_back(floorRound(floor, passport, false, &floorShown, &floorRows));
+        openingFloorMs.push_back(floorRound(floor, passport, true, &openingShown, &openingRows));
     }
-    if (programShown != floorShown)
-        std::printf("(the program showed %lld characters, the script %lld)\n", qlonglong(programShown), qlonglong(floorShown));
     std::printf("One building of the buildings section, OKOF dictionary of %d entries, %d rounds\n", kOkof, kRounds);
     bench::printBeside("show a building (frame, rows, display texts)", summarize(programMs), summarize(floorMs));
+    const Figures a = summarize(programMs), b = summarize(floorMs), o = summarize(openingFloorMs);
+    std::printf("%-52s %.2f\n", "ratio of the medians", b.median > 0 ? a.median / b.median : 0.0);
+    // A new frame prepares its statements for its opening and frees them with it.
+    bench::printBeside("floor preparing its statements for each opening", summarize(programMs), o);
+    std::printf("%-52s %.2f\n", "ratio of the medians to it", o.median > 0 ? a.median / o.median : 0.0);
+    std::printf("shown: %d rows, %lld characters by the frame; %d rows, %lld characters by the floor\n", programRows,
+                qlonglong(programShown), floorRows, qlonglong(floorShown));
+    // The work that was timed: the same rows and display texts on both sides.
+    if (programRows == 0 || programShown == 0 || floorRows != programRows || floorShown != programShown
+        || openingRows != programRows || openingShown != programShown) {
+        std::fprintf(stderr, "FAILED: the frame or the floor showed less than they should\n");
+        return 1;
+    }
     return 0;
+}
+
+int main(int argc, char** argv)
+{
+    try {
+        return run(argc, argv);
+    } catch (const Firebird::FbException& e) {
+        char buf[1024];
+        Firebird::fb_get_master_interface()->getUtilInterface()->formatStatus(buf, sizeof buf, e.getStatus());
+        std::fprintf(stderr, "floor: %s\n", buf);
+        return 1;
+    }
 }

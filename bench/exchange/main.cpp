@@ -1,22 +1,29 @@
 // Prints, in one run on a copy of the demo database, for a culture passport
 // (the branch with the most sections) with a value in every numeric column:
-//  1. writing its exchange file with the passport editor (every frame totalled
-//     twice, read afresh and written), beside the floor: one query per section
-//     table written by a bare QXmlStreamWriter;
+//  1. writing its exchange file with the passport editor (every frame's totals,
+//     rows read afresh, metadata and cells, the file written);
 //  2. loading the file's cells into the passport (the document read and checked,
-//     every cell handed to its section, the frames' transactions committed),
-//     beside the floor: the same file through QXmlStreamReader into prepared
-//     updates in one transaction.
-// The editor is open in both (opening it is not measured). The file kept is
-// printed last.
+//     every cell handed to its section, the frames' transactions committed);
+// each beside its floor: a minimal client (the Firebird OO API alone) sending the
+// editor's own statements, each prepared once per process, in the frames' kinds
+// of transactions (for the load, the rows the editor posts, recorded from one load
+// before anything is timed, by the frames' update statements). The editor is open
+// in both (opening it is not measured). The file kept is printed last.
 #include "bench/ProgramBench.h"
+#include "bench/RawClient.h"
+#include "bench/SectionStatements.h"
 #include "core/DataUnit.h"
 #include "core/WorkFolder.h"
 #include "core/appUtil.h"
 #include "passport/FRGridBaseFrameUnit.h"
 #include "passport/PassportEditFrameUnit.h"
 #include "passport/PassportXmlReader.h"
+#include "passport/SectionTotals.h"
+#include "passport/sections/AddedRowList.h"
+#include "passport/sections/ObjectList.h"
 #include "platform/db/Dataset.h"
+#include "platform/db/FbInternal.h"
+#include "platform/db/UpdateSql.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/db/Transaction.h"
 #include "platform/xml/XmlDocument.h"
@@ -26,10 +33,12 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -44,97 +53,274 @@ using bench::value;
 
 constexpr int kRounds = 5;
 
-// The section tables of the passport's frames and their numeric columns.
-struct Table {
-    QString name;
-    QStringList numeric;
+// The floor: a minimal client (the Firebird OO API alone) sending the editor's own
+// statements, each prepared once per process, in the transactions the frames use:
+// the data module's long read transaction (metadata, look-ups), a read transaction
+// per frame, a write transaction per frame that totals or takes imported values.
+struct FloorSection {
+    enum class Kind { Title, Grid, AddedRows, Objects };
+    Kind kind = Kind::Grid;
+    QString table;
+    QList<QByteArray> meta;          // the metadata parameters: the section's name (and table version)
+    QStringList selectParams;
+    std::unique_ptr<bench::Prepared> select, again, valueColumns, cells, allRows, owners, ownerList, modify;
+    std::vector<std::unique_ptr<bench::Prepared>> totals;
+    QStringList modifyParams;
+    int addedIndicator = 0;
+    Firebird::ITransaction* read = nullptr;
+    Firebird::ITransaction* write = nullptr;
 };
 
-// The floor of writing: one query per table, every row's fields as elements.
-int bareExport(const QList<Table>& tables, int passport, const QString& path)
-{
-    QFile f(path);
-    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    QXmlStreamWriter w(&f);
-    w.setAutoFormatting(true);
-    w.writeStartDocument();
-    w.writeStartElement(QStringLiteral("PASSPORT"));
-    int cells = 0;
-    for (const Table& t : tables) {
-        db::Dataset q(Data->Db, Data->SelectTran);
-        q.setSQL(QStringLiteral("select * from %1 where PASSPORT_ID = :ID").arg(t.name));
-        q.setParam(QStringLiteral("ID"), passport);
-        q.open();
-        for (q.first(); !q.eof(); q.next())
-            for (int i = 0; i < q.fieldCount(); ++i) {
-                w.writeStartElement(QStringLiteral("CELL"));
-                w.writeTextElement(QStringLiteral("VAL"), q.field(i).asString());
-                w.writeEndElement();
-                ++cells;
-            }
-        q.close();
+struct Floor {
+    bench::RawClient client;
+    Firebird::ITransaction* longRead = nullptr;
+    std::unique_ptr<bench::Prepared> address, org, cell, drawAddit, drawTable, routes;
+    std::vector<FloorSection> sections;
+    // The rows the import posted, by section: the update's parameters as texts.
+    QHash<QString, std::vector<QList<QByteArray>>> posted;
+    explicit Floor(const QString& path)
+        : client(path)
+    {
     }
-    w.writeEndDocument();
-    return cells;
+    ~Floor()
+    {
+        for (FloorSection& f : sections)
+            if (f.read)
+                f.read->commit(&client.status());
+        if (longRead)
+            longRead->commit(&client.status());
+    }
+    std::unique_ptr<bench::Prepared> prepare(const QString& sql)
+    {
+        return std::make_unique<bench::Prepared>(client, longRead, db::fb::parseNamedParams(sql).text);
+    }
+};
+
+// The grid frame's section layout, which it keeps to itself.
+struct LayoutOf : TFRGridBaseFrame {
+    static const SectionLayout& of(const TFRGridBaseFrame& f)
+    {
+        constexpr auto layout = &LayoutOf::Layout;
+        return (f.*layout)();
+    }
+};
+
+QByteArray text(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return {};
+    return bench::toConnectionText(v.typeId() == QMetaType::Double ? QString::number(v.toDouble(), 'g', 17) : v.toString());
 }
 
-// The floor of loading: the file read by QXmlStreamReader, each cell's value
-// written by a prepared update of its row and column, in one transaction.
-int bareImport(const QString& path, const QHash<int, QPair<QString, QString>>& target,
-               const QHash<int, int>& pokOf, int passport)
+// The statements' texts: the frames' queries, totals and update statements read
+// from an editor open on the passport, the others as the frames build them; the
+// rows each frame posts when the file is loaded, recorded from one load by the
+// editor before anything is timed.
+void prepareFloor(Floor& floor, int passport, const QString& file)
 {
-    QFile f(path);
-    f.open(QIODevice::ReadOnly);
-    QXmlStreamReader r(&f);
-    db::Transaction tran(Data->Db, {QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("nowait")});
-    tran.start();
-    QHash<QString, std::shared_ptr<db::Dataset>> updates;
-    QString val, cell;
-    QString* reading = nullptr;
-    int done = 0;
-    while (!r.atEnd()) {
-        switch (r.readNext()) {
-        case QXmlStreamReader::StartElement:
-            reading = r.name() == QLatin1String("VAL") ? &val : r.name() == QLatin1String("CELL_VERSION") ? &cell : nullptr;
-            if (reading)
-                reading->clear();
-            break;
-        case QXmlStreamReader::Characters:
-            if (reading)
-                *reading += r.text();
-            break;
-        case QXmlStreamReader::EndElement:
-            reading = nullptr;
-            if (r.name() == QLatin1String("CELL") && !val.isEmpty()) {
-                const int id = cell.toInt();
-                const auto t = target.constFind(id);
-                if (t == target.constEnd())
-                    break;
-                const QString key = t->first + QLatin1Char('.') + t->second;
-                auto& q = updates[key];
-                if (!q) {
-                    q = std::make_shared<db::Dataset>(Data->Db, &tran);
-                    q->setSQL(QStringLiteral("update %1 set %2 = :V where PASSPORT_ID = :P and POK_VERSION = :K").arg(t->first, t->second));
-                }
-                q->setParam(QStringLiteral("V"), QString(val).replace(u',', u'.'));
-                q->setParam(QStringLiteral("P"), passport);
-                q->setParam(QStringLiteral("K"), pokOf.value(id));
-                q->execSQL();
-                ++done;
-            }
-            break;
-        default:
-            break;
+    floor.longRead = floor.client.start(true);
+    floor.address = floor.prepare(QStringLiteral("Select * from ADDRESS where ADDRESS_ID=:ID"));
+    floor.org = floor.prepare(QStringLiteral("select o.SOC_SYSTEM_ID, o.TYPE_ORG_ID, o.KIND_ORG_ID from PASSPORTS p "
+                                             "join ORG o on o.ORG_ID = p.ORG_ID where p.PASSPORT_ID = :ID"));
+    floor.cell = floor.prepare(QStringLiteral("select CELL_VERSION, \"TYPE\", SPRAV_CODE from TBL_TABLE_CELLS "
+                                              "where POK_VERSION = :POK_ID and COLUMN_VERSION = :COL_ID order by CELL_VERSION"));
+    floor.drawAddit = floor.prepare(QStringLiteral("select gen_id(GEN_ADDIT_POK_ID, 1) from rdb$database"));
+    floor.drawTable = floor.prepare(QStringLiteral("SELECT GEN_ID(GEN_TABLE_EX_ID, 1) as ID FROM RDB$DATABASE"));
+    floor.routes = floor.prepare(QStringLiteral(
+        "select cell.CELL_VERSION, r.NAME_SYS, col.TABLE_VER, cell.POK_VERSION, col.\"ORDER\" from tbl_table_columns col "
+        "join tbl_table_cells cell on cell.column_version = col.column_ver join tbl_razdel_tables t on t.table_version = col.table_ver "
+        "join tbl_razdel r on r.razdel_ver = t.razdel_ver"));
+
+    auto editor = std::make_unique<TPassportEditFrame>();
+    editor->Open(passport);
+    std::vector<std::function<void()>> unhook;
+    for (TBaseFrame* frame : editor->SectionFrames()) {
+        FloorSection f;
+        f.table = frame->GetSectionName();
+        const db::fb::ParsedSql select = db::fb::parseNamedParams(frame->Query->sql());
+        f.select = floor.prepare(select.text);
+        f.selectParams = select.markers;
+        auto* grid = qobject_cast<TFRGridBaseFrame*>(frame);
+        if (!grid) {
+            f.kind = FloorSection::Kind::Title;
+            floor.sections.push_back(std::move(f));
+            continue;
         }
+        auto* added = qobject_cast<TAddedRowListFrame*>(grid);
+        auto* objects = qobject_cast<TObjectListFrame*>(grid);
+        f.kind = added && added->Policy().Indicator != 0 ? FloorSection::Kind::AddedRows
+            : objects                                    ? FloorSection::Kind::Objects
+                                                         : FloorSection::Kind::Grid;
+        f.addedIndicator = added ? added->Policy().Indicator : 0;
+        f.again = floor.prepare(select.text);
+        const bool byTable = grid->MetaTableVersion() != 0;
+        f.meta = {bench::toConnectionText(grid->MetaSectionName())};
+        if (byTable)
+            f.meta << QByteArray::number(grid->MetaTableVersion());
+        f.valueColumns = floor.prepare(bench::sectionValueColumnsSql(byTable));
+        f.cells = floor.prepare(bench::sectionCellsSql(byTable));
+        if (objects) {
+            const ObjectListPolicy& p = objects->Policy();
+            f.allRows = floor.prepare(QStringLiteral("select * from %1 where PASSPORT_ID = :ID order by %2, ORDR, %1_ID").arg(f.table, p.OwnerKey));
+            f.owners = floor.prepare(QStringLiteral("select %1, %2 from %3 where PASSPORT_ID = :ID order by ORDR, %1")
+                                         .arg(p.OwnerKey, p.OwnerName, p.OwnerTable));
+            f.ownerList = floor.prepare(objects->MasterQuery->sql());
+        }
+        const SectionLayout& layout = LayoutOf::of(*grid);
+        for (const QString& sql : TotalsStatements(f.table, layout.Roles, layout.Totals))
+            f.totals.push_back(floor.prepare(sql));
+        if (!grid->UpdSQL->modifySQL.isEmpty()) {
+            const db::fb::ParsedSql modify = db::fb::parseNamedParams(grid->UpdSQL->modifySQL);
+            f.modify = floor.prepare(modify.text);
+            f.modifyParams = modify.markers;
+            // Each row the load posts, with the update's parameters as the update object takes them.
+            db::Dataset* q = grid->Query;
+            const db::Dataset::Handler before = q->afterPost;
+            const QString table = f.table;
+            const QStringList params = f.modifyParams;
+            q->afterPost = [&floor, q, before, table, params](db::Dataset& ds) {
+                QList<QByteArray> row;
+                for (const QString& name : params) {
+                    const db::Field* field = ds.findField(name.startsWith(QLatin1String("OLD_")) ? name.mid(4) : name);
+                    row << (field ? text(field->value()) : QByteArray());
+                }
+                floor.posted[table].push_back(row);
+                if (before)
+                    before(ds);
+            };
+        }
+        floor.sections.push_back(std::move(f));
     }
-    updates.clear();
-    tran.commit();
-    return done;
+    xml::Document doc;
+    LoadPassportXmlFile(doc, file);
+    editor->ImportPassportCells(doc.root());
+    editor.reset();
+    for (FloorSection& f : floor.sections)
+        f.read = floor.client.start(true);
+}
+
+std::vector<QList<QByteArray>> selectRows(FloorSection& f, const QByteArray& id)
+{
+    QList<QByteArray> params;
+    for (const QString& name : std::as_const(f.selectParams))
+        params << (name == QLatin1String("ID") ? id : QByteArrayLiteral("0")); // no owner shown: 0
+    return f.select->rows(f.read, params);
+}
+
+void reread(Floor& floor, FloorSection& f, const QByteArray& id)
+{
+    f.read->commit(&floor.client.status());
+    f.read = floor.client.start(true);
+    selectRows(f, id);
+}
+
+// The export by the floor: per frame its totals (where it has them) and its rows
+// read afresh, its metadata, its rows read by the export's own query, and the
+// look-ups and ids the frame draws. The fields read.
+int floorExport(Floor& floor, int passport)
+{
+    Firebird::ThrowStatusWrapper& st = floor.client.status();
+    const QByteArray id = QByteArray::number(passport);
+    int fields = 0;
+    const auto count = [&](const std::vector<QList<QByteArray>>& rows) {
+        for (const QList<QByteArray>& r : rows)
+            fields += int(r.size());
+        return rows;
+    };
+    for (FloorSection& f : floor.sections) {
+        if (f.kind == FloorSection::Kind::Title) {
+            f.read->commit(&st);
+            f.read = floor.client.start(true);
+            count(selectRows(f, id));
+            for (int i = 0; i < 2; ++i)
+                floor.address->rows(floor.longRead, {QByteArray()});
+            continue;
+        }
+        if (!f.totals.empty()) {
+            Firebird::ITransaction* write = floor.client.start(false);
+            for (auto& q : f.totals)
+                q->execute(write, {id, id, id, id});
+            write->commit(&st);
+            reread(floor, f, id);
+        }
+        reread(floor, f, id);
+        if (f.table == QLatin1String("S1"))
+            floor.org->rows(floor.longRead, {id});
+        const std::vector<QList<QByteArray>> columns = f.valueColumns->rows(floor.longRead, f.meta);
+        if (f.kind == FloorSection::Kind::AddedRows) {
+            const std::vector<QList<QByteArray>> rows = count(f.again->rows(f.read, {id}));
+            const int pok = int(f.again->columns().indexOf(QStringLiteral("POK_VERSION")));
+            QSet<QPair<QByteArray, QByteArray>> seen;
+            for (const QList<QByteArray>& r : rows) {
+                if (r.value(pok).toInt() == f.addedIndicator)
+                    floor.drawAddit->rows(floor.longRead);
+                for (const QList<QByteArray>& c : columns)
+                    if (!seen.contains({r.value(pok), c.value(0)})) {
+                        seen.insert({r.value(pok), c.value(0)});
+                        floor.cell->rows(floor.longRead, {r.value(pok), c.value(0)});
+                    }
+            }
+            continue;
+        }
+        f.cells->rows(floor.longRead, f.meta);
+        if (f.kind == FloorSection::Kind::Objects) {
+            count(f.allRows->rows(f.read, {id}));
+            const std::vector<QList<QByteArray>> owners = f.owners->rows(f.read, {id});
+            if (!owners.empty()) {
+                Firebird::ITransaction* write = floor.client.start(false);
+                for (size_t i = 0; i < owners.size(); ++i)
+                    floor.drawTable->rows(write);
+                write->commit(&st);
+            }
+            continue;
+        }
+        count(f.again->rows(f.read, {id}));
+    }
+    return fields;
+}
+
+// The load by the floor: the file read by QXmlStreamReader, the cells' routes, the
+// object lists and their shown rows, and the rows the editor posts, each by its
+// frame's update statement in its frame's write transaction, all committed at the
+// end as the editor's frames commit. The cells read.
+int floorImport(Floor& floor, int passport, const QString& path)
+{
+    Firebird::ThrowStatusWrapper& st = floor.client.status();
+    const QByteArray id = QByteArray::number(passport);
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    QXmlStreamReader r(&file);
+    int cells = 0;
+    while (!r.atEnd())
+        if (r.readNext() == QXmlStreamReader::StartElement && r.name() == QLatin1String("CELL_VERSION"))
+            ++cells;
+    floor.routes->rows(floor.longRead);
+    for (FloorSection& f : floor.sections)
+        if (f.kind == FloorSection::Kind::Objects) {
+            f.ownerList->rows(floor.longRead, {id});
+            reread(floor, f, id);
+        }
+    for (FloorSection& f : floor.sections) {
+        const auto posted = floor.posted.constFind(f.table);
+        if (posted == floor.posted.constEnd())
+            continue;
+        f.write = floor.client.start(false);
+        for (const QList<QByteArray>& params : posted.value())
+            f.modify->execute(f.write, params);
+    }
+    for (FloorSection& f : floor.sections) {
+        if (f.write)
+            f.write->commit(&st);
+        f.write = nullptr;
+        f.read->commit(&st);
+        f.read = floor.client.start(true);
+    }
+    return cells;
 }
 
 } // namespace
 
-int main(int argc, char** argv)
+int run(int argc, char** argv)
 {
     bench::ProgramBench program(argc, argv);
     if (!program.start())
@@ -146,59 +332,36 @@ int main(int argc, char** argv)
 
     exec(QStringLiteral("insert into ORG (ORG_ID, ORG_NAME, SCHEMA_ID, SOC_SYSTEM_ID, INN) values (901, 'Bench', 1, 4, 1234567890)"));
     exec(QStringLiteral("insert into PASSPORTS (PASSPORT_ID, ORG_ID, PRESENT_YEAR, SCHEMA_ID) values (601, 901, 2013, 1)"));
-    auto editor = std::make_unique<TPassportEditFrame>();
-    editor->Open(601);
-
-    // A value in every numeric column of every section row; the grid columns
-    // that take the cells, for the floor of loading.
-    QList<Table> tables;
-    QHash<QPair<QString, int>, QString> fieldOf; // (section, column order) -> field
-    for (TBaseFrame* frame : editor->SectionFrames()) {
-        auto* grid = qobject_cast<TFRGridBaseFrame*>(frame);
-        if (!grid)
-            continue;
-        Table t{grid->GetSectionName(), {}};
-        bool seen = false;
-        for (const Table& other : tables)
-            seen = seen || other.name == t.name;
-        if (seen)
-            continue;
-        t.numeric = column(QStringLiteral(
-            "select rf.RDB$FIELD_NAME from RDB$RELATION_FIELDS rf join RDB$FIELDS f on f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE "
-            "where rf.RDB$RELATION_NAME = '%1' and f.RDB$FIELD_TYPE in (7, 8, 16) and f.RDB$FIELD_SCALE < 0").arg(t.name));
-        for (const QString& c : t.numeric)
-            exec(QStringLiteral("update %1 set %2 = mod(POK_VERSION, 97) + 0.25 where PASSPORT_ID = 601").arg(t.name, c));
-        for (int pos = grid->GetFirstValueColumn(); pos > 0 && pos < grid->DataGrid->columnCount(); ++pos)
-            fieldOf.insert({t.name, pos - grid->GetFirstValueColumn()}, grid->StoredFieldOf(pos));
-        tables << t;
-    }
-    editor.reset();
-
-    QHash<int, QPair<QString, QString>> target;
-    QHash<int, int> pokOf;
+    QStringList tables;
     {
-        db::Dataset q(Data->Db, Data->SelectTran);
-        q.setSQL(QStringLiteral("select cell.CELL_VERSION, r.NAME_SYS, cell.POK_VERSION, col.\"ORDER\" from tbl_table_columns col "
-                                "join tbl_table_cells cell on cell.column_version = col.column_ver "
-                                "join tbl_razdel_tables t on t.table_version = col.table_ver "
-                                "join tbl_razdel r on r.razdel_ver = t.razdel_ver"));
-        q.open();
-        for (q.first(); !q.eof(); q.next()) {
-            const QString field = fieldOf.value({q.field(1).asString().trimmed(), int(q.field(3).asInteger())});
-            if (field.isEmpty())
-                continue;
-            target.insert(int(q.field(0).asInteger()), {q.field(1).asString().trimmed(), field});
-            pokOf.insert(int(q.field(0).asInteger()), int(q.field(2).asInteger()));
-        }
-        q.close();
+        auto editor = std::make_unique<TPassportEditFrame>();
+        editor->Open(601);
+        for (TBaseFrame* frame : editor->SectionFrames())
+            if (auto* grid = qobject_cast<TFRGridBaseFrame*>(frame); grid && !tables.contains(grid->GetSectionName()))
+                tables << grid->GetSectionName();
     }
+    // A value in every numeric column of every section row.
+    for (const QString& table : std::as_const(tables))
+        for (const QString& c : column(QStringLiteral(
+                 "select rf.RDB$FIELD_NAME from RDB$RELATION_FIELDS rf join RDB$FIELDS f on f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE "
+                 "where rf.RDB$RELATION_NAME = '%1' and f.RDB$FIELD_TYPE in (7, 8, 16) and f.RDB$FIELD_SCALE < 0").arg(table)))
+            exec(QStringLiteral("update %1 set %2 = mod(POK_VERSION, 97) + 0.25 where PASSPORT_ID = 601").arg(table, c));
 
     const QString code = value(QStringLiteral("select replace(uuid_to_char(PASSPORT_UUID), '-', '') from PASSPORTS where PASSPORT_ID = 601")).toString();
     const QString file = ResolveTmpDir(TmpDir) + QLatin1Char('/') + code + QStringLiteral("/Passport.xml");
-    const QString bareFile = keep + QStringLiteral("/bare.xml");
+    {
+        TPassportEditFrame e; // the file the floor's load reads and the rows the editor posts from it
+        e.Open(601);
+        e.ExportXml();
+    }
+    Floor floor(program.dbPath);
+    prepareFloor(floor, 601, file);
+    int posted = 0;
+    for (const auto& rows : std::as_const(floor.posted))
+        posted += int(rows.size());
 
-    std::vector<double> exporting, totalling, bareExporting, importing, bareImporting;
-    int cells = 0, bareCells = 0, imported = 0, bareImported = 0;
+    std::vector<double> exporting, totalling, floorExporting, importing, floorImporting;
+    int cells = 0, floorFields = 0, imported = 0, floorCells = 0;
     for (int round = 0; round < kRounds; ++round) {
         {
             TPassportEditFrame e;
@@ -220,8 +383,8 @@ int main(int argc, char** argv)
         }
         QElapsedTimer timer;
         timer.start();
-        bareCells = bareExport(tables, 601, bareFile);
-        bareExporting.push_back(timer.nsecsElapsed() / 1e6);
+        floorFields = floorExport(floor, 601);
+        floorExporting.push_back(timer.nsecsElapsed() / 1e6);
 
         {
             auto e = std::make_unique<TPassportEditFrame>();
@@ -235,22 +398,38 @@ int main(int argc, char** argv)
             importing.push_back(timer.nsecsElapsed() / 1e6);
         }
         timer.restart();
-        bareImported = bareImport(file, target, pokOf, 601);
-        bareImporting.push_back(timer.nsecsElapsed() / 1e6);
+        floorCells = floorImport(floor, 601, file);
+        floorImporting.push_back(timer.nsecsElapsed() / 1e6);
     }
     const Figures t = summarize(totalling);
-    const Figures a = summarize(exporting), b = summarize(bareExporting), c = summarize(importing), d = summarize(bareImporting);
-    std::printf("Exchange file of a culture passport: %d cells written (%d fields by the floor), %d cells loaded "
-                "(%d by the floor), %d rounds\n", cells, bareCells, imported, bareImported, kRounds);
+    const Figures a = summarize(exporting), b = summarize(floorExporting), c = summarize(importing), d = summarize(floorImporting);
+    std::printf("Exchange file of a culture passport: %d cells written (%d fields read by the floor), %d cells loaded "
+                "(%d read and %d rows posted by the floor), %d rounds\n", cells, floorFields, imported, floorCells, posted, kRounds);
     std::printf("  writing with the passport editor       : min %8.1f ms  median %8.1f ms\n", a.min, a.median);
-    std::printf("  floor: one query per table, bare writer: min %8.1f ms  median %8.1f ms\n", b.min, b.median);
+    std::printf("  floor: the editor's statements         : min %8.1f ms  median %8.1f ms\n", b.min, b.median);
     std::printf("  ratio (median)                         : %.1f x\n", b.median > 0 ? a.median / b.median : 0.0);
-    std::printf("  of which totals twice and re-reading   : min %8.1f ms  median %8.1f ms\n", t.min, t.median);
-    std::printf("  ratio without them (median)            : %.1f x\n",
-                b.median > 0 ? (a.median - t.median) / b.median : 0.0);
+    std::printf("  of which totals twice and re-reading   : min %8.1f ms  median %8.1f ms  (apart, after the export)\n", t.min, t.median);
     std::printf("  loading the cells into the passport    : min %8.1f ms  median %8.1f ms\n", c.min, c.median);
-    std::printf("  floor: bare reader, prepared updates   : min %8.1f ms  median %8.1f ms\n", d.min, d.median);
+    std::printf("  floor: the editor's statements         : min %8.1f ms  median %8.1f ms\n", d.min, d.median);
     std::printf("  ratio (median)                         : %.1f x\n", d.median > 0 ? c.median / d.median : 0.0);
+    std::printf("  floor: a minimal client, each statement prepared once, in the frames' transactions\n");
     std::printf("  file kept: %s\n", qPrintable(file));
+    // The work that was timed: the cells written and loaded on both sides.
+    if (cells == 0 || floorFields == 0 || imported == 0 || floorCells < imported || posted == 0) {
+        std::fprintf(stderr, "FAILED: the editor or the floor did less than they should\n");
+        return 1;
+    }
     return 0;
+}
+
+int main(int argc, char** argv)
+{
+    try {
+        return run(argc, argv);
+    } catch (const Firebird::FbException& e) {
+        char buf[1024];
+        Firebird::fb_get_master_interface()->getUtilInterface()->formatStatus(buf, sizeof buf, e.getStatus());
+        std::fprintf(stderr, "floor: %s\n", buf);
+        return 1;
+    }
 }

@@ -4,17 +4,21 @@
 //  2. adding the 201st plot with its rows (Add, the list reopened on it);
 //  3. writing the section into the exchange document (a TABLE per plot, a CELL per row);
 //  4. copying the section to another passport (every plot with its rows);
-//  5. the floor: the same rows read and written by one script in one transaction
-//     (the list and a plot's rows read, a plot with its rows added, every row read
-//     with a fresh table id per plot, every plot and row copied);
-// each beside the floor, and the ratio of their sum to it.
+// each beside its floor: a minimal client (the Firebird OO API alone) sending the
+// frame's own statements, each prepared once per process, in the same
+// transactions, on another passport seeded alike; and the ratios of the medians.
 #include "bench/ProgramBench.h"
+#include "bench/RawClient.h"
+#include "bench/SectionStatements.h"
 #include "core/appUtil.h"
 #include "passport/PassportXml.h"
 #include "passport/sections/S7FrameUnit.h"
+#include "platform/db/FbInternal.h"
 #include "platform/xml/XmlDocument.h"
 
+#include <QElapsedTimer>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -52,41 +56,137 @@ void seed(int passport)
                                    .arg(passport));
 }
 
-// The floor: what the four steps read and write, by one script in one transaction.
-double script(int passport, int copy)
+// The floor: a minimal client (the Firebird OO API alone) sending the frame's own
+// statements, each prepared once per process, in the transactions the frame uses:
+// the data module's long read transaction (the plot list, the section's metadata),
+// a read transaction per shown plot, a write transaction for the new plot, and one
+// for the export's table ids and the copy.
+struct Floor {
+    bench::RawClient client;
+    Firebird::ITransaction* longRead = nullptr;
+    std::unique_ptr<bench::Prepared> list, rows, columns, largest, drawLand, insertLand, insertRows, valueColumns, cells,
+        allRows, owners, drawTable, copyOwners, copyRows;
+    QString newName;
+    explicit Floor(const QString& path)
+        : client(path)
+    {
+    }
+    ~Floor()
+    {
+        if (longRead)
+            longRead->commit(&client.status());
+    }
+};
+
+// The statements' texts: the frame's queries read from a frame, the others as the
+// frame builds them.
+void prepareFloor(Floor& floor, int passport)
 {
+    QString listSql, rowsSql;
+    {
+        TS7Frame frame;
+        frame.Open(passport);
+        listSql = frame.MasterQuery->sql();
+        rowsSql = frame.Query->sql();
+    }
+    const ObjectListPolicy p = TS7Frame::LandPolicy();
+    floor.newName = p.NewName;
+    floor.longRead = floor.client.start(true);
+    const auto prepare = [&](const QString& sql) {
+        return std::make_unique<bench::Prepared>(floor.client, floor.longRead, db::fb::parseNamedParams(sql).text);
+    };
+    floor.list = prepare(listSql);
+    floor.rows = prepare(rowsSql);
+    floor.columns = prepare(bench::sectionColumnsSql());
+    floor.largest = prepare(QStringLiteral("select max(ORDR) from %1 where PASSPORT_ID = :ID").arg(p.OwnerTable));
+    floor.drawLand = prepare(QStringLiteral("select gen_id(%1, 1) from rdb$database").arg(p.OwnerGenerator));
+    floor.insertLand = prepare(QStringLiteral("insert into %1 (%2, PASSPORT_ID, %3, ORDR) values (:KEY, :ID, :NAME, :ORDR)")
+                                   .arg(p.OwnerTable, p.OwnerKey, p.OwnerName));
+    floor.insertRows = prepare(QStringLiteral(
+        "insert into S7 (PASSPORT_ID, LAND_ID, POK_NAME, NUM_ROW, ORDR, FIXED, POK_VERSION, TABLE_VERSION) "
+        "select cast(:ID as bigint), cast(:KEY as bigint), p.NAME, p.STR_NUM, p.\"ORDER\", p.TITLE, p.\"VERSION\", p.TABLE_VER "
+        "from tbl_pok p join tbl_razdel_tables t on t.table_version = p.table_ver join tbl_razdel r on r.razdel_ver = t.razdel_ver "
+        "where r.NAME_SYS = :NAME_SYS"));
+    floor.valueColumns = prepare(bench::sectionValueColumnsSql());
+    floor.cells = prepare(bench::sectionCellsSql());
+    floor.allRows = prepare(QStringLiteral("select * from S7 where PASSPORT_ID = :ID order by LAND_ID, ORDR, S7_ID"));
+    floor.owners = prepare(QStringLiteral("select LAND_ID, LAND_NAME from LANDS where PASSPORT_ID = :ID order by ORDR, LAND_ID"));
+    floor.drawTable = prepare(QStringLiteral("SELECT GEN_ID(GEN_TABLE_EX_ID, 1) as ID FROM RDB$DATABASE"));
+    floor.copyOwners = prepare(QStringLiteral("select * from LANDS where PASSPORT_ID = :ID order by ORDR, LAND_ID"));
+    floor.copyRows = prepare(QStringLiteral(
+        "insert into S7 (PASSPORT_ID, LAND_ID, POK_NAME, NUM_ROW, POK_VAL, ORDR, FIXED, POK_VERSION, TABLE_VERSION) "
+        "select cast(:NEW_ID as bigint), cast(:NEW_KEY as bigint), POK_NAME, NUM_ROW, POK_VAL, ORDR, FIXED, POK_VERSION, TABLE_VERSION "
+        "from S7 where PASSPORT_ID = :ID and LAND_ID = :KEY order by ORDR, S7_ID"));
+}
+
+// The four steps by the floor on the passport, the section copied to copy; each
+// step's time into ms, the export's rows and table ids into *rows and *tables.
+void floorRound(Floor& floor, int passport, int copy, double ms[4], int* rows, int* tables)
+{
+    using Firebird::ITransaction;
+    Firebird::ThrowStatusWrapper& st = floor.client.status();
+    const QByteArray id = QByteArray::number(passport), section = QByteArrayLiteral("S7");
     QElapsedTimer t;
     t.start();
-    Data->Db->executeImmediate(QStringLiteral(
-        "execute block as "
-        "declare land bigint; declare other bigint; declare n varchar(255); declare o integer; declare v varchar(255); "
-        "declare k bigint; begin "
-        // opening: the list and the first plot's rows
-        "for select LAND_ID, LAND_NAME, ORDR from LANDS where PASSPORT_ID = %1 order by ORDR into :land, :n, :o do begin end "
-        "select first 1 LAND_ID from LANDS where PASSPORT_ID = %1 order by ORDR into :land; "
-        "for select POK_VAL, (select first 1 c.SPRAV_CODE from TBL_TABLE_CELLS c where c.POK_VERSION = s.POK_VERSION "
-        "  order by c.CELL_VERSION) from S7 s where PASSPORT_ID = %1 and LAND_ID = :land order by ORDR into :v, :k do begin end "
-        // adding a plot with its rows
-        "select coalesce(max(ORDR) + 1, 0) from LANDS where PASSPORT_ID = %1 into :o; "
-        "land = gen_id(GEN_LAND_ID, 1); "
-        "insert into LANDS (LAND_ID, PASSPORT_ID, LAND_NAME, ORDR) values (:land, %1, 'Новый участок', :o); "
-        "insert into S7 (PASSPORT_ID, LAND_ID, POK_NAME, NUM_ROW, ORDR, FIXED, POK_VERSION, TABLE_VERSION) "
-        "  select %1, :land, NAME, STR_NUM, \"ORDER\", TITLE, \"VERSION\", TABLE_VER from TBL_POK where TABLE_VER = 11212; "
-        // the export's reads: a table id per plot, every row
-        "for select LAND_ID, LAND_NAME from LANDS where PASSPORT_ID = %1 order by ORDR into :land, :n do "
-        "  k = gen_id(GEN_TABLE_EX_ID, 1); "
-        "for select POK_VAL, POK_VERSION from S7 where PASSPORT_ID = %1 order by LAND_ID, ORDR into :v, :k do begin end "
-        // the copy
-        "for select LAND_ID, LAND_NAME, ORDR from LANDS where PASSPORT_ID = %1 order by ORDR into :land, :n, :o do begin "
-        "  other = gen_id(GEN_LAND_ID, 1); "
-        "  insert into LANDS (LAND_ID, PASSPORT_ID, LAND_NAME, ORDR) values (:other, %2, :n, :o); "
-        "  insert into S7 (PASSPORT_ID, LAND_ID, POK_NAME, NUM_ROW, ORDR, FIXED, POK_VERSION, TABLE_VERSION, POK_VAL) "
-        "    select %2, :other, POK_NAME, NUM_ROW, ORDR, FIXED, POK_VERSION, TABLE_VERSION, POK_VAL from S7 "
-        "    where PASSPORT_ID = %1 and LAND_ID = :land; "
-        "end end")
-                                   .arg(passport)
-                                   .arg(copy));
-    return elapsedMs(t);
+    // opening: the plot list, the first plot's rows, the columns
+    std::vector<QList<QByteArray>> plots = floor.list->rows(floor.longRead, {id});
+    ITransaction* read = floor.client.start(true);
+    floor.rows->rows(read, {id, plots.at(0).value(0)});
+    floor.columns->rows(floor.longRead, {section});
+    ms[0] = elapsedMs(t);
+
+    // adding: the plot with its rows in a transaction of its own, the list read
+    // again and the new plot shown in a new read transaction
+    t.restart();
+    ITransaction* write = floor.client.start(false);
+    const QByteArray largest = floor.largest->rows(write, {id}).at(0).value(0);
+    const QByteArray land = floor.drawLand->rows(write).at(0).value(0);
+    floor.insertLand->execute(write, {land, id, bench::toConnectionText(floor.newName),
+                                      QByteArray::number(largest.isNull() ? 0 : largest.toInt() + 1)});
+    floor.insertRows->execute(write, {id, land, section});
+    write->commit(&st);
+    plots = floor.list->rows(floor.longRead, {id});
+    read->commit(&st);
+    read = floor.client.start(true);
+    floor.rows->rows(read, {id, land});
+    ms[1] = elapsedMs(t);
+
+    // the export: the shown plot read afresh, the metadata, every row and plot,
+    // a table id per plot
+    t.restart();
+    read->commit(&st);
+    read = floor.client.start(true);
+    floor.rows->rows(read, {id, land});
+    floor.valueColumns->rows(floor.longRead, {section});
+    floor.cells->rows(floor.longRead, {section});
+    *rows = int(floor.allRows->rows(read, {id}).size());
+    const std::vector<QList<QByteArray>> owners = floor.owners->rows(read, {id});
+    write = floor.client.start(false);
+    *tables = 0;
+    for (size_t i = 0; i < owners.size(); ++i)
+        *tables += int(floor.drawTable->rows(write).size());
+    ms[2] = elapsedMs(t);
+
+    // the copy: every plot with its rows, in the export's write transaction
+    t.restart();
+    const QByteArray target = QByteArray::number(copy);
+    const std::vector<QList<QByteArray>> copied = floor.copyOwners->rows(write, {id});
+    const QStringList& columns = floor.copyOwners->columns();
+    const int key = int(columns.indexOf(QStringLiteral("LAND_ID"))), name = int(columns.indexOf(QStringLiteral("LAND_NAME"))),
+              ordr = int(columns.indexOf(QStringLiteral("ORDR")));
+    for (const QList<QByteArray>& plot : copied) {
+        const QByteArray other = floor.drawLand->rows(write).at(0).value(0);
+        floor.insertLand->execute(write, {other, target, plot.value(name), plot.value(ordr)});
+        floor.copyRows->execute(write, {target, other, id, plot.value(key)});
+    }
+    write->commit(&st);
+    ms[3] = elapsedMs(t);
+    read->commit(&st);
+}
+
+int storedRows(int passport)
+{
+    return bench::value(QStringLiteral("select count(*) from S7 where PASSPORT_ID = %1").arg(passport)).toInt();
 }
 
 void startDocument(xml::Document& doc)
@@ -101,7 +201,7 @@ void startDocument(xml::Document& doc)
 
 } // namespace
 
-int main(int argc, char** argv)
+int run(int argc, char** argv)
 {
     bench::ProgramBench program(argc, argv);
     if (!program.start())
@@ -109,21 +209,26 @@ int main(int argc, char** argv)
     const int org = bench::value(QStringLiteral("select gen_id(GEN_ORG_ID, 1) from rdb$database")).toInt();
     bench::exec(QStringLiteral("insert into ORG (ORG_ID, ORG_NAME, SCHEMA_ID, SOC_SYSTEM_ID) values (%1, 'Bench', 1, 4)").arg(org));
 
-    std::vector<double> opening, adding, exporting, copying, total, floor;
-    int tables = 0, cells = 0;
+    std::unique_ptr<Floor> floor;
+    std::vector<double> steps[4], floorSteps[4], total, floorTotal;
+    int tables = 0, cells = 0, copied = 0, floorRows = 0, floorTables = 0, floorCopied = 0;
     for (int round = 0; round < kRounds; ++round) {
         const int passport = newPassport(org);
         seed(passport);
+        if (!floor) {
+            floor = std::make_unique<Floor>(program.dbPath);
+            prepareFloor(*floor, passport);
+        }
         TS7Frame frame;
         frame.resize(900, 600);
         QElapsedTimer t;
         t.start();
         frame.Open(passport);
-        opening.push_back(elapsedMs(t));
+        steps[0].push_back(elapsedMs(t));
 
         t.restart();
         frame.AddActionExecute();
-        adding.push_back(elapsedMs(t));
+        steps[1].push_back(elapsedMs(t));
 
         t.restart();
         xml::Document doc;
@@ -132,7 +237,7 @@ int main(int argc, char** argv)
         frame.Calculate();
         frame.OpenQuery();
         frame.ExportXml();
-        exporting.push_back(elapsedMs(t));
+        steps[2].push_back(elapsedMs(t));
         tables = int(TableExNode->elements().size());
         cells = int(PokValNode->elements().size());
         PassportXml = nullptr;
@@ -141,21 +246,48 @@ int main(int argc, char** argv)
         const int copy = newPassport(org);
         t.restart();
         frame.CloneData(copy);
-        copying.push_back(elapsedMs(t));
-        total.push_back(opening.back() + adding.back() + exporting.back() + copying.back());
+        steps[3].push_back(elapsedMs(t));
+        total.push_back(steps[0].back() + steps[1].back() + steps[2].back() + steps[3].back());
+        copied = storedRows(copy);
 
-        const int other = newPassport(org);
+        const int other = newPassport(org), otherCopy = newPassport(org);
         seed(other);
-        floor.push_back(script(other, newPassport(org)));
+        double ms[4];
+        floorRound(*floor, other, otherCopy, ms, &floorRows, &floorTables);
+        for (int i = 0; i < 4; ++i)
+            floorSteps[i].push_back(ms[i]);
+        floorTotal.push_back(ms[0] + ms[1] + ms[2] + ms[3]);
+        floorCopied = storedRows(otherCopy);
     }
-    const Figures f = summarize(floor);
     std::printf("Section 7 with %d land plots, %d rounds; the export wrote %d tables and %d cells\n", kPlots, kRounds, tables, cells);
-    bench::printBeside("  opening the section (list and first plot's rows)", summarize(opening), f);
-    bench::printBeside("  adding the 201st plot with its rows", summarize(adding), f);
-    bench::printBeside("  export of the section", summarize(exporting), f);
-    bench::printBeside("  copy of the section to another passport", summarize(copying), f);
-    bench::printBeside("  all four (against one script doing the same)", summarize(total), f);
-    // The buildings' part (a building whose rows name entries of a large OKOF
-    // dictionary, shown by name) is printed by the buildings section's own lines here.
+    const char* names[] = {"  opening the section (list and first plot's rows)", "  adding the 201st plot with its rows",
+                           "  export of the section", "  copy of the section to another passport"};
+    const auto line = [](const char* what, const Figures& a, const Figures& b) {
+        std::printf("%-52s %9.1f ms (median %9.1f)   floor %9.1f ms (median %9.1f)   ratio %.2f (medians)\n", what, a.min,
+                    a.median, b.min, b.median, b.median > 0 ? a.median / b.median : 0.0);
+    };
+    for (int i = 0; i < 4; ++i)
+        line(names[i], summarize(steps[i]), summarize(floorSteps[i]));
+    line("  all four", summarize(total), summarize(floorTotal));
+    std::printf("  floor: the frame's statements, each prepared once, a minimal client; it read %d rows and drew %d table "
+                "ids; rows copied: %d by the frame, %d by the floor\n",
+                floorRows, floorTables, copied, floorCopied);
+    // The work that was timed: a table per plot and every row copied, on both sides.
+    if (tables != kPlots + 1 || floorTables != tables || copied == 0 || floorCopied != copied || floorRows != copied) {
+        std::fprintf(stderr, "FAILED: the frame or the floor did less than they should\n");
+        return 1;
+    }
     return 0;
+}
+
+int main(int argc, char** argv)
+{
+    try {
+        return run(argc, argv);
+    } catch (const Firebird::FbException& e) {
+        char buf[1024];
+        Firebird::fb_get_master_interface()->getUtilInterface()->formatStatus(buf, sizeof buf, e.getStatus());
+        std::fprintf(stderr, "floor: %s\n", buf);
+        return 1;
+    }
 }

@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 namespace ui {
 
@@ -276,17 +277,25 @@ QList<int> DataGrid::titleWordWidths() const
     // every reopening of its dataset; every section frame of every passport has
     // the same titles. The widths depend only on the fonts and the columns' texts,
     // so they are measured once per distinct set of these.
-    QString key = view_->font().key() + QChar(0x1f) + view_->horizontalHeader()->font().key();
+    struct Key {
+        QFont cells, header;
+        QString texts;
+        bool operator==(const Key& o) const { return texts == o.texts && cells == o.cells && header == o.header; }
+    };
+    struct KeyHash {
+        size_t operator()(const Key& k) const { return qHashMulti(0, k.cells, k.header, k.texts); }
+    };
+    Key key{view_->font(), view_->horizontalHeader()->font(), {}};
     for (const GridColumn& c : cols) {
-        key += QChar(0x1e);
-        key += c.visible ? u'1' : u'0';
-        key += c.title.isNull() ? c.field : c.title;
-        key += QChar(0x1f);
-        key += c.minWidthText;
+        key.texts += QChar(0x1e);
+        key.texts += c.visible ? u'1' : u'0';
+        key.texts += c.title.isNull() ? c.field : c.title;
+        key.texts += QChar(0x1f);
+        key.texts += c.minWidthText;
     }
-    static QHash<QString, QList<int>> measured;
-    if (const auto it = measured.constFind(key); it != measured.constEnd())
-        return *it;
+    static std::unordered_map<Key, QList<int>, KeyHash> measured;
+    if (const auto it = measured.find(key); it != measured.end())
+        return it->second;
     if (measured.size() >= 1024)
         measured.clear();
     const QFontMetrics cells(view_->font());
@@ -303,7 +312,7 @@ QList<int> DataGrid::titleWordWidths() const
         for (const QString& word : cell.text.split(blanks, Qt::SkipEmptyParts))
             w = std::max(w, fm.horizontalAdvance(word) + 6);
     }
-    measured.insert(key, least);
+    measured.emplace(std::move(key), least);
     return least;
 }
 

@@ -20,6 +20,7 @@
 #include <QScrollBar>
 #include <QStyleOptionHeader>
 #include <algorithm>
+#include <unordered_map>
 
 namespace ui {
 
@@ -27,22 +28,50 @@ namespace {
 
 constexpr int EditButtonWidth = 16;
 
+// Heights of texts laid out at a width, kept per process by the font, the font's
+// height on the device, the width, the layout flags and the text.
+struct WrapKey {
+    QFont font;
+    int fontHeight;
+    int width;
+    int flags;
+    QString text;
+    bool operator==(const WrapKey& o) const
+    {
+        return width == o.width && flags == o.flags && fontHeight == o.fontHeight && text == o.text && font == o.font;
+    }
+};
+struct WrapKeyHash {
+    size_t operator()(const WrapKey& k) const { return qHashMulti(0, k.font, k.fontHeight, k.width, k.flags, k.text); }
+};
+
+int wrappedHeight(const QFontMetrics& fm, WrapKey&& key, size_t bound)
+{
+    static std::unordered_map<WrapKey, int, WrapKeyHash> heights;
+    const auto it = heights.find(key);
+    if (it != heights.end())
+        return it->second;
+    if (heights.size() >= bound)
+        heights.clear();
+    const int h = fm.boundingRect(QRect(0, 0, key.width, 100000), key.flags, key.text).height();
+    heights.emplace(std::move(key), h);
+    return h;
+}
+
 // The height a title takes wrapped at a width. Every grid of a section lays out
-// the same titles at the same widths again (each frame, each reopening), so the
-// measure is kept per process by the font, the width and the text.
+// the same titles at the same widths again (each frame, each reopening).
 int wrappedTitleHeight(const QFont& font, const QFontMetrics& fm, int width, const QString& text)
 {
-    static QHash<QString, int> heights;
-    QString key = font.key();
-    key += QChar(u'\x1f') + QString::number(fm.height()) + QChar(u'\x1f') + QString::number(width) + QChar(u'\x1f') + text;
-    const auto it = heights.constFind(key);
-    if (it != heights.constEnd())
-        return *it;
-    if (heights.size() > 4096)
-        heights.clear();
-    const int h = fm.boundingRect(QRect(0, 0, width, 10000), Qt::AlignCenter | Qt::TextWordWrap, text).height();
-    heights.insert(key, h);
-    return h;
+    return wrappedHeight(fm, {font, fm.height(), width, Qt::AlignCenter | Qt::TextWordWrap, text}, 20000);
+}
+
+// The height of a cell's text wrapped at a width. The rows of a grid are measured
+// again at each read, and a section's indicator names repeat from read to read
+// and from passport to passport.
+int wrappedTextHeight(const QFont& font, int width, const QString& text)
+{
+    const QFontMetrics fm(font);
+    return wrappedHeight(fm, {font, fm.height(), width, Qt::TextWordWrap, text}, 20000);
 }
 
 QIcon ellipsisIcon()
@@ -411,8 +440,7 @@ QSize GridDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelInd
     if (!col.wordWrap)
         return QSize(col.width, base);
     const int w = std::max(8, grid_->view()->columnWidth(index.column()) - 4);
-    const QString text = index.data(Qt::DisplayRole).toString();
-    const int h = QFontMetrics(option.font).boundingRect(QRect(0, 0, w, 100000), Qt::TextWordWrap, text).height() + 4;
+    const int h = wrappedTextHeight(option.font, w, index.data(Qt::DisplayRole).toString()) + 4;
     return QSize(col.width, std::max(base, h));
 }
 

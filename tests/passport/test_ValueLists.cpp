@@ -181,6 +181,86 @@ TEST(DisplayResolverTest, NamesByCodeFromTheOpenList)
     EXPECT_EQ(r.text(3, QStringLiteral("0")), QStringLiteral("No"));
 }
 
+// The names read from a list are shared by every resolver on it (a section opened
+// again does not read a large dictionary again); each list, each pair of key and
+// name fields and each content of a list gets its own.
+TEST(DisplayResolverTest, NamesSharedAcrossResolversFollowTheList)
+{
+    const auto fill = [](db::Dataset& list, const QList<std::pair<int, QString>>& rows) {
+        list.close();
+        list.open();
+        for (const auto& [id, name] : rows) {
+            list.append();
+            list.field(0).setValue(id);
+            list.field(1).setValue(name);
+            list.field(2).setValue(name + QStringLiteral(" (кратко)"));
+            list.post();
+        }
+    };
+    db::Dataset yesNo, kinds;
+    for (db::Dataset* list : {&yesNo, &kinds}) {
+        list->addField(QStringLiteral("ID"), db::FieldType::Integer);
+        list->addField(QStringLiteral("NAME"), db::FieldType::String, 30);
+        list->addField(QStringLiteral("SHORT"), db::FieldType::String, 40);
+    }
+    fill(yesNo, {{0, QStringLiteral("Нет")}, {1, QStringLiteral("Да")}});
+    fill(kinds, {{0, QStringLiteral("Музей")}, {1, QStringLiteral("Театр")}});
+    const auto resolver = [&](QObject* owner) {
+        auto* r = new DisplayResolver(owner);
+        r->addList(3, &yesNo);
+        r->addList(4, &kinds);
+        r->addList(5, &yesNo, QStringLiteral("ID"), QStringLiteral("SHORT"));
+        return r;
+    };
+    QObject first, second, third, fourth;
+    EXPECT_EQ(resolver(&first)->text(3, QStringLiteral("1")), QStringLiteral("Да"));
+    EXPECT_EQ(resolver(&second)->text(4, QStringLiteral("1")), QStringLiteral("Театр"));
+    EXPECT_EQ(resolver(&second)->text(5, QStringLiteral("1")), QStringLiteral("Да (кратко)"));
+    EXPECT_EQ(resolver(&second)->text(3, QStringLiteral("1")), QStringLiteral("Да"));
+
+    // A row changed after the names were shared: a new resolver reads the new name.
+    yesNo.locate(QStringLiteral("ID"), {1});
+    yesNo.edit();
+    yesNo.field(1).setValue(QStringLiteral("Yes"));
+    yesNo.post();
+    EXPECT_EQ(resolver(&third)->text(3, QStringLiteral("1")), QStringLiteral("Yes"));
+    EXPECT_EQ(resolver(&third)->text(4, QStringLiteral("1")), QStringLiteral("Театр"));
+
+    // The list reopened with other rows: their names, not the ones shared before.
+    fill(yesNo, {{1, QStringLiteral("Истина")}, {2, QStringLiteral("Ложь")}});
+    DisplayResolver* last = resolver(&fourth);
+    EXPECT_EQ(last->text(3, QStringLiteral("1")), QStringLiteral("Истина"));
+    EXPECT_EQ(last->text(3, QStringLiteral("2")), QStringLiteral("Ложь"));
+    EXPECT_EQ(last->text(3, QStringLiteral("0")), QString());
+    EXPECT_EQ(last->text(5, QStringLiteral("2")), QStringLiteral("Ложь (кратко)"));
+
+    // A freed list leaves nothing behind for a list made in its place.
+    {
+        db::Dataset other;
+        other.addField(QStringLiteral("ID"), db::FieldType::Integer);
+        other.addField(QStringLiteral("NAME"), db::FieldType::String, 30);
+        other.open();
+        other.append();
+        other.field(0).setValue(1);
+        other.field(1).setValue(QStringLiteral("Первый"));
+        other.post();
+        DisplayResolver r;
+        r.addList(3, &other);
+        EXPECT_EQ(r.text(3, QStringLiteral("1")), QStringLiteral("Первый"));
+    }
+    db::Dataset replacement;
+    replacement.addField(QStringLiteral("ID"), db::FieldType::Integer);
+    replacement.addField(QStringLiteral("NAME"), db::FieldType::String, 30);
+    replacement.open();
+    replacement.append();
+    replacement.field(0).setValue(1);
+    replacement.field(1).setValue(QStringLiteral("Второй"));
+    replacement.post();
+    DisplayResolver r;
+    r.addList(3, &replacement);
+    EXPECT_EQ(r.text(3, QStringLiteral("1")), QStringLiteral("Второй"));
+}
+
 TEST_F(ValueListTest, DisplayTextOfEveryMember)
 {
     for (const QString& cls : ValueListClasses()) {

@@ -688,6 +688,7 @@ TEST_F(DataGridTest, EachGridsTitleHeightFollowsItsOwnTitleWidthAndFont)
     };
     const QList<Case> cases = {
         {shortTitle, 250, false}, {longTitle, 250, false}, {longTitle, 900, false}, {shortTitle, 250, false}, {longTitle, 250, true},
+        {shortTitle, 250, true},
     };
     auto table = grid_test::memoryTable({{"AMOUNT", FieldType::Numeric, 0, 2}}, {{1.5}});
     std::vector<int> heights;
@@ -706,6 +707,50 @@ TEST_F(DataGridTest, EachGridsTitleHeightFollowsItsOwnTitleWidthAndFont)
     EXPECT_LT(heights[2], heights[1]);
     EXPECT_EQ(heights[3], heights[0]);
     EXPECT_GT(heights[4], heights[1]);
+    // The wrapped group title itself is measured in the larger font: its lines are
+    // taller (and more), not just the leaf row under it.
+    EXPECT_GT(heights[4] - heights[5], heights[1] - heights[0]);
+}
+
+TEST_F(DataGridTest, EachGridsRowsAreAsHighAsTheirOwnTextNeedsAtTheirWidthAndFont)
+{
+    // Grids made one after another, each with one wrapped name: a longer name or a
+    // narrower column takes more lines, a larger font more height, and the same
+    // name at the same width and font the same height, whatever grids came before.
+    const QString shortName = QStringLiteral("Прочие");
+    const QString longName = QStringLiteral("Численность работников учреждения, занятых в основной деятельности, на конец года");
+    const QString otherLong = QStringLiteral("Численность работников учреждения, занятых в основной деятельности, на начало года, всего");
+    struct Case {
+        QString name;
+        int width;
+        int extraPoints;
+    };
+    const QList<Case> cases = {{longName, 200, 0}, {shortName, 200, 0}, {longName, 900, 0}, {longName, 200, 6},
+                               {longName, 200, 0}, {otherLong, 120, 0}, {longName, 120, 0}};
+    std::vector<int> heights;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString() + " " + std::to_string(c.width) + " +" + std::to_string(c.extraPoints));
+        auto table = grid_test::memoryTable({{"NAME", FieldType::String, 200}}, {{c.name}});
+        DataGrid g;
+        if (c.extraPoints) {
+            QFont f = g.view()->font();
+            f.setPointSize(f.pointSize() + c.extraPoints);
+            g.view()->setFont(f);
+        }
+        GridOptions o = g.options();
+        o.rowHeightFollowsText = true;
+        g.setOptions(o);
+        g.setColumns({{.field = "NAME", .title = "Наименование", .width = c.width, .wordWrap = true}});
+        g.setDataset(table.get());
+        ASSERT_EQ(g.view()->columnWidth(0), c.width);
+        heights.push_back(g.view()->rowHeight(0));
+    }
+    EXPECT_GT(heights[0], heights[1]); // long against short
+    EXPECT_LT(heights[2], heights[0]); // wide against narrow
+    EXPECT_GT(heights[3], heights[0]); // large font
+    EXPECT_EQ(heights[4], heights[0]); // the first again
+    EXPECT_GT(heights[6], heights[0]); // narrower still
+    EXPECT_GT(heights[5], heights[6]); // a longer name at that width takes one more line
 }
 
 namespace {
