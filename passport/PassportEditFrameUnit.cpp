@@ -733,20 +733,9 @@ void TPassportEditFrame::ExportXml()
     ExportedFolders << code;
 }
 
-namespace {
-
-// Where a cell id leads in the metadata.
-struct CellRoute {
-    QString NameSys;
-    int TableVer = 0;
-    int PokVersion = 0;
-    int Order = 0;
-};
-
-// Every cell of the section metadata by its id, in one read.
-QHash<int, CellRoute> ReadCellRoutes()
+CellRoutes ReadCellRoutes()
 {
-    QHash<int, CellRoute> routes;
+    CellRoutes routes;
     db::Dataset q(Data->Db, Data->SelectTran);
     q.setSQL(QStringLiteral(
         "select cell.CELL_VERSION, r.NAME_SYS, col.TABLE_VER, cell.POK_VERSION, col.\"ORDER\" "
@@ -764,8 +753,6 @@ QHash<int, CellRoute> ReadCellRoutes()
     q.close();
     return routes;
 }
-
-} // namespace
 
 namespace {
 
@@ -797,7 +784,17 @@ int gridRefusals(const QList<TBaseFrame*>& frames, bool reset)
 int TPassportEditFrame::ImportPassportCells(const xml::Node* root)
 {
     // The whole document is checked before anything is handed over.
-    const QList<ImportedCell> cells = ReadPassportCells(root);
+    return importCells(root, ReadPassportCells(root), nullptr);
+}
+
+int TPassportEditFrame::ImportPassportCells(const xml::Node* root, const QList<ImportedCell>& cells,
+                                            const CellRoutes& routes)
+{
+    return importCells(root, cells, &routes);
+}
+
+int TPassportEditFrame::importCells(const xml::Node* root, const QList<ImportedCell>& cells, const CellRoutes* knownRoutes)
+{
     const QList<ImportedAddedRow> addedRows = ReadPassportAddedRows(root);
     const QList<TBaseFrame*> frames = SectionFrames();
     gridRefusals(frames, true);
@@ -820,7 +817,8 @@ int TPassportEditFrame::ImportPassportCells(const xml::Node* root)
     };
 
     try {
-        const QHash<int, CellRoute> routes = ReadCellRoutes();
+        const CellRoutes readRoutes = knownRoutes ? CellRoutes() : ReadCellRoutes();
+        const CellRoutes& routes = knownRoutes ? *knownRoutes : readRoutes;
 
         const xml::Node* tableEx = root->firstElement(QStringLiteral("TABLE_EX"));
         for (TBaseFrame* frame : frames) {

@@ -18,6 +18,7 @@
 //   - Destruction: the frames go first; a write transaction still active commits.
 #include "core/BaseFrameUnit.h"
 
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QStringList>
@@ -29,6 +30,18 @@ namespace xml {
 class Document;
 class Node;
 }
+struct ImportedCell;
+
+// Where a cell id of an exchange file leads in the section metadata.
+struct CellRoute {
+    QString NameSys;
+    int TableVer = 0;
+    int PokVersion = 0;
+    int Order = 0;
+};
+using CellRoutes = QHash<int, CellRoute>;
+// Every cell of the section metadata by its id, in one read (the first row of an id).
+CellRoutes ReadCellRoutes();
 
 // One tab of the editor: its caption and the frame classes on it (two on tab 10,
 // and on tab 13 of education: the upper one first).
@@ -119,6 +132,9 @@ public:
     // without any value. The result: how many values and rows the sections
     // refused (each is in the log).
     int ImportPassportCells(const xml::Node* root);
+    // The same for a caller that imports many documents: the document's cells
+    // as ReadPassportCells gave them and the metadata's routes read once.
+    int ImportPassportCells(const xml::Node* root, const QList<ImportedCell>& cells, const CellRoutes& routes);
 
     // The exchange document the export writes (PassportXml while it runs).
     std::unique_ptr<xml::Document> XMLDoc;
@@ -146,6 +162,7 @@ protected:
     void PassportSectionPageControlChange(int index);
 
 private:
+    int importCells(const xml::Node* root, const QList<ImportedCell>& cells, const CellRoutes* knownRoutes);
     struct Tab {
         QPointer<QWidget> page;
         QList<QPointer<TBaseFrame>> frames;

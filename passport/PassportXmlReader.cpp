@@ -18,6 +18,14 @@ const QString kRefused = QStringLiteral("Файл обмена не прочит
 // are left as they are.
 QString normaliseQuoteEntity(const QString& text)
 {
+    // Most files have none but the lower-case form: they stay as they are.
+    bool otherCase = false;
+    for (qsizetype at = text.indexOf(u'&'); at >= 0 && !otherCase; at = text.indexOf(u'&', at + 1)) {
+        const QStringView entity = QStringView(text).mid(at + 1, 5);
+        otherCase = entity.compare(u"quot;", Qt::CaseInsensitive) == 0 && entity != u"quot;";
+    }
+    if (!otherCase)
+        return text;
     QString out;
     out.reserve(text.size());
     const qsizetype n = text.size();

@@ -339,6 +339,7 @@ void TPassportImport::readMetadata()
     q.close();
     columns_ = columns;
     map_ = map;
+    routes_ = std::make_shared<const CellRoutes>(ReadCellRoutes());
     metadataRead_ = true;
 }
 
@@ -436,12 +437,13 @@ bool TPassportImport::ImportPassport(const QString& fileName)
     const QString folder = QFileInfo(fileName).absoluteDir().dirName();
     xml::Document doc;
     Header h;
+    QList<ImportedCell> cells;
     try {
         LoadPassportXmlFile(doc, fileName);
         const xml::Node* root = doc.root();
         if (!root || root->name() != QLatin1String("PASSPORT"))
             throw PassportFileError(QStringLiteral("корневой элемент файла не PASSPORT"));
-        ReadPassportCells(root); // every cell is checked before anything is written
+        cells = ReadPassportCells(root); // every cell is checked before anything is written
         h = readHeader(root, folder);
     } catch (const std::exception& e) {
         refuse(folder, ui::ExceptionText(e));
@@ -542,7 +544,7 @@ bool TPassportImport::ImportPassport(const QString& fileName)
                 editor = editors_->Open(int(passportId));
                 if (BeforeCells)
                     BeforeCells(fileName);
-                leftOut = editor->PassportEditFrame->ImportPassportCells(doc.root());
+                leftOut = editor->PassportEditFrame->ImportPassportCells(doc.root(), cells, *routes_);
                 commitFrames(editor->PassportEditFrame);
                 editors_->Release(editor);
             }

@@ -21,6 +21,8 @@
 class QWidget;
 class TPassportEditorPool;
 class TPassportEditForm;
+struct CellRoute;
+using CellRoutes = QHash<int, CellRoute>;
 
 class TPassportImport {
 public:
@@ -78,6 +80,7 @@ private:
     bool serverLost_ = false; // the last passport failed for the lost server
     QHash<int, Target> map_;                 // IMP_TABLE_ATTR: the first row per VERSION
     QHash<QString, QSet<QString>> columns_;  // the columns a value may go into, per table
+    std::shared_ptr<const CellRoutes> routes_; // the section metadata's cells, for every passport of the run
     // The hidden editors the cells go in through, one per branch, kept for the
     // passports of one run.
     std::unique_ptr<TPassportEditorPool> editors_;
