@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QVariantMap>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -284,5 +285,18 @@ private:
     QStringList columns_;
     std::vector<unsigned char> inBuf_, nativeBuf_;
 };
+
+// Runs a benchmark; an error of the floor's client ends it with the engine's words.
+inline int runReportingFloorErrors(int (*body)(int, char**), int argc, char** argv)
+{
+    try {
+        return body(argc, argv);
+    } catch (const FbException& e) {
+        char buf[1024];
+        fb_get_master_interface()->getUtilInterface()->formatStatus(buf, sizeof buf, e.getStatus());
+        std::fprintf(stderr, "floor: %s\n", buf);
+        return 1;
+    }
+}
 
 } // namespace bench

@@ -227,12 +227,5 @@ int run(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    try {
-        return run(argc, argv);
-    } catch (const Firebird::FbException& e) {
-        char buf[1024];
-        Firebird::fb_get_master_interface()->getUtilInterface()->formatStatus(buf, sizeof buf, e.getStatus());
-        std::fprintf(stderr, "floor: %s\n", buf);
-        return 1;
-    }
+    return bench::runReportingFloorErrors(run, argc, argv);
 }
