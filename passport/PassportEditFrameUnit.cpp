@@ -729,7 +729,8 @@ void TPassportEditFrame::ExportXml()
         frame->OpenQuery();
         frame->ExportXml();
     }
-    XMLDoc->saveToFile(folder + QStringLiteral("/Passport.xml"));
+    // A working file, packed into the exchange archive and removed straight after.
+    XMLDoc->writeWorkFile(folder + QStringLiteral("/Passport.xml"));
     ExportedFolders << code;
 }
 

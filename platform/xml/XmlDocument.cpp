@@ -536,6 +536,21 @@ void Document::saveToFile(const QString& path) const
         throw FileError(QStringLiteral("Cannot write file \"%1\": %2").arg(path, f.errorString()));
 }
 
+void Document::writeWorkFile(const QString& path) const
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw FileError(QStringLiteral("Cannot create file \"%1\": %2").arg(path, f.errorString()));
+    const QByteArray bytes = toBytes();
+    if (f.write(bytes) != bytes.size() || !f.flush()) {
+        const QString error = f.errorString();
+        f.close();
+        f.remove();
+        throw FileError(QStringLiteral("Cannot write file \"%1\": %2").arg(path, error));
+    }
+    f.close();
+}
+
 // ---------------------------------------------------------------------------
 
 Document::Document() : root_(new Node(NodeKind::Element, nullptr)) {}

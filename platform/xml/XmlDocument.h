@@ -153,6 +153,10 @@ public:
 
     // Writing: always UTF-8 with a byte-order mark.
     void saveToFile(const QString& path) const; // FileError
+    // The same bytes into a working file that is packed and removed straight after:
+    // without saveToFile's flush to disk and atomic replace; a failed write leaves
+    // no part of the file. FileError.
+    void writeWorkFile(const QString& path) const;
     QByteArray toBytes() const;
     QString toString() const;
 

@@ -125,6 +125,19 @@ TEST(XmlDocument, WritesUtf8WithMarkDeclarationAndTwoBlankIndentation)
     QFile f(dir.file(QStringLiteral("Passport.xml")));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), expected);
+
+    // A working file gets the same bytes, over a longer file left there before.
+    const QString work = dir.file(QStringLiteral("Work.xml"));
+    {
+        QFile old(work);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write(QByteArray(expected.size() * 2, 'x'));
+    }
+    doc.writeWorkFile(work);
+    QFile w(work);
+    ASSERT_TRUE(w.open(QIODevice::ReadOnly));
+    EXPECT_EQ(w.readAll(), expected);
+    EXPECT_THROW(doc.writeWorkFile(dir.file(QStringLiteral("missing/Passport.xml"))), xml::FileError);
 }
 
 // Each character of a text or an attribute as it is written: markup characters
