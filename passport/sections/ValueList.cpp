@@ -14,6 +14,8 @@
 #include "platform/ui/Dialogs.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QTableView>
 
@@ -231,12 +233,14 @@ QString TValueListFrame::ValEditRefusal(const QString& typed) const
     if (member_->FreeRows.AppliesTo(value))
         return {};
     const ValueRule* rule = FindRule(member_->TypingRules, kValue, RuleKeystroke, value);
-    // A separator in a row of whole numbers is told why; any other character the
-    // filter does not take is just not typed.
-    const bool separator = typed == QLatin1String(",") || typed == QLatin1String(".");
-    if (!KeyFilterAccepts(member_->EditKeys, typed))
-        return separator ? (rule ? rule->Message : IntegerFormatMsg) : QStringLiteral("");
-    if (typed.at(0).category() == QChar::Other_Control || !rule)
+    // A separator in a row of whole numbers, or a pasted text, is told why; any
+    // other character the filter does not take is just not typed.
+    for (const QChar ch : typed)
+        if (!KeyFilterAccepts(member_->EditKeys, QString(ch))) {
+            const bool separator = ch == u',' || ch == u'.';
+            return typed.size() > 1 || separator ? (rule ? rule->Message : IntegerFormatMsg) : QStringLiteral("");
+        }
+    if ((typed.size() == 1 && typed.at(0).category() == QChar::Other_Control) || !rule)
         return {};
     // The text as the edit would hold it: typed over the selection, or at the caret.
     const QString result = TextAfterTyping(ValEdit->text(), ValEdit->cursorPosition(), ValEdit->selectionStart(),
@@ -246,10 +250,17 @@ QString TValueListFrame::ValEditRefusal(const QString& typed) const
 
 bool TValueListFrame::eventFilter(QObject* watched, QEvent* e)
 {
-    if (const QKeyEvent* ke = PlainKeyPressInto(ValEdit, watched, e)) {
-        const QString refusal = ValEditRefusal(ke->text());
+    const QKeyEvent* ke = PlainKeyPressInto(ValEdit, watched, e);
+    QString typed = ke ? ke->text() : QString();
+    // A pasted text is held to the row's rule as a typed one is.
+    if (watched == ValEdit && e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->matches(QKeySequence::Paste)) {
+        ke = static_cast<QKeyEvent*>(e);
+        typed = QGuiApplication::clipboard()->text();
+    }
+    if (ke) {
+        const QString refusal = ValEditRefusal(typed);
         if (!refusal.isNull()) {
-            // Not typed; a character that would make the text no number of the row says why, once.
+            // Not typed; a text that would make the value no number of the row says why, once.
             if (!refusal.isEmpty())
                 ui::MessageBox(DialogParent(), refusal, QStringLiteral("Внимание!"), ui::MsgIcon::Error, ui::MsgButtons::Ok);
             return true;

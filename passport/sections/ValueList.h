@@ -65,9 +65,9 @@ public:
     // the row's pattern for its text with the character typed over the selection,
     // or at the caret).
     bool ValEditAccepts(const QString& typed) const;
-    // Why ValEdit does not take a typed character: null when it does, empty when
-    // it is not typed without a word (a letter in a number row), else the message
-    // of the row's number form.
+    // Why ValEdit does not take a typed character (or a pasted text): null when it
+    // does, empty when it is not typed without a word (a letter in a number row),
+    // else the message of the row's number form.
     QString ValEditRefusal(const QString& typed) const;
 
     void HideCellEditors() override;

@@ -21,7 +21,9 @@
 #include "platform/ui/DbLookupCombo.h"
 
 #include <QAbstractItemView>
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
@@ -680,6 +682,48 @@ TEST_F(ValueListTest, ATypedNumberIsTakenAsTypedOrRefusedOnce)
             delete f;
         }
     }
+}
+
+// A text pasted into the value editor is held to the row's rule as a typed one:
+// one message and nothing pasted, or pasted over the selection.
+TEST_F(ValueListTest, APastedNumberIsHeldToTheRowAsATypedOne)
+{
+    const struct {
+        const char* numRow;
+        const char* pasted;
+        QString message; // empty: pasted
+        const char* after;
+    } cases[] = {
+        {"01", "12,5", IntegerFormatMsg, "7"},
+        {"01", "12 шт", IntegerFormatMsg, "7"},
+        {"01", "125", QString(), "125"},
+        {"04", "3.25", Decimal1FormatMsg, "7"},
+        {"04", "3.5", QString(), "3.5"},
+    };
+    int p = 0;
+    auto* f = open(QStringLiteral("TS11_EDUXFrame"), &p);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(c.numRow, QString::fromUtf8(c.pasted)).toStdString());
+        ASSERT_TRUE(f->Query->locate(QStringLiteral("NUM_ROW"), {QString::fromLatin1(c.numRow)}));
+        const int ordr = int(f->Query->field(QStringLiteral("ORDR")).asInteger());
+        set(QStringLiteral("TS11_EDUXFrame"), p, ordr, QStringLiteral("POK_VAL = '7'"));
+        f->RefreshActionExecute();
+        ASSERT_TRUE(at(f, ordr));
+        f->DataGrid->setSelectedField(QStringLiteral("POK_VAL_CALC"));
+        f->DataGrid->view()->setFocus();
+        key(f->DataGrid->view(), Qt::Key_F2);
+        ASSERT_EQ(QApplication::focusWidget(), f->ValEdit);
+        key(f->ValEdit, Qt::Key_A, Qt::ControlModifier);
+        QGuiApplication::clipboard()->setText(QString::fromUtf8(c.pasted));
+        messages.clear();
+        key(f->ValEdit, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(messages, c.message.isEmpty() ? QStringList() : QStringList{c.message});
+        EXPECT_EQ(f->ValEdit->text(), QString::fromLatin1(c.after));
+        key(f->ValEdit, Qt::Key_Return, Qt::NoModifier, "\r");
+        f->SaveData();
+        EXPECT_EQ(stored(QStringLiteral("TS11_EDUXFrame"), p, ordr), QString::fromLatin1(c.after));
+    }
+    delete f;
 }
 
 TEST_F(ValueListTest, ColouringAndPostChecksWithTheirMessages)
