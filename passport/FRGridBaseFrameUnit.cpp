@@ -408,12 +408,10 @@ void TFRGridBaseFrame::SetUpSection(const SectionLayout& layout)
         columns[3].onUpdateData = [this](ui::UpdateDataArgs& a) { DataGridColumns3UpdateData(a); };
     // The typing checks of the rule table, and the check of a typed text before the
     // field converts it, run before a column's own handler.
+    // Every editable column: a number with more decimals than its field keeps is
+    // refused as typed, rule or none.
     for (qsizetype c = 0; c < columns.size(); ++c) {
-        bool checked = false;
-        for (const ValueRule& rule : layout.Rules)
-            checked = checked || ((rule.Uses & (RuleClearTyped | RuleRestoreTyped | RulePost))
-                                  && rule.Field.compare(columns[c].field, Qt::CaseInsensitive) == 0);
-        if (!checked)
+        if (columns[c].readOnly || columns[c].field.isEmpty())
             continue;
         columns[c].onUpdateData = [this, own = columns[c].onUpdateData](ui::UpdateDataArgs& a) {
             ApplyTypingRules(a);
@@ -1616,6 +1614,18 @@ void TFRGridBaseFrame::ApplyTypingRules(ui::UpdateDataArgs& args)
     args.accept = false;
 }
 
+namespace {
+
+// Digits after the decimal separator of a typed number (-1: no plain number).
+int FractionDigits(const QString& text)
+{
+    static const QRegularExpression number(QStringLiteral("^\\s*[-+]?[0-9]*(?:[.,]([0-9]*))?\\s*$"));
+    const QRegularExpressionMatch m = number.match(text);
+    return m.hasMatch() ? int(m.capturedLength(1)) : -1;
+}
+
+} // namespace
+
 void TFRGridBaseFrame::RefuseTypedText(ui::UpdateDataArgs& args)
 {
     if (!args.accept || !args.useText || args.text.isEmpty() || args.column < 0 || args.column >= DataGrid->columnCount())
@@ -1624,14 +1634,29 @@ void TFRGridBaseFrame::RefuseTypedText(ui::UpdateDataArgs& args)
     // A column with a typing rule of its own is held to that rule.
     if (RuleFor(field, RuleClearTyped | RuleRestoreTyped, args.row))
         return;
-    // A text field keeps the text as typed, so that the check before posting sees it.
     const db::Field* f = Query->findField(field);
-    if (!f || f->type() == db::FieldType::String)
+    if (!f)
         return;
-    const ValueRule* rule = RuleFor(field, RulePost, args.row);
-    if (!rule || MatchesPattern(*rule->Pattern, args.text))
+    // A text field of a section that checks typing in that column on some rows
+    // keeps the text as typed on the others, for the check before posting.
+    bool typingChecked = false;
+    for (const ValueRule& r : layout_.Rules)
+        typingChecked = typingChecked || ((r.Uses & (RuleClearTyped | RuleRestoreTyped))
+                                          && r.Field.compare(field, Qt::CaseInsensitive) == 0);
+    // A number is checked before the field rounds it to its scale, a text before
+    // it stays in the row: a refused one stays in its editor to be corrected.
+    QString message;
+    if (const ValueRule* rule = RuleFor(field, RulePost, args.row)) {
+        if (!(typingChecked && f->type() == db::FieldType::String) && !MatchesPattern(*rule->Pattern, args.text))
+            message = rule->Message;
+    } else if (f->type() == db::FieldType::Numeric && (f->scale() == 1 || f->scale() == 2)
+               && FractionDigits(args.text) > f->scale()) {
+        // No rule of its own: more decimals than the column keeps are not rounded away.
+        message = f->scale() == 1 ? Decimal1FormatMsg : Decimal2FormatMsg;
+    }
+    if (message.isEmpty())
         return;
-    ui::MessageBox(DialogParent(), rule->Message, kAttention, ui::MsgIcon::Error, ui::MsgButtons::Ok);
+    ui::MessageBox(DialogParent(), message, kAttention, ui::MsgIcon::Error, ui::MsgButtons::Ok);
     args.accept = false;
 }
 

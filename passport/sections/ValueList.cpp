@@ -14,6 +14,8 @@
 #include "platform/ui/Dialogs.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QTableView>
 
@@ -22,9 +24,13 @@ namespace {
 const QString kValue = QStringLiteral("POK_VAL");
 const QString kDisplay = QStringLiteral("POK_VAL_CALC");
 
+// A typing rule with the message of its number form.
 ValueRule typing(const QRegularExpression& pattern, RowKey key = RowKey::Any, QStringList rows = {})
 {
-    return ValueRule{kValue, &pattern, QString(), key, std::move(rows), RuleKeystroke};
+    const QString message = &pattern == &OptDecimal1Regex   ? Decimal1FormatMsg
+                            : &pattern == &OptDecimal2Regex ? Decimal2FormatMsg
+                                                            : IntegerFormatMsg;
+    return ValueRule{kValue, &pattern, message, key, std::move(rows), RuleKeystroke};
 }
 
 ValueRule check(const QRegularExpression& pattern, const QString& message, RowKey key = RowKey::Any, QStringList rows = {})
@@ -213,27 +219,53 @@ QWidget* TValueListFrame::EditorForRow(int row) const
 
 bool TValueListFrame::ValEditAccepts(const QString& typed) const
 {
-    if (typed.isEmpty())
-        return true;
+    return ValEditRefusal(typed).isNull();
+}
+
+QString TValueListFrame::ValEditRefusal(const QString& typed) const
+{
+    if (typed.isEmpty() || ValEdit->isReadOnly())
+        return {};
     const auto value = [this](const QString& f) -> QVariant {
         const db::Field* field = Query->findField(f);
         return field && Query->active() && !Query->isEmpty() ? field->value() : QVariant();
     };
     if (member_->FreeRows.AppliesTo(value))
-        return true;
-    if (!KeyFilterAccepts(member_->EditKeys, typed))
-        return false;
-    if (typed.at(0).category() == QChar::Other_Control)
-        return true;
+        return {};
     const ValueRule* rule = FindRule(member_->TypingRules, kValue, RuleKeystroke, value);
-    // The text with the character appended at the end, wherever the caret is.
-    return !rule || MatchesPattern(*rule->Pattern, ValEdit->text() + typed);
+    // A separator in a row of whole numbers, or a pasted text, is told why; any
+    // other character the filter does not take is just not typed.
+    for (const QChar ch : typed)
+        if (!KeyFilterAccepts(member_->EditKeys, QString(ch))) {
+            const bool separator = ch == u',' || ch == u'.';
+            return typed.size() > 1 || separator ? (rule ? rule->Message : IntegerFormatMsg) : QStringLiteral("");
+        }
+    if ((typed.size() == 1 && typed.at(0).category() == QChar::Other_Control) || !rule)
+        return {};
+    // The text as the edit would hold it: typed over the selection, or at the caret.
+    const QString result = TextAfterTyping(ValEdit->text(), ValEdit->cursorPosition(), ValEdit->selectionStart(),
+                                           int(ValEdit->selectedText().size()), typed);
+    return MatchesPattern(*rule->Pattern, result) ? QString() : rule->Message;
 }
 
 bool TValueListFrame::eventFilter(QObject* watched, QEvent* e)
 {
-    if (const QKeyEvent* ke = PlainKeyPressInto(ValEdit, watched, e); ke && !ValEditAccepts(ke->text()))
-        return true;
+    const QKeyEvent* ke = PlainKeyPressInto(ValEdit, watched, e);
+    QString typed = ke ? ke->text() : QString();
+    // A pasted text is held to the row's rule as a typed one is.
+    if (watched == ValEdit && e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->matches(QKeySequence::Paste)) {
+        ke = static_cast<QKeyEvent*>(e);
+        typed = QGuiApplication::clipboard()->text();
+    }
+    if (ke) {
+        const QString refusal = ValEditRefusal(typed);
+        if (!refusal.isNull()) {
+            // Not typed; a text that would make the value no number of the row says why, once.
+            if (!refusal.isEmpty())
+                ui::MessageBox(DialogParent(), refusal, QStringLiteral("Внимание!"), ui::MsgIcon::Error, ui::MsgButtons::Ok);
+            return true;
+        }
+    }
     return TFRGridBaseFrame::eventFilter(watched, e);
 }
 

@@ -62,8 +62,13 @@ public:
     // ValEdit on the others.
     QWidget* EditorForRow(int row) const;
     // Whether ValEdit takes a typed character on the current row (the filter, then
-    // the row's pattern for its text with the character appended).
+    // the row's pattern for its text with the character typed over the selection,
+    // or at the caret).
     bool ValEditAccepts(const QString& typed) const;
+    // Why ValEdit does not take a typed character (or a pasted text): null when it
+    // does, empty when it is not typed without a word (a letter in a number row),
+    // else the message of the row's number form.
+    QString ValEditRefusal(const QString& typed) const;
 
     void HideCellEditors() override;
     void DataGridDrawColumnCell(ui::DrawCellArgs& args) override;

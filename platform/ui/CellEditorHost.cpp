@@ -240,9 +240,25 @@ bool CellEditorHost::commit(QWidget* editor)
     // A read-only editor has nothing to hand over.
     if (editor->property("readOnly").toBool())
         return true;
+    // One gesture (a click on another row: the editor loses the focus, the row and
+    // the column change) hands the same text over several times: a text refused
+    // once is refused again without a second message until the events of that
+    // gesture are done.
+    const QVariant text = editor->property("text");
+    if (refusedEditor_ == editor && refusedText_ == text)
+        return false;
+    bool stored = true;
     if (auto* control = dynamic_cast<DataControl*>(editor))
-        return control->commitPending();
-    return onCommit ? onCommit(editor, row_) : true;
+        stored = control->commitPending();
+    else if (onCommit)
+        stored = onCommit(editor, row_);
+    if (!stored && refusedEditor_ != editor) {
+        refusedEditor_ = editor;
+        refusedText_ = text;
+        QMetaObject::invokeMethod(
+            this, [this] { refusedEditor_ = nullptr; }, Qt::QueuedConnection);
+    }
+    return stored;
 }
 
 bool CellEditorHost::hideEditors()
@@ -270,6 +286,10 @@ bool CellEditorHost::hideEditors()
 void CellEditorHost::editorLeft(QWidget* editor)
 {
     if (hiding_ || !editor || editor->isHidden())
+        return;
+    // Another window (the message that tells why a character was not typed) takes
+    // the focus for a while only: the editor stays open on its text.
+    if (leftForWindow_)
         return;
     hiding_ = true;
     editor->hide();
@@ -332,6 +352,10 @@ bool CellEditorHost::eventFilter(QObject* watched, QEvent* e)
     if (e->type() == QEvent::KeyPress && isEscape(e) && !popupOpen(watched) && grid_) {
         closeEditor(editor);
         return true;
+    }
+    if (e->type() == QEvent::FocusOut) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
+        leftForWindow_ = reason == Qt::ActiveWindowFocusReason;
     }
     if (e->type() == QEvent::KeyPress) {
         auto* ke = static_cast<QKeyEvent*>(e);

@@ -16,11 +16,14 @@
 // row), and text still pending in another editor is handed over before the cursor
 // moves (hideEditors) or dropped when the row changes under it (a reopening). A row without an editor (a title
 // row) shows none; a read-only row gets its editor read-only, painted in the
-// window colour.
+// window colour. A text refused once is told once for the gesture that handed it
+// over (a click on another row hands it over several times); an editor that loses
+// the focus to another window (the message) stays open on its text.
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QVariant>
 #include <functional>
 
 class QKeyEvent;
@@ -99,6 +102,11 @@ private:
     bool readOnly_ = false;
     int row_ = -1;
     bool hiding_ = false;
+    bool leftForWindow_ = false; // the last focus-out of an editor went to another window
+    // The editor whose text was refused while the events of one gesture are handled,
+    // and the text it refused (told once; forgotten when those events are done).
+    QPointer<QWidget> refusedEditor_;
+    QVariant refusedText_;
 };
 
 } // namespace ui

@@ -92,7 +92,7 @@ protected:
     std::unique_ptr<TFRGridBaseFrame> frame;
 };
 
-enum class Leave { Enter, Down, Tab, Click };
+enum class Leave { Enter, Down, Tab, Click, Save };
 
 TEST_F(RefusedValueTest, ARefusedValueStaysForCorrectionAndTheStoredOneIsKept)
 {
@@ -110,11 +110,16 @@ TEST_F(RefusedValueTest, ARefusedValueStaysForCorrectionAndTheStoredOneIsKept)
         {"TS2Frame", 1, "", "POK_PLAN", "12", "7b", Decimal2FormatMsg},
         {"TS11_HEALFrame", 1, "03", "POK_VAL", "7", "1,555", Decimal2FormatMsg},  // plain list
         {"TS11_WELFFrame", 3, "02", "POK_VAL", "7", "1,555", Decimal2FormatMsg},
+        {"TS12_EDUXFrame", 2, "01", "POK_VAL", "7", "12,5", IntegerFormatMsg}, // checked before posting only
+        {"TS12_EDUXFrame", 2, "07", "POK_VAL", "7", "1,555", Decimal2FormatMsg},
+        {"TS4_UNIVERSALFrame", 1, "", "WAGE_FUND_ALL", "2,5", "1,555", Decimal2FormatMsg}, // more decimals than kept
+        {"TS4_UNIVERSALFrame", 1, "", "WAGE_FUND_PAY", "2,5", "0.125", Decimal2FormatMsg},
+        {"TS4_UNIVERSALFrame", 1, "", "POST_COUNT_FACT", "2,5", "3,333", Decimal2FormatMsg},
     };
     const struct {
         Leave how;
         const char* name;
-    } leaves[] = {{Leave::Enter, "Enter"}, {Leave::Down, "Down (Up)"}, {Leave::Tab, "Tab"}, {Leave::Click, "click on another row"}};
+    } leaves[] = {{Leave::Enter, "Enter"}, {Leave::Down, "Down (Up)"}, {Leave::Tab, "Tab"}, {Leave::Click, "click on another row"}, {Leave::Save, "Ctrl+S"}};
     for (const auto& c : cases) {
         for (const auto& l : leaves) {
             SCOPED_TRACE(QStringLiteral("%1 %2 '%3' %4").arg(c.cls, c.field, c.typed, l.name).toStdString());
@@ -152,6 +157,12 @@ TEST_F(RefusedValueTest, ARefusedValueStaysForCorrectionAndTheStoredOneIsKept)
                 press(edit, view->currentIndex().row() + 1 < view->model()->rowCount() ? Qt::Key_Down : Qt::Key_Up);
                 break;
             case Leave::Tab: press(edit, Qt::Key_Tab); break;
+            case Leave::Save: {
+                QKeyEvent e(QEvent::KeyPress, Qt::Key_S, Qt::ControlModifier);
+                QApplication::sendEvent(edit, &e);
+                QApplication::processEvents();
+                break;
+            }
             case Leave::Click: {
                 const QModelIndex here = view->currentIndex();
                 const int other = here.row() + 1 < view->model()->rowCount() ? here.row() + 1 : here.row() - 1;

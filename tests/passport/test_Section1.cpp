@@ -10,11 +10,14 @@
 #include "platform/ui/CellEditorHost.h"
 #include "platform/ui/DataControls.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/DataGridModel.h"
 #include "platform/ui/DbLookupCombo.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTableView>
+#include <QTest>
+#include <functional>
 #include <QVBoxLayout>
 #include "platform/db/Statements.h"
 
@@ -379,8 +382,9 @@ TEST_F(Section1Test, TheDateAndNumberEditorsStoreOnLeaving)
 }
 
 // A date the editor refuses is told once, although the message box takes the
-// focus from the editor while it is shown; the editor keeps the text, Esc drops
-// it and the stored date stays.
+// focus from the editor while it is shown and a click on another row hands the
+// text over three times (leaving the editor, the row, the column); whatever ends
+// the edit, the editor keeps the text, Esc drops it and the stored date stays.
 TEST_F(Section1Test, ARefusedDateIsToldOnceAndTheStoredOneStays)
 {
     auto* f = open();
@@ -400,24 +404,65 @@ TEST_F(Section1Test, ARefusedDateIsToldOnceAndTheStoredOneStays)
         }
         return int(ui::mrOk);
     });
-    for (const int ending : {int(Qt::Key_Return), int(Qt::Key_Enter)}) {
-        SCOPED_TRACE(ending);
+    // A click on another row: the rows 01, 05 and 06 by their order.
+    const auto click = [f](int ordr) {
+        return [f, ordr] {
+            QTableView* view = f->DataGrid->view();
+            int row = 0;
+            const int ordrField = f->Query->field(QStringLiteral("ORDR")).index();
+            while (row < f->Query->recordCount() && f->Query->rowValue(row, ordrField).toInt() != ordr)
+                ++row;
+            const QRect r = view->visualRect(f->DataGrid->model()->index(f->DataGrid->model()->viewRow(row),
+                                                                         f->DataGrid->columnIndex(QStringLiteral("POK_NAME"))));
+            ASSERT_TRUE(r.isValid());
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, r.center());
+            QApplication::processEvents();
+        };
+    };
+    const auto press = [f](int k, const char* text) {
+        return [f, k, text] { key(f->LicDateEdit, k, Qt::NoModifier, QString::fromLatin1(text)); };
+    };
+    const struct {
+        const char* name;
+        std::function<void()> end;
+    } endings[] = {
+        {"Return", press(Qt::Key_Return, "\r")},
+        {"keypad Enter", press(Qt::Key_Enter, "\r")},
+        {"Tab", press(Qt::Key_Tab, "\t")},
+        {"click on row 01", click(0)},
+        {"click on row 05", click(4)},
+        {"click on row 06", click(5)},
+        {"Ctrl+S",
+         [f] {
+             QKeyEvent e(QEvent::KeyPress, Qt::Key_S, Qt::ControlModifier);
+             QApplication::sendEvent(f->LicDateEdit, &e);
+             QApplication::processEvents();
+         }},
+    };
+    for (const auto& ending : endings) {
+        SCOPED_TRACE(ending.name);
         ASSERT_EQ(openEditorOn(3), f->LicDateEdit);
         f->LicDateEdit->selectAll();
         for (const QChar c : QStringLiteral("31131990"))
             key(f->LicDateEdit, Qt::Key_0 + c.digitValue(), Qt::NoModifier, QString(c));
         const QString typed = f->LicDateEdit->text();
         asked.clear();
-        key(f->LicDateEdit, ending, Qt::NoModifier, "\r");
+        ending.end();
         EXPECT_EQ(messages(), QStringList{QStringLiteral("Неправильно указана дата!")});
+        EXPECT_EQ(f->Query->field(QStringLiteral("ORDR")).asInteger(), 3);
         EXPECT_TRUE(f->LicDateEdit->isVisible());
+        EXPECT_EQ(f->LicDateEdit->text(), typed);
+        // The same ending once more is another refusal, told again.
+        QApplication::processEvents();
+        ending.end();
+        EXPECT_EQ(asked.size(), 2);
         EXPECT_EQ(f->LicDateEdit->text(), typed);
         key(f->LicDateEdit, Qt::Key_Escape);
         EXPECT_EQ(QApplication::focusWidget(), f->DataGrid->view());
         EXPECT_NE(f->LicDateEdit->text(), typed);
         f->SaveData();
         EXPECT_EQ(stored(3), QStringLiteral("05.03.2012"));
-        EXPECT_EQ(asked.size(), 1);
+        EXPECT_EQ(asked.size(), 2);
     }
 }
 

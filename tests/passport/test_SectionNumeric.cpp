@@ -23,6 +23,7 @@
 
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -305,9 +306,11 @@ TEST_F(SectionNumericTest, EveryMemberAcceptsOrRefusesThePostOfItsRows)
     }
 }
 
-// A refused value typed in the grid and left with a key: after the message the
-// row-number column is current (the value cell of the other plain lists' rule).
-TEST_F(SectionNumericTest, ARefusedTypedValueLeavesTheRowNumberCurrent)
+// A refused value typed in the grid and left with a key: one message, the row
+// stays and the text stays in its editor in the value cell, to be corrected (a
+// refused post of a value that was not typed there leaves the row-number column
+// current, above).
+TEST_F(SectionNumericTest, ARefusedTypedValueStaysInItsEditorInItsRow)
 {
     window->resize(900, 600);
     window->show();
@@ -334,8 +337,13 @@ TEST_F(SectionNumericTest, ARefusedTypedValueLeavesTheRowNumberCurrent)
         QApplication::processEvents();
         ASSERT_EQ(ui::DialogSeam::history().size(), 1);
         EXPECT_EQ(ui::DialogSeam::history()[0].text, Decimal2FormatMsg);
-        EXPECT_EQ(f->DataGrid->selectedField(), QStringLiteral("NUM_ROW"));
+        EXPECT_EQ(f->DataGrid->selectedField(), QStringLiteral("POK_VAL"));
         EXPECT_EQ(f->Query->field("NUM_ROW").asString(), QStringLiteral("03"));
+        ASSERT_TRUE(f->DataGrid->editing());
+        auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(edit->text(), QStringLiteral("12,555"));
+        f->DataGrid->cancelEditor();
         if (f->Query->state() != db::DataState::Browse)
             f->Query->cancel();
     }

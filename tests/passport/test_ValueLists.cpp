@@ -17,14 +17,18 @@
 #include "platform/ui/CellEditorHost.h"
 #include "platform/ui/DataControls.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/DataGridModel.h"
 #include "platform/ui/DbLookupCombo.h"
 
 #include <QAbstractItemView>
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
 #include <QTableView>
+#include <QTest>
 #include <QVBoxLayout>
 
 namespace {
@@ -581,6 +585,144 @@ TEST_F(ValueListTest, TypingRulesOfEveryMember)
     for (const char* ch : {"1", ",", "2", "5", "5"})
         key(f->ValEdit, 0, Qt::NoModifier, QString::fromLatin1(ch));
     EXPECT_EQ(f->ValEdit->text(), QStringLiteral("1,25"));
+    delete f;
+}
+
+// What the clerk types into a value row is what the row holds, or is refused with
+// one message: a separator in a row of whole numbers or a decimal too many is not
+// typed and says why, once, whatever ends the edit afterwards; a selected text is
+// replaced by what is typed over it. The same under a C and a Russian locale.
+TEST_F(ValueListTest, ATypedNumberIsTakenAsTypedOrRefusedOnce)
+{
+    enum class End { Return, Tab, Click, Save };
+    const struct {
+        const char* cls;
+        const char* numRow;
+        const char* before; // stored before
+        bool selectAll;     // Ctrl+A before typing
+        const char* keys;
+        QString message;    // empty: accepted
+        const char* after;  // the editor's text and then the stored value
+    } cases[] = {
+        {"TS11_EDUXFrame", "01", "7", true, "12,", IntegerFormatMsg, "12"}, // the comma is not typed
+        {"TS11_EDUXFrame", "01", "7", true, "12.", IntegerFormatMsg, "12"},
+        {"TS11_EDUXFrame", "04", "2,5", true, "3.5", QString(), "3.5"},       // typed over the selection
+        {"TS11_EDUXFrame", "04", "2,5", true, "3,5", QString(), "3,5"},
+        {"TS11_EDUXFrame", "04", "", false, "12,55", Decimal1FormatMsg, "12,5"},
+        {"TS11_CULTFrame", "01", "7", true, "4,", IntegerFormatMsg, "4"},    // a member typing digits only
+        {"TS16_CULTFrame", "07", "1", true, "1,255", Decimal2FormatMsg, "1,25"},
+    };
+    const struct {
+        End how;
+        const char* name;
+    } ends[] = {{End::Return, "Return"}, {End::Tab, "Tab"}, {End::Click, "click on another row"}, {End::Save, "save"}};
+    // As a real box does: while it is shown, the editor loses the focus to it.
+    ui::DialogSeam::setMessageAnswerer([this](const ui::DialogRequest& r) {
+        messages << r.text;
+        if (QWidget* w = QApplication::focusWidget()) {
+            QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+            QApplication::sendEvent(w, &out);
+        }
+        return int(ui::mrOk);
+    });
+    for (const QLocale& locale : {QLocale::c(), QLocale(QLocale::Russian)}) {
+        QLocale::setDefault(locale);
+        for (const auto& c : cases) {
+            const QString cls = QLatin1String(c.cls);
+            int p = 0;
+            auto* f = open(cls, &p);
+            for (const auto& e : ends) {
+                SCOPED_TRACE(QStringLiteral("%1 %2 %3 '%4' %5")
+                                 .arg(locale.name(), cls, c.numRow, QString::fromLatin1(c.keys), e.name)
+                                 .toStdString());
+                ASSERT_TRUE(f->Query->locate(QStringLiteral("NUM_ROW"), {QString::fromLatin1(c.numRow)}));
+                const int ordr = int(f->Query->field(QStringLiteral("ORDR")).asInteger());
+                set(cls, p, ordr, *c.before ? QStringLiteral("POK_VAL = '%1'").arg(QString::fromLatin1(c.before))
+                                            : QStringLiteral("POK_VAL = null"));
+                f->RefreshActionExecute();
+                ASSERT_TRUE(at(f, ordr));
+                const int row = f->Query->recNo();
+                f->DataGrid->setSelectedField(QStringLiteral("POK_VAL_CALC"));
+                f->DataGrid->view()->setFocus();
+                key(f->DataGrid->view(), Qt::Key_F2);
+                ASSERT_EQ(QApplication::focusWidget(), f->ValEdit);
+                if (c.selectAll)
+                    key(f->ValEdit, Qt::Key_A, Qt::ControlModifier);
+                else
+                    f->ValEdit->end(false);
+                messages.clear();
+                for (const QChar ch : QString::fromLatin1(c.keys))
+                    key(f->ValEdit, ch.isDigit() ? Qt::Key_0 + ch.digitValue() : ch == u',' ? Qt::Key_Comma : Qt::Key_Period,
+                        Qt::NoModifier, QString(ch));
+                EXPECT_EQ(f->ValEdit->text(), QString::fromLatin1(c.after));
+                EXPECT_EQ(messages, c.message.isEmpty() ? QStringList() : QStringList{c.message});
+                // The editor stayed open on its text.
+                EXPECT_EQ(QApplication::focusWidget(), f->ValEdit);
+                EXPECT_EQ(f->CellEditors->visibleEditor(), f->ValEdit);
+
+                switch (e.how) {
+                case End::Return: key(f->ValEdit, Qt::Key_Return, Qt::NoModifier, "\r"); break;
+                case End::Tab: key(f->ValEdit, Qt::Key_Tab, Qt::NoModifier, "\t"); break;
+                case End::Click: {
+                    QTableView* view = f->DataGrid->view();
+                    const QModelIndex here = f->DataGrid->model()->index(f->DataGrid->model()->viewRow(row),
+                                                                         f->DataGrid->columnIndex(QStringLiteral("POK_VAL_CALC")));
+                    const QRect r = view->visualRect(here.siblingAtRow(here.row() > 0 ? here.row() - 1 : here.row() + 1));
+                    ASSERT_TRUE(r.isValid());
+                    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, r.center());
+                    QApplication::processEvents();
+                    break;
+                }
+                case End::Save: f->SaveData(); break;
+                }
+                f->SaveData();
+                EXPECT_EQ(stored(cls, p, ordr), QString::fromLatin1(c.after));
+                EXPECT_EQ(messages.size(), c.message.isEmpty() ? 0 : 1);
+            }
+            delete f;
+        }
+    }
+}
+
+// A text pasted into the value editor is held to the row's rule as a typed one:
+// one message and nothing pasted, or pasted over the selection.
+TEST_F(ValueListTest, APastedNumberIsHeldToTheRowAsATypedOne)
+{
+    const struct {
+        const char* numRow;
+        const char* pasted;
+        QString message; // empty: pasted
+        const char* after;
+    } cases[] = {
+        {"01", "12,5", IntegerFormatMsg, "7"},
+        {"01", "12 шт", IntegerFormatMsg, "7"},
+        {"01", "125", QString(), "125"},
+        {"04", "3.25", Decimal1FormatMsg, "7"},
+        {"04", "3.5", QString(), "3.5"},
+    };
+    int p = 0;
+    auto* f = open(QStringLiteral("TS11_EDUXFrame"), &p);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(c.numRow, QString::fromUtf8(c.pasted)).toStdString());
+        ASSERT_TRUE(f->Query->locate(QStringLiteral("NUM_ROW"), {QString::fromLatin1(c.numRow)}));
+        const int ordr = int(f->Query->field(QStringLiteral("ORDR")).asInteger());
+        set(QStringLiteral("TS11_EDUXFrame"), p, ordr, QStringLiteral("POK_VAL = '7'"));
+        f->RefreshActionExecute();
+        ASSERT_TRUE(at(f, ordr));
+        f->DataGrid->setSelectedField(QStringLiteral("POK_VAL_CALC"));
+        f->DataGrid->view()->setFocus();
+        key(f->DataGrid->view(), Qt::Key_F2);
+        ASSERT_EQ(QApplication::focusWidget(), f->ValEdit);
+        key(f->ValEdit, Qt::Key_A, Qt::ControlModifier);
+        QGuiApplication::clipboard()->setText(QString::fromUtf8(c.pasted));
+        messages.clear();
+        key(f->ValEdit, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(messages, c.message.isEmpty() ? QStringList() : QStringList{c.message});
+        EXPECT_EQ(f->ValEdit->text(), QString::fromLatin1(c.after));
+        key(f->ValEdit, Qt::Key_Return, Qt::NoModifier, "\r");
+        f->SaveData();
+        EXPECT_EQ(stored(QStringLiteral("TS11_EDUXFrame"), p, ordr), QString::fromLatin1(c.after));
+    }
     delete f;
 }
 
