@@ -253,15 +253,18 @@ TEST_F(StartupTest, TheLoginWindowEndsTheRunOnCancelAlsoAfterAnUnreachableServer
         const auto& h = ui::DialogSeam::history();
         ASSERT_EQ(h.size(), c.pressOk ? 2 : 1);
         EXPECT_EQ(h[0].caption, QStringLiteral("Авторизация"));
-        if (c.pressOk) { // the server's own words
+        if (c.pressOk) {
             EXPECT_EQ(h[1].kind, ui::RequestKind::Message);
+            EXPECT_EQ(h[1].caption, QStringLiteral("Внимание!"));
             EXPECT_EQ(h[1].icon, ui::MsgIcon::Error);
-            EXPECT_FALSE(h[1].text.trimmed().isEmpty());
+            EXPECT_EQ(h[1].text, ui::ServerLostText);
         }
         if (c.pressOk) {
             EXPECT_EQ(UserName, QStringLiteral("ivanov"));
             EXPECT_EQ(Password, QStringLiteral("secret"));
             ASSERT_FALSE(logLines().isEmpty());
+            EXPECT_TRUE(logLines().join(QLatin1Char('\n')).contains(QStringLiteral("Unable to complete network request")))
+                << logLines().join(QLatin1Char('\n')).toStdString();
             EXPECT_FALSE(logLines().join(QLatin1Char('\n')).contains(QStringLiteral("secret")));
         }
     }
