@@ -2,7 +2,8 @@
 // The passport window: the editor frame over the whole window and a footer with
 // "Сохранить изменения" (saves the active tab, the window stays open), "Сохранить и
 // выйти" and "Закрыть". Closing it in any way but "Сохранить и выйти" cancels the
-// changes once; for a new passport that deletes the passport again.
+// changes once; for a new passport that deletes the passport again (after a
+// question when it holds anything saved or typed).
 //
 // The passports list and the import use the same window without showing it:
 //   auto editor = CreateForm<TPassportEditForm>();
