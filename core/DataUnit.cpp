@@ -3,6 +3,7 @@
 #include "DictionaryPackUnit.h"
 #include "appUtil.h"
 
+#include "platform/db/DbError.h"
 #include "platform/db/Statements.h"
 
 #include <QWidget>
@@ -172,6 +173,14 @@ TData::~TData()
         Data = nullptr;
 }
 
+TDatabaseInUse::TDatabaseInUse(const QString& dbFile)
+    : AppError(QStringLiteral("База данных %1 уже используется другой копией программы или другой программой. "
+                              "Работать с ней одновременно нельзя: программа будет закрыта. Закройте другую копию "
+                              "программы и запустите программу снова.")
+                   .arg(dbFile))
+{
+}
+
 void TData::DataModuleCreate()
 {
     Db->close();
@@ -181,6 +190,10 @@ void TData::DataModuleCreate()
     Db->params() = s.Params;
     try {
         Db->open();
+    } catch (const db::EngineError& e) {
+        WriteLog(e.message());
+        if (e.hasCode(db::codes::AlreadyOpened))
+            throw TDatabaseInUse(DbFile);
     } catch (const std::exception& e) {
         WriteLog(QString::fromUtf8(e.what()));
     }

@@ -3,6 +3,8 @@
 // write transactions, the dictionary queries that the record windows and section
 // grids use as lookups, the database services, the document of the dictionary
 // data file, the address editor's three name lists and the shared OKATO picker.
+#include "appUtil.h"
+
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/Services.h"
@@ -16,6 +18,14 @@
 #include <functional>
 
 class QWidget;
+
+// The local database file is open in another process (another copy of the
+// program, or another program on the embedded engine), which keeps it to itself:
+// the program cannot work on it. The text says so to the user.
+class TDatabaseInUse : public AppError {
+public:
+    explicit TDatabaseInUse(const QString& dbFile);
+};
 
 class TData : public QObject {
     Q_OBJECT
@@ -42,7 +52,9 @@ public:
     // creation order, loads a changed dictionary data file and creates the shared
     // OKATO picker. Each query opens on its own (a failure is logged and the rest
     // go on); the first failure of a query still closed at the end propagates.
-    // Without a connection the first query's failure propagates at once.
+    // Without a connection the first query's failure propagates at once; a
+    // database file that another process holds raises TDatabaseInUse before
+    // anything is opened (the engine's words are in the log).
     void DataModuleCreate();
     // Frees the OKATO picker, closes the connection and clears the name lists;
     // errors are logged with " (DataDestroyInherited)".

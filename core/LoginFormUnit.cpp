@@ -48,6 +48,7 @@ LoginCheck CheckLogin()
             check.SqlCode = e.sqlCode();
             check.EngineCode = e.engineCode();
             check.Message = e.message();
+            check.ServerLost = e.isConnectionLost();
             check.Result = e.engineCode() == db::codes::LoginFailed ? LoginResult::WrongLogin
                 : shutDown                                     ? LoginResult::ShutDown
                                                                : LoginResult::Refused;
@@ -161,11 +162,13 @@ void TLoginForm::OKBtnClick()
         ui::SetModalResult(this, ui::mrOk);
         break;
     case LoginResult::Refused:
-        // Server down, wrong host or file: the user may correct it or cancel, and
-        // learns why from the server's own words.
+        // Server down, wrong host or file: the user may correct it or cancel. A
+        // server out of reach is told in the program's words (the engine's are
+        // in the log), a refusal in the server's own.
         if (check.SqlCode == -902) {
             ui::SetModalResult(this, ui::mrNone);
-            ui::MessageBox(this, check.Message, QStringLiteral("Внимание!"), ui::MsgIcon::Error, ui::MsgButtons::Ok);
+            ui::MessageBox(this, check.ServerLost ? ui::ServerLostText : check.Message, QStringLiteral("Внимание!"),
+                           ui::MsgIcon::Error, ui::MsgButtons::Ok);
             break;
         }
         ui::SetModalResult(this, ui::mrCancel);

@@ -23,6 +23,7 @@ struct LoginCheck {
     int SqlCode = 0;     // of the engine error; 0 otherwise
     long EngineCode = 0; // of the engine error; 0 otherwise
     QString Message;     // the failure's own text (the server's for an engine error)
+    bool ServerLost = false; // the server could not be reached or did not answer
 };
 
 // Tests the login (Server, DbFile, UserName, Password) with a connection of its
@@ -57,7 +58,9 @@ public:
     // a shut-down database keeps it open after its warning, so that SYSDBA can log
     // in; any other connection failure the server reports as -902 (server down,
     // wrong host or database file) keeps it open too and shows the server's own
-    // message; success closes it with OK, any other failure with Cancel.
+    // message, or for a server out of reach the program's own words (the
+    // server's are in the log); success closes it with OK, any other failure
+    // with Cancel.
     void OKBtnClick();
     void PasswordEnter();
     void PasswordKeyUp();

@@ -66,12 +66,21 @@ protected:
     }
 };
 
+// A module's factory; an exception goes to the error box and the start-up goes
+// on, except StartupStop, which ends it (stopped is set; the factory has told why).
 template <class F>
-auto CreateGuarded(const F& factory) -> decltype(factory())
+auto CreateGuarded(const F& factory, bool& stopped) -> decltype(factory())
 {
     decltype(factory()) created = nullptr;
-    if (factory)
-        ui::Guard([&] { created = factory(); });
+    if (!factory || stopped)
+        return created;
+    try {
+        created = factory();
+    } catch (const StartupStop&) {
+        stopped = true;
+    } catch (...) {
+        ui::HandleCurrentException();
+    }
     return created;
 }
 
@@ -121,7 +130,16 @@ QObject* CreateDataModule()
         if (LogoForm)
             LogoForm->repaint();
     };
-    ui::Guard([data] { data->DataModuleCreate(); });
+    try {
+        data->DataModuleCreate();
+    } catch (const TDatabaseInUse& e) {
+        // Another process keeps the database file: nothing can be shown or done.
+        ui::MessageBox(nullptr, e.message(), QStringLiteral("Внимание!"), ui::MsgIcon::Error, ui::MsgButtons::Ok);
+        delete data;
+        throw StartupStop();
+    } catch (...) {
+        ui::HandleCurrentException();
+    }
     return data;
 }
 
@@ -170,19 +188,21 @@ int RunStartup(const StartupModules& modules)
         return 0;
     }
 
-    // Guarded pointers: a module freed during the run is not freed again.
-    QPointer<QObject> appUpdate = CreateGuarded(modules.CreateAppUpdate);
-    QPointer<QObject> data = CreateGuarded(modules.CreateData);
+    // Guarded pointers: a module freed during the run is not freed again. A
+    // module that stops the start-up leaves the rest uncreated.
+    bool stopped = false;
+    QPointer<QObject> appUpdate = CreateGuarded(modules.CreateAppUpdate, stopped);
+    QPointer<QObject> data = CreateGuarded(modules.CreateData, stopped);
     // The database client took the signals for itself when it attached: taken back.
     TakeExitSignals(EndRunOnSignal);
-    QPointer<QWidget> mainForm = CreateGuarded(modules.CreateMainForm);
-    QPointer<QObject> reportData = CreateGuarded(modules.CreateReportData);
+    QPointer<QWidget> mainForm = CreateGuarded(modules.CreateMainForm, stopped);
+    QPointer<QObject> reportData = CreateGuarded(modules.CreateReportData, stopped);
     App = qApp;
 
     WaitForSplash();
-    int exitCode = 0;
+    int exitCode = stopped ? 1 : 0;
     // A signal that came during the start-up ends the run before the loop.
-    if (mainForm && !EndRequested) {
+    if (mainForm && !EndRequested && !stopped) {
         RunningMainForm = mainForm;
         SetAppMainForm(mainForm);
         MainFormWatch watch;

@@ -1,6 +1,7 @@
 #pragma once
 // The program's start-up, message loop and shutdown, and its application object.
 #include <QApplication>
+#include <exception>
 #include <functional>
 
 class QObject;
@@ -18,10 +19,18 @@ public:
 // The application object, set once the modules exist (null before).
 extern QApplication* App;
 
+// Thrown by a module's factory when the run cannot go on (the factory has told
+// the user why): the start-up creates nothing more, frees what it made in reverse
+// order and ends with exit code 1.
+class StartupStop : public std::exception {
+public:
+    const char* what() const noexcept override { return "start-up stopped"; }
+};
+
 // The modules the start-up creates after the login, in this order, each owned by
 // the start-up and freed in reverse order when the main window has closed. A
 // factory may return null. An exception that leaves one is shown in the standard
-// error box and the start-up goes on with the next.
+// error box and the start-up goes on with the next (StartupStop ends it).
 struct StartupModules {
     std::function<QObject*()> CreateAppUpdate;  // the update checker (runs its check when configured)
     std::function<QObject*()> CreateData;       // the data module: connected, dictionaries open
@@ -35,12 +44,15 @@ StartupModules DefaultModules();
 
 // The creation of the data module as the start-up does it: TData repainting the
 // splash before each component it opens; a failure while it connects and opens
-// its queries goes to the standard error box and the module is kept.
+// its queries goes to the standard error box and the module is kept. A database
+// file that another process holds (another copy of the program) is told under
+// "Внимание!" and stops the start-up (StartupStop).
 QObject* CreateDataModule();
 
 // The whole run on an existing application object: splash, settings, log, login
 // in server mode, the modules, the wait for the splash, the message loop and the
-// shutdown. Returns the process exit code (1 when the settings file is missing).
+// shutdown. Returns the process exit code (1 when the settings file is missing
+// or a module stopped the start-up).
 int RunStartup(const StartupModules& modules);
 
 // The toolkit's own Russian texts (standard buttons, file dialogs) from the Qt

@@ -1027,8 +1027,9 @@ void TFRGridBaseFrame::DellActionExecute()
     const db::Field* fixed = Query->findField(QStringLiteral("FIXED"));
     if (!fixed || fixed->isNull() || fixed->asInteger() != 0)
         return;
+    // Enter keeps the row: only a deliberate OK deletes it.
     if (ui::MessageBox(DialogParent(), QStringLiteral("Вы действительно хотите удалить строку?"), kAttention,
-                       ui::MsgIcon::Question, ui::MsgButtons::OkCancel)
+                       ui::MsgIcon::Question, ui::MsgButtons::OkCancel, ui::mrCancel)
         != ui::mrOk)
         return;
     // A refused delete keeps the row, and the section's other posted rows with it.

@@ -87,8 +87,23 @@ void TPassportEditForm::FormClose(int result)
         ui::Guard([this] { Cancel(); });
 }
 
+bool TPassportEditForm::MayDropNewPassport()
+{
+    if (!PassportEditFrame->IsNew() || !PassportEditFrame->HoldsEntries())
+        return true;
+    return ui::MessageBox(this, QStringLiteral("Паспорт не сохранён и будет удалён. Закрыть окно?"),
+                          QStringLiteral("Внимание!"), ui::MsgIcon::Question, ui::MsgButtons::YesNo, ui::mrNo)
+           == ui::mrYes;
+}
+
 void TPassportEditForm::done(int result)
 {
+    // A new passport goes with its window (unless "Сохранить и выйти"): one
+    // that holds anything saved or typed goes only when the user says so.
+    if (result != ui::mrOk && !closed_ && !MayDropNewPassport()) {
+        ui::SetModalResult(this, ui::mrNone);
+        return;
+    }
     // Closing without saving keeps nothing that was typed and not posted.
     if (result != ui::mrOk && !closed_)
         PassportEditFrame->DropUnsavedEdits();

@@ -2,7 +2,8 @@
 // The passport window: the editor frame over the whole window and a footer with
 // "Сохранить изменения" (saves the active tab, the window stays open), "Сохранить и
 // выйти" and "Закрыть". Closing it in any way but "Сохранить и выйти" cancels the
-// changes once; for a new passport that deletes the passport again.
+// changes once; for a new passport that deletes the passport again (after a
+// question when it holds anything saved or typed).
 //
 // The passports list and the import use the same window without showing it:
 //   auto editor = CreateForm<TPassportEditForm>();
@@ -41,7 +42,10 @@ public:
     // per window; a failure goes to the error box). ActivePassportForm is cleared.
     void FormClose(int result);
     // Closing in any way but "Сохранить и выйти" drops what was typed and not
-    // posted on every tab (DropUnsavedEdits), then cancels (FormClose).
+    // posted on every tab (DropUnsavedEdits), then cancels (FormClose). For a new
+    // passport that holds anything saved or typed, the user is asked first
+    // ("Паспорт не сохранён и будет удалён. Закрыть окно?", No by default); on No
+    // the window stays open and nothing is dropped or deleted.
     void done(int result) override;
 
 protected:
@@ -51,6 +55,9 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
+    // True when the window may close for good: an existing passport, a new one
+    // that holds nothing yet, or the user's Yes to deleting it.
+    bool MayDropNewPassport();
     bool closed_ = false;
 };
 

@@ -17,6 +17,8 @@
 #include "core/appUtil.h"
 
 #include "platform/db/DbError.h"
+#include "platform/ui/DataControls.h"
+#include "platform/ui/DataGrid.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/xml/XmlDocument.h"
 
@@ -455,8 +457,10 @@ void TPassportEditFrame::Open(int id)
     passportId_ = int(Query->field(QStringLiteral("PASSPORT_ID")).asInteger());
     PassportId = passportId_;
 
-    if (mayReuse && ReopenTabs())
+    if (mayReuse && ReopenTabs()) {
+        openedWrites_ = WritesSoFar();
         return;
+    }
     if (mayReuse)
         ClearTabs();
     builtBranch_ = -1;
@@ -469,6 +473,33 @@ void TPassportEditFrame::Open(int id)
         AddTab(tab);
     builtBranch_ = branch;
     ShowCaptionsAndRefresh(true);
+    openedWrites_ = WritesSoFar();
+}
+
+quint64 TPassportEditFrame::WritesSoFar() const
+{
+    quint64 n = 0;
+    for (const db::Transaction* t : findChildren<db::Transaction*>())
+        n += t->writeCount();
+    return n;
+}
+
+bool TPassportEditFrame::HoldsEntries() const
+{
+    if (WritesSoFar() != openedWrites_)
+        return true;
+    for (TBaseFrame* frame : PassportSectionPageControl->findChildren<TBaseFrame*>()) {
+        for (QObject* component : frame->Components()) {
+            if (auto* ds = qobject_cast<db::Dataset*>(component);
+                ds && ds->active() && ds->state() != db::DataState::Browse && ds->modified())
+                return true;
+            if (auto* grid = qobject_cast<ui::DataGrid*>(component); grid && grid->editing())
+                return true;
+            if (auto* control = dynamic_cast<ui::DataControl*>(component); control && control->hasPending())
+                return true;
+        }
+    }
+    return false;
 }
 
 void TPassportEditFrame::SaveData()

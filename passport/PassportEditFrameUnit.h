@@ -142,6 +142,10 @@ public:
     // The passport's id (the new row's for a new passport), -1 before Open.
     int PassportRowId() const { return passportId_; }
     bool IsNew() const { return isNew_; }
+    // Something was saved or typed since the passport was opened: a row was
+    // posted (or saved) on any tab, or a tab holds typed text or a changed row
+    // not yet posted.
+    bool HoldsEntries() const;
     QString CheckMessages() const { return checkMessages_; }
     // The captions of the tabs whose rows the last opening could not all make:
     // another workstation held some of them in a transaction it kept open. After
@@ -184,10 +188,13 @@ private:
     // back, logged and raised.
     void WriteAndCommit(const std::function<void()>& work);
     void Log(const QString& text) const;
+    // Rows posted so far through the update objects of the editor and its frames.
+    quint64 WritesSoFar() const;
 
     QList<Tab> tabs_;
     int builtBranch_ = -1; // the branch whose tabs are built; -1: none or not complete
     bool isNew_ = false;
+    quint64 openedWrites_ = 0; // WritesSoFar when Open ended
     int shownTab_ = -1; // the tab shown before the current change
     int passportId_ = -1;
     QString checkMessages_;

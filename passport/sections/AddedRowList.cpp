@@ -6,6 +6,7 @@
 
 #include "platform/db/DbError.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/DataGridModel.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QHash>
@@ -165,6 +166,21 @@ void TAddedRowListFrame::AddActionExecute()
         return;
     }
     ReopenAt(key, -1);
+    FocusFirstEditableCell();
+}
+
+void TAddedRowListFrame::FocusFirstEditableCell()
+{
+    if (!Query->active() || Query->isEmpty())
+        return;
+    const int row = Query->recNo();
+    for (int c = 0; c < DataGrid->columnCount(); ++c) {
+        if (!DataGrid->column(c).visible || !DataGrid->model()->cellEditable(row, c))
+            continue;
+        DataGrid->setSelectedColumn(c);
+        break;
+    }
+    DataGrid->setFocus(Qt::OtherFocusReason);
 }
 
 void TAddedRowListFrame::DellActionExecute()
@@ -179,7 +195,7 @@ void TAddedRowListFrame::DellActionExecute()
         return;
     if (policy_.AskBeforeDelete
         && ui::MessageBox(DialogParent(), QStringLiteral("Вы действительно хотите удалить строку?"), kAttention,
-                          ui::MsgIcon::Question, ui::MsgButtons::OkCancel)
+                          ui::MsgIcon::Question, ui::MsgButtons::OkCancel, ui::mrCancel)
                != ui::mrOk)
         return;
     // The rows that follow move up in the same transaction as the deletion: a

@@ -61,7 +61,9 @@ public:
     QString RowName(const db::Dataset& rows, int row) const;
 
     void Open(int passportId) override;
-    // Add (Insert): one new added row, committed; the 100th number is refused with a message.
+    // Add (Insert): one new added row, committed; the 100th number is refused with a
+    // message. The grid takes the focus on the new row's first editable cell, so
+    // that what is typed next goes there.
     void AddActionExecute() override;
     // Delete (Ctrl+Del): the current row by the policy, with the question where it
     // asks; the deletion and the renumbering of the rows that follow are one
@@ -99,6 +101,8 @@ protected:
     bool ProgramPosting = false;
 
 private:
+    // The grid focused on the current row's first cell that can be edited.
+    void FocusFirstEditableCell();
     // The current row deleted and the rows after the order moved up, in UpdTran.
     void DeleteAndRenumber(bool renumber, int ordr);
     void CopyEveryRowTo(int newPassportId);

@@ -95,6 +95,7 @@ constexpr long NetWriteError = 335544727;    // isc_net_write_err
 constexpr long LostDbConnection = 335544741; // isc_lost_db_connection
 constexpr long AttachmentShutDown = 335544856; // isc_att_shutdown
 constexpr long ConnectRejected = 335544421;  // isc_connect_reject: no answer to the connection request in time
+constexpr long AlreadyOpened = 335545107;    // isc_already_opened: the file is open in another process's engine
 }
 
 } // namespace db

@@ -115,6 +115,7 @@ struct Transaction::Impl {
     bool deferred = false;
     QList<QPointer<Dataset>> datasets;
     QList<QPointer<Dataset>> writers;
+    quint64 writeCount = 0;
 
     void settleWriters()
     {
@@ -492,6 +493,7 @@ void Transaction::releaseDatasets()
 
 void Transaction::noteWriter(Dataset* ds)
 {
+    ++d->writeCount;
     if (!d->writers.contains(ds))
         d->writers << ds;
 }
@@ -499,6 +501,11 @@ void Transaction::noteWriter(Dataset* ds)
 bool Transaction::hasWrites() const
 {
     return !d->writers.isEmpty();
+}
+
+quint64 Transaction::writeCount() const
+{
+    return d->writeCount;
 }
 
 void Transaction::connectionLost()

@@ -63,6 +63,9 @@ public:
     void noteWriter(Dataset* ds);
     // Rows were posted into it through an update object since it last ended.
     bool hasWrites() const;
+    // Grows with every row posted into it through an update object, over all its
+    // starts and ends: whether anything was written since an earlier reading.
+    quint64 writeCount() const;
     // Statements prepared here, kept across its commits while this object lives (platform/db/Statements.h).
     std::shared_ptr<fb::Statement> keptStatement(const QString& text) const;
     void keepStatement(const QString& text, std::shared_ptr<fb::Statement> statement);

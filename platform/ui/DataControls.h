@@ -40,6 +40,8 @@ public:
     // Hands the pending text to the field through its checks; false when refused
     // (the control has shown its message and keeps the text and the focus).
     virtual bool commitPending() = 0;
+    // Typed text is waiting to be handed to the field.
+    virtual bool hasPending() const { return false; }
 };
 
 // The input mask of a data-aware edit written as the form designer writes it:
@@ -70,6 +72,9 @@ public:
 // The text typed into a control bound to a field and not yet stored: the state
 // and the two steps that the field-bound edit and combo box share.
 class BoundText : public DataControl {
+public:
+    bool hasPending() const override { return modified_; }
+
 protected:
     // A key changed the text: the row goes into edit (an empty dataset starts a
     // row). False when the text cannot be taken: the dataset takes no writes

@@ -104,6 +104,17 @@ QMessageBox::StandardButtons qtButtons(MsgButtons buttons)
     return QMessageBox::Ok;
 }
 
+QMessageBox::StandardButton standardButtonOf(int modalResult)
+{
+    switch (modalResult) {
+    case mrOk: return QMessageBox::Ok;
+    case mrCancel: return QMessageBox::Cancel;
+    case mrYes: return QMessageBox::Yes;
+    case mrNo: return QMessageBox::No;
+    default: return QMessageBox::NoButton;
+    }
+}
+
 int modalResultOf(int standardButton)
 {
     switch (standardButton) {
@@ -177,7 +188,7 @@ public:
             QPushButton* button = buttons->addButton(QDialogButtonBox::StandardButton(int(b)));
             const int result = modalResultOf(b);
             connect(button, &QPushButton::clicked, this, [this, result] { done(result); });
-            if (b == QMessageBox::Ok || b == QMessageBox::Yes)
+            if (r.defaultAnswer != mrNone ? result == r.defaultAnswer : (b == QMessageBox::Ok || b == QMessageBox::Yes))
                 button->setDefault(true);
         }
         layout->addWidget(buttons);
@@ -235,10 +246,14 @@ std::unique_ptr<QDialog> CreateMessageDialog(QWidget* parent, const DialogReques
     const QString text = displayText(r.text);
     if (tallText(parent, text))
         return std::make_unique<ScrollingMessageBox>(parent, r, text);
-    return std::make_unique<PlainMessageBox>(qtIcon(r.icon), r.caption, text, qtButtons(r.buttons), parent);
+    auto box = std::make_unique<PlainMessageBox>(qtIcon(r.icon), r.caption, text, qtButtons(r.buttons), parent);
+    if (const QMessageBox::StandardButton b = standardButtonOf(r.defaultAnswer); b != QMessageBox::NoButton && box->button(b))
+        box->setDefaultButton(b);
+    return box;
 }
 
-int MessageBox(QWidget* parent, const QString& text, const QString& caption, MsgIcon icon, MsgButtons buttons)
+int MessageBox(QWidget* parent, const QString& text, const QString& caption, MsgIcon icon, MsgButtons buttons,
+               int defaultAnswer)
 {
     DialogRequest r;
     r.kind = RequestKind::Message;
@@ -246,6 +261,7 @@ int MessageBox(QWidget* parent, const QString& text, const QString& caption, Msg
     r.text = text;
     r.icon = icon;
     r.buttons = buttons;
+    r.defaultAnswer = defaultAnswer;
     remember(r);
     if (seam().message)
         return seam().message(r);

@@ -38,11 +38,15 @@ struct DialogRequest {
     QString windowClass; // Modal: the dialog's objectName
     QStringList arguments; // StartProgram: the program is in text, its arguments here
     bool confirmOverwrite = false; // SaveFile: the dialog itself asks before an existing file is chosen
+    // Message: the answer Enter gives (a ModalResult); mrNone: the first button (OK or Yes).
+    int defaultAnswer = 0;
 };
 
-// A message box: returns a ModalResult (mrOk, mrCancel, mrYes, mrNo).
+// A message box: returns a ModalResult (mrOk, mrCancel, mrYes, mrNo). defaultAnswer
+// names the button that Enter presses (mrNone: OK or Yes); a question whose first
+// answer cannot be undone makes the other one the default.
 int MessageBox(QWidget* parent, const QString& text, const QString& caption,
-               MsgIcon icon = MsgIcon::Warning, MsgButtons buttons = MsgButtons::Ok);
+               MsgIcon icon = MsgIcon::Warning, MsgButtons buttons = MsgButtons::Ok, int defaultAnswer = 0);
 
 // The real window of a message, not yet shown (MessageBox shows it when no test
 // answers): a standard message box, or, for a text taller than half the screen,

@@ -180,20 +180,25 @@ TEST_F(LoginTest, ANameLongerThanTheServerTakesIsRefusedBeforeAnythingIsSent)
 
 TEST_F(LoginTest, EveryConnectionFailureReportedAsMinus902KeepsTheWindowOpen)
 {
-    // Only a wrong name or password names itself in the caption; the others show
-    // the server's own message, so the user can correct the entries or cancel.
+    // Only a wrong name or password names itself in the caption; a wrong file
+    // shows the server's own message, a server out of reach the program's
+    // Russian words (the engine's go to the log), so the user can correct the
+    // entries or cancel.
     struct Case {
         const char* label;
         std::function<void()> prepare;
         QString password;
         bool wrongLoginCaption;
-        const char* messagePart; // in the server's message shown to the user; null: no message
+        QString shown;            // the message, or a part of it; null: no message
+        bool whole;               // shown is the whole text
+        const char* loggedEngine; // a part of the engine's words in the log
     };
     const Case cases[] = {
-        {"wrong password", [] {}, QStringLiteral("wrong"), true, nullptr},
+        {"wrong password", [] {}, QStringLiteral("wrong"), true, QString(), false, "password"},
         {"wrong database file", [&] { DbFile = server->dataDir() + QStringLiteral("/missing.fdb"); },
-         QStringLiteral("secret"), false, "missing.fdb"},
-        {"server down", [&] { server->stop(); }, QStringLiteral("secret"), false, ""},
+         QStringLiteral("secret"), false, QStringLiteral("missing.fdb"), false, "missing.fdb"},
+        {"server down", [&] { server->stop(); }, QStringLiteral("secret"), false, ui::ServerLostText, true,
+         "Unable to complete network request"},
     };
     TLoginForm form;
     for (const Case& c : cases) {
@@ -211,19 +216,17 @@ TEST_F(LoginTest, EveryConnectionFailureReportedAsMinus902KeepsTheWindowOpen)
             for (const ui::DialogRequest& r : ui::DialogSeam::history())
                 if (r.kind == ui::RequestKind::Message)
                     shown << r;
-            if (!c.messagePart) {
-                EXPECT_TRUE(shown.isEmpty());
-            } else {
-                EXPECT_EQ(shown.size(), 1);
-            }
-            if (c.messagePart && !shown.isEmpty()) {
+            EXPECT_EQ(shown.size(), c.shown.isNull() ? 0 : 1);
+            if (!c.shown.isNull() && !shown.isEmpty()) {
                 EXPECT_EQ(shown[0].caption, QStringLiteral("Внимание!"));
                 EXPECT_EQ(shown[0].icon, ui::MsgIcon::Error);
-                EXPECT_FALSE(shown[0].text.trimmed().isEmpty());
-                EXPECT_TRUE(shown[0].text.contains(QLatin1String(c.messagePart))) << shown[0].text.toStdString();
-                const QString firstLine = shown[0].text.section(QLatin1Char('\n'), 0, 0).trimmed();
-                EXPECT_TRUE(log().contains(firstLine)) << firstLine.toStdString(); // as logged
+                if (c.whole)
+                    EXPECT_EQ(shown[0].text, c.shown);
+                else
+                    EXPECT_TRUE(shown[0].text.contains(c.shown)) << shown[0].text.toStdString();
             }
+            EXPECT_TRUE(log().contains(QLatin1String(c.loggedEngine), Qt::CaseInsensitive)) << log().toStdString();
+            EXPECT_FALSE(log().contains(ui::ServerLostText));
             form.CancelBtn->click();
             return d->result();
         });

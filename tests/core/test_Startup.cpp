@@ -18,6 +18,8 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QTextBrowser>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTimer>
 
 namespace {
@@ -219,9 +221,56 @@ TEST_F(StartupTest, AFailingModuleIsShownAndTheStartUpGoesOn)
     EXPECT_EQ(ui::DialogSeam::history()[0].text, QStringLiteral("update failed"));
 }
 
+// A second copy of the program on a local database: another process holds the
+// file (the engine's command-line tool here, attached as another copy of the
+// program would be). The start-up says once, in Russian, that the database is in
+// use by another copy of the program or another program, creates neither the
+// data module nor the main window, and ends; the engine's words are in the log.
+TEST_F(StartupTest, ADatabaseHeldByAnotherProcessIsToldInRussianAndTheRunEnds)
+{
+    writeIni(QString(), dbPath);
+    QString isql = QStandardPaths::findExecutable(QStringLiteral("isql-fb"));
+    if (isql.isEmpty())
+        isql = QStandardPaths::findExecutable(QStringLiteral("isql"));
+    ASSERT_FALSE(isql.isEmpty());
+    QProcess holder;
+    holder.setProcessChannelMode(QProcess::MergedChannels);
+    holder.start(isql, {QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("SYSDBA"), QStringLiteral("-password"),
+                        DbAdminPass, dbPath});
+    ASSERT_TRUE(holder.waitForStarted(60000));
+    holder.write("select 'ATTACHED' || 'HOLDER' from rdb$database;\n");
+    QByteArray out;
+    // A generous limit only against a hang: the answer means the file is held.
+    for (int i = 0; i < 600 && !out.contains("ATTACHEDHOLDER") && holder.state() == QProcess::Running; ++i) {
+        holder.waitForReadyRead(100);
+        out += holder.readAll();
+    }
+    ASSERT_TRUE(out.contains("ATTACHEDHOLDER")) << out.toStdString();
+
+    EXPECT_EQ(RunStartup(recordingModules()), 1);
+    EXPECT_EQ(events, (QStringList{QStringLiteral("create update"), QStringLiteral("free update")}));
+    EXPECT_EQ(Data, nullptr);
+    EXPECT_EQ(LogoForm, nullptr);
+    const auto& h = ui::DialogSeam::history();
+    ASSERT_EQ(h.size(), 1);
+    EXPECT_EQ(h[0].kind, ui::RequestKind::Message);
+    EXPECT_EQ(h[0].caption, QStringLiteral("Внимание!"));
+    EXPECT_EQ(h[0].icon, ui::MsgIcon::Error);
+    EXPECT_TRUE(h[0].text.contains(QStringLiteral("уже используется другой копией программы или другой программой")))
+        << h[0].text.toStdString();
+    EXPECT_TRUE(h[0].text.contains(dbPath)) << h[0].text.toStdString();
+    EXPECT_TRUE(logLines().join(QLatin1Char('\n')).contains(QStringLiteral("already opened")))
+        << logLines().join(QLatin1Char('\n')).toStdString();
+
+    holder.write("quit;\n");
+    holder.closeWriteChannel();
+    EXPECT_TRUE(holder.waitForFinished(60000));
+}
+
 // A server that does not answer: the login's connection fails with -902 but not
-// for the user name or password; the window stays open with the server's message
-// and Cancel ends the run.
+// for the user name or password; the window stays open, says in Russian that
+// there is no connection to the server (the engine's words are in the log), and
+// Cancel ends the run.
 TEST_F(StartupTest, TheLoginWindowEndsTheRunOnCancelAlsoAfterAnUnreachableServer)
 {
     writeIni(QStringLiteral("127.0.0.1/1"), QStringLiteral("/no/such/Data.fdb"));
@@ -253,15 +302,18 @@ TEST_F(StartupTest, TheLoginWindowEndsTheRunOnCancelAlsoAfterAnUnreachableServer
         const auto& h = ui::DialogSeam::history();
         ASSERT_EQ(h.size(), c.pressOk ? 2 : 1);
         EXPECT_EQ(h[0].caption, QStringLiteral("Авторизация"));
-        if (c.pressOk) { // the server's own words
+        if (c.pressOk) {
             EXPECT_EQ(h[1].kind, ui::RequestKind::Message);
+            EXPECT_EQ(h[1].caption, QStringLiteral("Внимание!"));
             EXPECT_EQ(h[1].icon, ui::MsgIcon::Error);
-            EXPECT_FALSE(h[1].text.trimmed().isEmpty());
+            EXPECT_EQ(h[1].text, ui::ServerLostText);
         }
         if (c.pressOk) {
             EXPECT_EQ(UserName, QStringLiteral("ivanov"));
             EXPECT_EQ(Password, QStringLiteral("secret"));
             ASSERT_FALSE(logLines().isEmpty());
+            EXPECT_TRUE(logLines().join(QLatin1Char('\n')).contains(QStringLiteral("Unable to complete network request")))
+                << logLines().join(QLatin1Char('\n')).toStdString();
             EXPECT_FALSE(logLines().join(QLatin1Char('\n')).contains(QStringLiteral("secret")));
         }
     }

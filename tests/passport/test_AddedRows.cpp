@@ -29,6 +29,8 @@
 #include <QTableView>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <QToolButton>
+#include <QtTest/QTest>
 
 namespace {
 
@@ -207,6 +209,7 @@ TEST_F(AddedRowsTest, NumbersOfNewRowsDeletionAndRenumbering)
         if (c.asks) {
             EXPECT_EQ(asked.value(0).text, QStringLiteral("Вы действительно хотите удалить строку?"));
             EXPECT_EQ(asked.value(0).caption, QStringLiteral("Внимание!"));
+            EXPECT_EQ(asked.value(0).defaultAnswer, ui::mrCancel); // Enter keeps the row
             EXPECT_EQ(addedRows(s, passport), QLatin1String(c.three));
         }
         if (c.asks) {
@@ -942,6 +945,79 @@ TEST_F(AddedRowsTest, LookupCellsDropDownTheirTitledColumns)
         box->hidePopup();
         f->DataGrid->view()->setFocus();
         QApplication::processEvents();
+    }
+}
+
+// "Добавить" after Enter has left the grid at its end: the focus goes back into
+// the grid, on the new row's first cell that takes a value, so that a name typed
+// next lands in the new row and Tab and Enter move on in the grid instead of
+// walking into the tool bar (where Enter would press "Удалить").
+TEST_F(AddedRowsTest, AfterAddTheFocusIsOnTheNewRowsFirstEditableCell)
+{
+    struct Case {
+        const char* cls;
+        const char* field; // the first editable cell of a new row
+        bool typed;        // a name typed there is stored
+    } cases[] = {
+        {"TS2Frame", "POK_NAME", true},
+        {"TS6Frame", "POK_NAME", true},
+        {"TS10_2Frame", "POK_NAME", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cls);
+        const Section& s = sectionOf(QLatin1String(c.cls));
+        const int passport = newPassport(s.branch);
+        QTabWidget tabs;
+        auto* page = new QWidget;
+        auto* layout = new QVBoxLayout(page);
+        std::unique_ptr<TBaseFrame> base(CreateSectionFrame(QLatin1String(c.cls), page));
+        auto* f = qobject_cast<TAddedRowListFrame*>(base.release());
+        ASSERT_NE(f, nullptr);
+        layout->addWidget(f);
+        tabs.addTab(page, QStringLiteral("Раздел"));
+        tabs.resize(900, 500);
+        tabs.show();
+        QApplication::setActiveWindow(&tabs);
+        f->Open(passport);
+        f->AddActionExecute(); // a row before: Enter leaves the grid from its last cell
+        asked.clear();
+
+        // Enter in the last cell of the last row: out of the grid.
+        f->Query->last();
+        int lastColumn = f->DataGrid->columnCount() - 1;
+        while (lastColumn > 0 && !f->DataGrid->column(lastColumn).visible)
+            --lastColumn;
+        f->DataGrid->setSelectedColumn(lastColumn);
+        f->DataGrid->view()->setFocus();
+        QApplication::processEvents();
+        QTest::keyClick(f->DataGrid->view(), Qt::Key_Return);
+        QApplication::processEvents();
+        ASSERT_FALSE(f->DataGrid->isAncestorOf(QApplication::focusWidget()));
+
+        const int rowsBefore = f->Query->recordCount();
+        f->AddButton->click();
+        QApplication::processEvents();
+        ASSERT_EQ(f->Query->recordCount(), rowsBefore + 1);
+        QWidget* focus = QApplication::focusWidget();
+        EXPECT_TRUE(focus && (focus == f->DataGrid || f->DataGrid->isAncestorOf(focus)))
+            << (focus ? focus->metaObject()->className() : "none");
+        EXPECT_EQ(f->Query->field(QStringLiteral("ORDR")).asInteger(), f->NextOrdr() - 1); // the new row
+        EXPECT_EQ(f->DataGrid->selectedField(), QLatin1String(c.field));
+
+        if (c.typed && focus) {
+            for (const char ch : QByteArrayLiteral("Workshop")) // the first key opens the cell's editor
+                QTest::keyClick(QApplication::focusWidget(), ch);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QApplication::processEvents();
+            f->SaveData();
+            EXPECT_EQ(rows(QStringLiteral("select POK_NAME from %1 where PASSPORT_ID = %2 and ORDR = %3")
+                               .arg(QLatin1String(s.table))
+                               .arg(passport)
+                               .arg(f->NextOrdr() - 1)),
+                      QStringList{QStringLiteral("Workshop")});
+        }
+        EXPECT_TRUE(asked.isEmpty()) << asked.value(0).text.toStdString();
+        delete f;
     }
 }
 

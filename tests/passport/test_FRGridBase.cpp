@@ -310,6 +310,7 @@ TEST_F(GridFrameTest, DeleteAsksForAValueRowAndNeverTouchesATitleRow)
     EXPECT_EQ(asked.caption, QStringLiteral("Внимание!"));
     EXPECT_EQ(asked.buttons, ui::MsgButtons::OkCancel);
     EXPECT_EQ(asked.icon, ui::MsgIcon::Question);
+    EXPECT_EQ(asked.defaultAnswer, ui::mrCancel); // Enter keeps the row
     EXPECT_EQ(count(countSql), all);
 
     answer = ui::mrOk;

@@ -196,9 +196,11 @@ TEST_F(MainWindowPassportTest, NewPassportOpensItsTabsAndStaysWithSaveAndExit)
     EXPECT_TRUE(asked.isEmpty());
 }
 
+// After "Сохранить изменения" the window asks before the passport goes; Yes deletes it.
 TEST_F(MainWindowPassportTest, NewPassportClosedWithCloseIsDeletedAgain)
 {
     openMain();
+    answer = ui::mrYes;
     driveNewPassport(QStringLiteral("Культура"), [](TPassportEditForm* editor) {
         editor->SaveDataBtn->click();
         editor->CancelBtn->click();
@@ -207,7 +209,8 @@ TEST_F(MainWindowPassportTest, NewPassportClosedWithCloseIsDeletedAgain)
     EXPECT_EQ(editorsShown, 1);
     EXPECT_EQ(total(rowCounts(PassportId)), 0);
     EXPECT_EQ(rows(QStringLiteral("select count(*) from PASSPORTS")), QStringList({"0"}));
-    EXPECT_TRUE(asked.isEmpty());
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].text, QStringLiteral("Паспорт не сохранён и будет удалён. Закрыть окно?"));
 }
 
 TEST_F(MainWindowPassportTest, FailedInsertShowsTheErrorAndNoWindow)

@@ -308,22 +308,25 @@ TEST_F(EditorOnFramesTest, NewPassportStaysOnlyWithSaveAndExit)
         const char* how;
         std::function<void(TPassportEditForm*)> close;
         bool kept;
+        bool asks; // the question before a passport that holds something saved goes (answered Yes)
     };
     const QList<Case> cases = {
-        {"Сохранить и выйти", [](TPassportEditForm* f) { f->SaveBtn->click(); }, true},
-        {"Закрыть", [](TPassportEditForm* f) { f->CancelBtn->click(); }, false},
-        {"Esc", [](TPassportEditForm* f) { f->CancelAction->trigger(); }, false},
-        {"close box", [](TPassportEditForm* f) { f->close(); }, false},
+        {"Сохранить и выйти", [](TPassportEditForm* f) { f->SaveBtn->click(); }, true, false},
+        {"Закрыть", [](TPassportEditForm* f) { f->CancelBtn->click(); }, false, false},
+        {"Esc", [](TPassportEditForm* f) { f->CancelAction->trigger(); }, false, false},
+        {"close box", [](TPassportEditForm* f) { f->close(); }, false, false},
         {"Сохранить изменения, then Закрыть",
          [](TPassportEditForm* f) {
              f->SaveDataBtn->click();
              EXPECT_TRUE(f->isVisible());
              f->CancelBtn->click();
          },
-         false},
+         false, true},
     };
+    answer = ui::mrYes;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
+        asked.clear();
         OrgId = addOrg(2);
         auto editor = openEditor(-1);
         editor->show();
@@ -349,8 +352,8 @@ TEST_F(EditorOnFramesTest, NewPassportStaysOnlyWithSaveAndExit)
         } else {
             EXPECT_EQ(total(counts), 0) << QStringList(counts.keys()).join(' ').toStdString();
         }
+        EXPECT_EQ(asked.size(), c.asks ? 1 : 0);
     }
-    EXPECT_TRUE(asked.isEmpty());
 }
 
 TEST_F(EditorOnFramesTest, ClosingAnExistingPassportKeepsIt)

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTableView>
+#include <QToolButton>
 #include <QtTest/QTest>
 
 namespace {
@@ -32,9 +33,9 @@ protected:
     }
 
     // A new passport of a health organisation, as the main window opens it.
-    void openNewPassport()
+    void openNewPassport(int branch = 1)
     {
-        org = addOrg(1);
+        org = addOrg(branch);
         OrgId = org;
         form = CreateForm<TPassportEditForm>();
         form->SetId(-1);
@@ -162,13 +163,145 @@ TEST_F(WindowKeysTest, EscClosesTheOpenListCalendarOrEditorAndLeavesANewPassport
         EXPECT_EQ(passports(), 1);
     }
 
-    // Nothing open: Esc is the window's cancel, and a new passport goes again.
+    // Nothing open: Esc is the window's cancel, and a new passport goes again,
+    // after the question (it holds the land plot added above) answered Yes.
+    EXPECT_TRUE(asked.isEmpty()) << asked.value(0).text.toStdString();
     auto* staff = frameOn<TFRGridBaseFrame>(4);
     staff->DataGrid->view()->setFocus();
     QApplication::processEvents();
+    answer = ui::mrYes;
     esc(staff->DataGrid->view());
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].text, QStringLiteral("Паспорт не сохранён и будет удалён. Закрыть окно?"));
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(passports(), 0);
+}
+
+// The walk that lost a clerk's work: a name typed on the title tab and saved,
+// then one Esc in section 2 on a value cell without an editor. The window asks
+// before the new passport goes; No (the default) keeps the window and the
+// passport, Yes deletes it.
+TEST_F(WindowKeysTest, EscInASectionGridAsksBeforeANewPassportWithSavedDataIsDeleted)
+{
+    openNewPassport(2);
+    auto* title = qobject_cast<TS0Frame*>(form->PassportEditFrame->TabFrames(0).value(0));
+    ASSERT_NE(title, nullptr);
+    title->OrgEditFrame->NameEdit->setFocus();
+    title->OrgEditFrame->NameEdit->selectAll();
+    QTest::keyClicks(title->OrgEditFrame->NameEdit, QStringLiteral("School 1"));
+    form->SaveDataBtn->click();
+    ASSERT_TRUE(form->isVisible());
+    const QString nameSql = QStringLiteral("select ORG_NAME from ORG where ORG_ID = %1").arg(org);
+    ASSERT_EQ(rows(nameSql), QStringList{QStringLiteral("School 1")});
+
+    auto* s2 = frameOn<TFRGridBaseFrame>(2);
+    ASSERT_NE(s2, nullptr);
+    s2->Query->first();
+    s2->DataGrid->setSelectedField(QStringLiteral("POK_PLAN"));
+    s2->DataGrid->view()->setFocus();
+    QApplication::processEvents();
+    ASSERT_FALSE(s2->DataGrid->editing());
+    asked.clear();
+    answer = ui::mrNo;
+    esc(s2->DataGrid->view());
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].text, QStringLiteral("Паспорт не сохранён и будет удалён. Закрыть окно?"));
+    EXPECT_EQ(asked[0].caption, QStringLiteral("Внимание!"));
+    EXPECT_EQ(asked[0].icon, ui::MsgIcon::Question);
+    EXPECT_EQ(asked[0].buttons, ui::MsgButtons::YesNo);
+    EXPECT_EQ(asked[0].defaultAnswer, ui::mrNo);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(passports(), 1);
+    EXPECT_EQ(rows(nameSql), QStringList{QStringLiteral("School 1")});
+
+    answer = ui::mrYes;
+    esc(s2->DataGrid->view());
+    EXPECT_EQ(asked.size(), 2);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(passports(), 0);
+}
+
+// Every way of closing a new passport's window ("Закрыть", Esc, the close box)
+// asks first when the passport holds something saved or typed, and on No keeps
+// the window, the passport and what was typed; with nothing in it the window
+// closes and the passport goes without a question.
+TEST_F(WindowKeysTest, ClosingANewPassportThatHoldsDataAsksFirstInEveryWay)
+{
+    struct Close {
+        const char* how;
+        std::function<void(TPassportEditForm*)> close;
+    };
+    const Close closes[] = {
+        {"Закрыть", [](TPassportEditForm* f) { f->CancelBtn->click(); }},
+        {"Esc", [](TPassportEditForm* f) { f->CancelAction->trigger(); }},
+        {"close box", [](TPassportEditForm* f) { f->close(); }},
+    };
+    struct Content {
+        const char* what;
+        std::function<void()> fill;
+        bool asks;
+    };
+    const auto typeName = [this] {
+        auto* title = qobject_cast<TS0Frame*>(form->PassportEditFrame->TabFrames(0).value(0));
+        title->OrgEditFrame->NameEdit->setFocus();
+        title->OrgEditFrame->NameEdit->selectAll();
+        QTest::keyClicks(title->OrgEditFrame->NameEdit, QStringLiteral("School 1"));
+    };
+    const Content contents[] = {
+        {"nothing", [] {}, false},
+        {"a name typed", typeName, true},
+        {"a name saved",
+         [this, typeName] {
+             typeName();
+             form->SaveDataBtn->click();
+         },
+         true},
+        {"a value typed in a section grid",
+         [this] {
+             auto* s2 = frameOn<TFRGridBaseFrame>(2);
+             s2->Query->first();
+             s2->DataGrid->setSelectedField(QStringLiteral("POK_PLAN"));
+             s2->DataGrid->view()->setFocus();
+             QApplication::processEvents();
+             QTest::keyClicks(s2->DataGrid->view(), QStringLiteral("5"));
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+         },
+         true},
+        {"a row added in section 2",
+         [this] {
+             auto* s2 = frameOn<TFRGridBaseFrame>(2);
+             s2->AddButton->click();
+         },
+         true},
+    };
+    for (const Content& content : contents) {
+        for (const Close& c : closes) {
+            SCOPED_TRACE(std::string(content.what) + ", " + c.how);
+            openNewPassport(2);
+            content.fill();
+            QApplication::processEvents();
+            asked.clear();
+            answer = ui::mrNo;
+            c.close(form.get());
+            QApplication::processEvents();
+            if (content.asks) {
+                ASSERT_EQ(asked.size(), 1);
+                EXPECT_EQ(asked[0].text, QStringLiteral("Паспорт не сохранён и будет удалён. Закрыть окно?"));
+                EXPECT_EQ(asked[0].defaultAnswer, ui::mrNo);
+                EXPECT_TRUE(form->isVisible());
+                EXPECT_EQ(passports(), 1);
+                answer = ui::mrYes;
+                c.close(form.get());
+                QApplication::processEvents();
+                EXPECT_EQ(asked.size(), 2);
+            } else {
+                EXPECT_TRUE(asked.isEmpty()) << asked.value(0).text.toStdString();
+            }
+            EXPECT_FALSE(form->isVisible());
+            EXPECT_EQ(passports(), 0);
+            form.reset();
+        }
+    }
 }
 
 TEST_F(WindowKeysTest, TheDeleteKeysReachTheDeleteFromEveryCellOfTheLandPlots)

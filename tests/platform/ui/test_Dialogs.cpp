@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 using namespace ui;
 
@@ -285,6 +286,68 @@ TEST_F(DialogsTest, ALongMessageScrollsAndItsButtonsStayOnTheScreen)
     ASSERT_NE(standard, nullptr);
     EXPECT_EQ(standard->text(), r.text);
     EXPECT_EQ(shortBox->findChild<QPlainTextEdit*>(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// The button that Enter presses: OK or Yes unless the question names another, in
+// the standard box and in the scrolling one alike; the seam passes the default on.
+TEST_F(DialogsTest, TheDefaultAnswerIsTheButtonEnterPresses)
+{
+    QStringList many;
+    for (int n = 1; n <= 139; ++n)
+        many << QStringLiteral("Строка %1").arg(n);
+    struct Case {
+        const char* label;
+        MsgButtons buttons;
+        int defaultAnswer;
+        int pressed; // the result of Enter
+    } cases[] = {
+        {"OK/Cancel, unnamed", MsgButtons::OkCancel, mrNone, mrOk},
+        {"OK/Cancel, Cancel", MsgButtons::OkCancel, mrCancel, mrCancel},
+        {"Yes/No, unnamed", MsgButtons::YesNo, mrNone, mrYes},
+        {"Yes/No, No", MsgButtons::YesNo, mrNo, mrNo},
+    };
+    for (const Case& c : cases) {
+        for (const QString& text : {QStringLiteral("Удалить?"), many.join(QStringLiteral("\n\r"))}) {
+            SCOPED_TRACE(std::string(c.label) + (text.size() > 20 ? ", scrolling" : ", standard"));
+            DialogRequest r;
+            r.caption = QStringLiteral("Внимание!");
+            r.text = text;
+            r.icon = MsgIcon::Question;
+            r.buttons = c.buttons;
+            r.defaultAnswer = c.defaultAnswer;
+            std::unique_ptr<QDialog> d = CreateMessageDialog(nullptr, r);
+            d->show();
+            QApplication::setActiveWindow(d.get());
+            QApplication::processEvents();
+            QPushButton* byDefault = nullptr;
+            for (QPushButton* b : d->findChildren<QPushButton*>())
+                if (b->isDefault())
+                    byDefault = b;
+            ASSERT_NE(byDefault, nullptr);
+            byDefault->click();
+            if (auto* box = qobject_cast<QMessageBox*>(d.get()))
+                EXPECT_EQ(box->standardButton(box->clickedButton()),
+                          c.pressed == mrOk ? QMessageBox::Ok : c.pressed == mrYes ? QMessageBox::Yes
+                                                          : c.pressed == mrNo      ? QMessageBox::No
+                                                                                   : QMessageBox::Cancel);
+            else
+                EXPECT_EQ(d->result(), c.pressed);
+        }
+    }
+
+    std::optional<DialogRequest> seen;
+    DialogSeam::setMessageAnswerer([&](const DialogRequest& r) {
+        seen = r;
+        return int(mrCancel);
+    });
+    MessageBox(nullptr, QStringLiteral("Удалить?"), QStringLiteral("Внимание!"), MsgIcon::Question, MsgButtons::OkCancel,
+               mrCancel);
+    ASSERT_TRUE(seen.has_value());
+    EXPECT_EQ(seen->defaultAnswer, mrCancel);
 }
 
 } // namespace
