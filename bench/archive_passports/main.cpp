@@ -327,6 +327,15 @@ private:
     QStringList orgModifyParams;
 };
 
+// A section's rows as the editor makes them for a new passport of the branch
+// (the fill's columns only), and the section's totals.
+struct SectionFill {
+    QString table;
+    QStringList columns;
+    std::vector<QList<QByteArray>> rows;
+    QStringList totals;
+};
+
 // Where a cell's value goes: table, field and indicator.
 struct Route {
     QString table, field;
@@ -342,7 +351,7 @@ struct Route {
 // file gives values.
 class ImportFloor {
 public:
-    ImportFloor(const QString& dbPath, const QList<QPair<QString, int>>& sectionTables)
+    ImportFloor(const QString& dbPath, const std::vector<SectionFill>& fills)
         : client(dbPath)
     {
         Firebird::ITransaction* tra = client.start(true);
@@ -365,32 +374,25 @@ public:
         updateOrg = prepare(QStringLiteral("update ORG set ORG_NAME = :V0, INN = :V1, KPP = :V2, J_ADDRESS_ID = :V3, F_ADDRESS_ID = :V4 "
                                            "where ORG_ID = :KEY_ID"));
         updatePassport = prepare(QStringLiteral("update PASSPORTS set REG_PASP_HOLDER_ID = :V0 where PASSPORT_ID = :KEY_ID"));
-        // The rows the section frames make from the indicator lists.
-        const QList<QPair<QString, QString>> fromPok = {{QStringLiteral("POK_NAME"), QStringLiteral("NAME")},
-                                                        {QStringLiteral("NUM_ROW"), QStringLiteral("STR_NUM")},
-                                                        {QStringLiteral("FIXED"), QStringLiteral("TITLE")},
-                                                        {QStringLiteral("ORDR"), QStringLiteral("\"ORDER\"")},
-                                                        {QStringLiteral("POK_VERSION"), QStringLiteral("\"VERSION\"")},
-                                                        {QStringLiteral("TABLE_VERSION"), QStringLiteral("TABLE_VER")}};
-        for (const auto& [table, version] : sectionTables) {
-            bench::Prepared has(client, tra, QStringLiteral("select trim(RDB$FIELD_NAME) from RDB$RELATION_FIELDS where RDB$RELATION_NAME = ?"));
-            QStringList columns;
-            for (const QList<QByteArray>& r : has.rows(tra, {table.toLatin1()}))
-                columns << QString::fromLatin1(r.value(0));
-            QStringList targets{table + QStringLiteral("_ID"), QStringLiteral("PASSPORT_ID")}, sources, marks{QStringLiteral("?"), QStringLiteral("?")};
-            for (const auto& [target, source] : fromPok)
-                if (columns.contains(target)) {
-                    targets << target;
-                    sources << source;
-                    marks << QStringLiteral("?");
-                }
+        // The rows the section frames make, as the editor made them for a passport
+        // of the branch, and each section's totals.
+        for (const SectionFill& fill : fills) {
+            QStringList targets{fill.table + QStringLiteral("_ID"), QStringLiteral("PASSPORT_ID")}, marks{QStringLiteral("?"), QStringLiteral("?")};
+            for (const QString& c : fill.columns) {
+                targets << c;
+                marks << QStringLiteral("?");
+            }
             SectionRows rows;
-            rows.draw = prepare(QStringLiteral("select gen_id(GEN_%1_ID, 1) from RDB$DATABASE").arg(table));
+            rows.table = fill.table;
+            rows.draw = prepare(QStringLiteral("select gen_id(GEN_%1_ID, 1) from RDB$DATABASE").arg(fill.table));
             rows.insert = std::make_unique<bench::Prepared>(
-                client, tra, QStringLiteral("insert into %1 (%2) values (%3)").arg(table, targets.join(u','), marks.join(u',')));
-            bench::Prepared list(client, tra,
-                                 QStringLiteral("select %1 from TBL_POK where TABLE_VER = %2").arg(sources.join(u',')).arg(version));
-            rows.rows = list.rows(tra);
+                client, tra, QStringLiteral("insert into %1 (%2) values (%3)").arg(fill.table, targets.join(u','), marks.join(u',')));
+            rows.rows = fill.rows;
+            for (const QString& sql : fill.totals) {
+                const db::fb::ParsedSql parsed = db::fb::parseNamedParams(sql);
+                rows.totals.push_back(std::make_unique<bench::Prepared>(client, tra, parsed.text));
+                rows.totalMarkers << int(parsed.markers.size());
+            }
             sectionRows.push_back(std::move(rows));
         }
         tra->commit(&client.status());
@@ -431,9 +433,15 @@ public:
                     break;
                 case QXmlStreamReader::EndElement:
                     reading = nullptr;
-                    if (r.name() == QLatin1String("CELL") && !val.isEmpty())
-                        if (const auto t = routes.constFind(cellVersion.toInt()); t != routes.constEnd())
+                    if (r.name() == QLatin1String("CELL")) {
+                        const auto t = routes.constFind(cellVersion.toInt());
+                        if (val.isEmpty())
+                            ++emptyCells;
+                        else if (t == routes.constEnd())
+                            ++unroutedCells;
+                        else
                             values[t->table][t->pok][t->field] = QString(val).replace(u',', u'.');
+                    }
                     break;
                 default:
                     break;
@@ -469,21 +477,20 @@ public:
                     s.insert->execute(tra, params);
                     ++rowsMade;
                 }
+            // Each value posted on its own, as the editor posts a cell; then each
+            // section's totals.
             for (const auto& [table, rows] : values)
-                for (const auto& [pok, fields] : rows) {
-                    QStringList sets;
-                    QList<QByteArray> params;
+                for (const auto& [pok, fields] : rows)
                     for (const auto& [field, v] : fields) {
-                        sets << field + QStringLiteral(" = ?");
-                        params << bench::toConnectionText(v);
+                        const QString sql = QStringLiteral("update %1 set %2 = ? where PASSPORT_ID = ? and POK_VERSION = ?").arg(table, field);
+                        auto& q = updates[sql];
+                        if (!q)
+                            q = std::make_unique<bench::Prepared>(client, tra, sql);
+                        q->execute(tra, {bench::toConnectionText(v), passportId, QByteArray::number(pok)});
                     }
-                    params << passportId << QByteArray::number(pok);
-                    const QString sql = QStringLiteral("update %1 set %2 where PASSPORT_ID = ? and POK_VERSION = ?").arg(table, sets.join(u','));
-                    auto& q = updates[sql];
-                    if (!q)
-                        q = std::make_unique<bench::Prepared>(client, tra, sql);
-                    q->execute(tra, params);
-                }
+            for (SectionRows& s : sectionRows)
+                for (size_t k = 0; k < s.totals.size(); ++k)
+                    s.totals[k]->execute(tra, QList<QByteArray>(s.totalMarkers[int(k)], passportId));
             tra->commit(&st);
             ++done;
         }
@@ -492,11 +499,15 @@ public:
 
     bench::RawClient client;
     int rowsMade = 0;
+    int emptyCells = 0, unroutedCells = 0; // cells of the files the floor writes no value for
 
 private:
     struct SectionRows {
+        QString table;
         std::unique_ptr<bench::Prepared> draw, insert;
         std::vector<QList<QByteArray>> rows;
+        std::vector<std::unique_ptr<bench::Prepared>> totals;
+        QList<int> totalMarkers;
     };
     std::unique_ptr<bench::Prepared> exists, branch, orgBranch, insertOrg, insertPassport, orgSoc, insertAddress, updateAddress,
         addressText, updateOrg, updatePassport;
@@ -554,7 +565,7 @@ int run(int argc, char** argv)
         editor.Open(passport);
     }
     QStringList tables;
-    QList<QPair<QString, int>> sectionTables;
+    std::vector<SectionFill> fills;
     QHash<QPair<QString, int>, QString> fieldOf; // (section, column order) -> field
     {
         TPassportEditFrame editor;
@@ -572,12 +583,29 @@ int run(int argc, char** argv)
                                                 .arg(t)))
                 exec(QStringLiteral("update %1 set %2 = mod(POK_VERSION, 97) + 1 where PASSPORT_ID between 5000 and 5099")
                          .arg(t, c));
-            for (const QString& v : column(QStringLiteral("select distinct TABLE_VERSION from %1 where PASSPORT_ID = %2")
-                                               .arg(t)
-                                               .arg(ids.first())))
-                sectionTables << qMakePair(t, v.toInt());
             for (int pos = grid->GetFirstValueColumn(); pos > 0 && pos < grid->DataGrid->columnCount(); ++pos)
                 fieldOf.insert({t, pos - grid->GetFirstValueColumn()}, grid->StoredFieldOf(pos));
+            // The rows the editor made for the passport, by the fill's columns.
+            SectionFill fill;
+            fill.table = t;
+            const QStringList has = column(
+                QStringLiteral("select RDB$FIELD_NAME from RDB$RELATION_FIELDS where RDB$RELATION_NAME = '%1'").arg(t));
+            for (const char* c : {"POK_NAME", "NUM_ROW", "FIXED", "ORDR", "POK_VERSION", "TABLE_VERSION"})
+                if (has.contains(QLatin1String(c)))
+                    fill.columns << QLatin1String(c);
+            db::Dataset rows(Data->Db, Data->SelectTran);
+            rows.setSQL(QStringLiteral("select %1 from %2 where PASSPORT_ID = %3 order by %2_ID").arg(fill.columns.join(u','), t).arg(ids.first()));
+            rows.open();
+            for (rows.first(); !rows.eof(); rows.next()) {
+                QList<QByteArray> r;
+                for (int i = 0; i < rows.fieldCount(); ++i)
+                    r << (rows.field(i).isNull() ? QByteArray() : bench::toConnectionText(rows.field(i).asString()));
+                fill.rows.push_back(r);
+            }
+            rows.close();
+            const SectionLayout& layout = LayoutOf::of(*grid);
+            fill.totals = TotalsStatements(t, layout.Roles, layout.Totals);
+            fills.push_back(std::move(fill));
         }
     }
     // Section 2's rows complete: a name and a unit beside the capacities filled above.
@@ -605,6 +633,16 @@ int run(int argc, char** argv)
     std::vector<double> exporting, bareExporting, importing, bareImporting;
     int exported = 0, bareFields = 0, imported = 0, bareImported = 0;
     ExportFloor exportFloor(program.dbPath, ids.first());
+    {
+        // One export before the timed rounds settles the totals, so that both
+        // sides find the same rows and write the same.
+        TPassportsFrame list;
+        list.Init();
+        list.OpenQuery();
+        list.SelectAll();
+        answer = archive;
+        list.ExportChecked();
+    }
     for (int round = 0; round < kRounds; ++round) {
         TPassportsFrame list;
         list.Init();
@@ -671,12 +709,14 @@ int run(int argc, char** argv)
         freshDatabase();
         // The floor's client attaches to the fresh copy; its statements are
         // prepared before the timing, as once per process.
-        ImportFloor importFloor(DbFile, sectionTables);
+        ImportFloor importFloor(DbFile, fills);
         const Writes floorBefore = clientWrites(importFloor.client);
         timer.restart();
         bareImported = importFloor.run(archive, program.tmp.filePath(QStringLiteral("bare_out")), routes);
         bareImporting.push_back(elapsedMs(timer));
         const Writes floorSide = clientWrites(importFloor.client) - floorBefore;
+        std::printf("  import round %d: the floor's reader left %d empty and %d unrouted cells\n", round, importFloor.emptyCells,
+                    importFloor.unroutedCells);
         floorCells = bench::value(QStringLiteral("select count(*) from S5 where SPEND_RF is not null")).toInt();
         Data->SelectTran->commit();
         std::printf("  import round %d writes: program %s; floor %s\n", round, qPrintable(programSide.text()),
