@@ -347,8 +347,8 @@ struct Route {
 // reader, and per passport one transaction as the program's: the checks of its
 // code and branch, the organisation, the passport and two addresses (each drawn
 // from its generator, inserted and updated), the section rows the editor makes
-// (one insert per indicator row, its id drawn), and one update per row that the
-// file gives values.
+// (one insert per row as the editor makes them, its id drawn, section 5's
+// article codes), one update per value the file gives, and the totals.
 class ImportFloor {
 public:
     ImportFloor(const QString& dbPath, const std::vector<SectionFill>& fills)
@@ -395,6 +395,11 @@ public:
             }
             sectionRows.push_back(std::move(rows));
         }
+        // Section 5 writes the articles' codes into the rows it made.
+        articleCodes = prepare(QStringLiteral(
+            "update S5 s set s.ARTICLE_CODE = (select min(a.ARTICLE_CODE) from TBL_ARTICLE_CODES a "
+            "where a.STR_NUM = s.NUM_ROW) where s.PASSPORT_ID = :ID and s.ARTICLE_CODE is distinct from "
+            "(select min(a.ARTICLE_CODE) from TBL_ARTICLE_CODES a where a.STR_NUM = s.NUM_ROW)"));
         tra->commit(&client.status());
     }
 
@@ -416,8 +421,12 @@ public:
             QXmlStreamReader r(&f);
             QString uuid, val, cellVersion;
             QString* reading = nullptr;
-            // table -> indicator -> field -> value: one update per row.
-            std::map<QString, std::map<int, std::map<QString, QString>>> values;
+            // Each value with its table, indicator and field, in the file's order.
+            struct Value {
+                QString table, field, text;
+                int pok;
+            };
+            std::vector<Value> values;
             while (!r.atEnd()) {
                 switch (r.readNext()) {
                 case QXmlStreamReader::StartElement:
@@ -440,7 +449,7 @@ public:
                         else if (t == routes.constEnd())
                             ++unroutedCells;
                         else
-                            values[t->table][t->pok][t->field] = QString(val).replace(u',', u'.');
+                            values.push_back({t->table, t->field, QString(val).replace(u',', u'.'), t->pok});
                     }
                     break;
                 default:
@@ -477,17 +486,18 @@ public:
                     s.insert->execute(tra, params);
                     ++rowsMade;
                 }
+            for (SectionRows& s : sectionRows)
+                if (s.table == QLatin1String("S5"))
+                    articleCodes->execute(tra, {passportId});
             // Each value posted on its own, as the editor posts a cell; then each
             // section's totals.
-            for (const auto& [table, rows] : values)
-                for (const auto& [pok, fields] : rows)
-                    for (const auto& [field, v] : fields) {
-                        const QString sql = QStringLiteral("update %1 set %2 = ? where PASSPORT_ID = ? and POK_VERSION = ?").arg(table, field);
-                        auto& q = updates[sql];
-                        if (!q)
-                            q = std::make_unique<bench::Prepared>(client, tra, sql);
-                        q->execute(tra, {bench::toConnectionText(v), passportId, QByteArray::number(pok)});
-                    }
+            for (const Value& v : values) {
+                const QString sql = QStringLiteral("update %1 set %2 = ? where PASSPORT_ID = ? and POK_VERSION = ?").arg(v.table, v.field);
+                auto& q = updates[sql];
+                if (!q)
+                    q = std::make_unique<bench::Prepared>(client, tra, sql);
+                q->execute(tra, {bench::toConnectionText(v.text), passportId, QByteArray::number(v.pok)});
+            }
             for (SectionRows& s : sectionRows)
                 for (size_t k = 0; k < s.totals.size(); ++k)
                     s.totals[k]->execute(tra, QList<QByteArray>(s.totalMarkers[int(k)], passportId));
@@ -509,7 +519,7 @@ private:
         std::vector<std::unique_ptr<bench::Prepared>> totals;
         QList<int> totalMarkers;
     };
-    std::unique_ptr<bench::Prepared> exists, branch, orgBranch, insertOrg, insertPassport, orgSoc, insertAddress, updateAddress,
+    std::unique_ptr<bench::Prepared> articleCodes, exists, branch, orgBranch, insertOrg, insertPassport, orgSoc, insertAddress, updateAddress,
         addressText, updateOrg, updatePassport;
     std::map<QString, std::unique_ptr<bench::Prepared>> draws;
     std::vector<SectionRows> sectionRows;
