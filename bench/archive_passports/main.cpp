@@ -576,15 +576,25 @@ int run(int argc, char** argv)
     }
     QStringList tables;
     std::vector<SectionFill> fills;
-    QHash<QPair<QString, int>, QString> fieldOf; // (section, column order) -> field
+    // (metadata section, its table version or 0, column order) -> (table, field)
+    QHash<QString, QPair<QString, QString>> fieldOf;
+    const auto routeKey = [](const QString& meta, int tableVersion, int order) {
+        return QStringLiteral("%1/%2/%3").arg(meta).arg(tableVersion).arg(order);
+    };
     {
         TPassportEditFrame editor;
         editor.Open(ids.first());
         for (TBaseFrame* frame : editor.SectionFrames()) {
             auto* grid = qobject_cast<TFRGridBaseFrame*>(frame);
-            if (!grid || tables.contains(grid->GetSectionName()))
+            if (!grid)
                 continue;
             const QString t = grid->GetSectionName();
+            // Every frame's cells, also of a frame that shares its table with another.
+            for (int pos = grid->GetFirstValueColumn(); pos > 0 && pos < grid->DataGrid->columnCount(); ++pos)
+                fieldOf.insert(routeKey(grid->MetaSectionName(), grid->MetaTableVersion(), pos - grid->GetFirstValueColumn()),
+                               {t, grid->StoredFieldOf(pos)});
+            if (tables.contains(t))
+                continue;
             tables << t;
             for (const QString& c : column(QStringLiteral(
                      "select rf.RDB$FIELD_NAME from RDB$RELATION_FIELDS rf join RDB$FIELDS f on f.RDB$FIELD_NAME = "
@@ -593,8 +603,6 @@ int run(int argc, char** argv)
                                                 .arg(t)))
                 exec(QStringLiteral("update %1 set %2 = mod(POK_VERSION, 97) + 1 where PASSPORT_ID between 5000 and 5099")
                          .arg(t, c));
-            for (int pos = grid->GetFirstValueColumn(); pos > 0 && pos < grid->DataGrid->columnCount(); ++pos)
-                fieldOf.insert({t, pos - grid->GetFirstValueColumn()}, grid->StoredFieldOf(pos));
             // The rows the editor made for the passport, by the fill's columns.
             SectionFill fill;
             fill.table = t;
@@ -624,16 +632,19 @@ int run(int argc, char** argv)
     QHash<int, Route> routes;
     {
         db::Dataset q(Data->Db, Data->SelectTran);
-        q.setSQL(QStringLiteral("select cell.CELL_VERSION, r.NAME_SYS, cell.POK_VERSION, col.\"ORDER\" from tbl_table_columns col "
+        q.setSQL(QStringLiteral("select cell.CELL_VERSION, r.NAME_SYS, cell.POK_VERSION, col.\"ORDER\", col.TABLE_VER from tbl_table_columns col "
                                 "join tbl_table_cells cell on cell.column_version = col.column_ver "
                                 "join tbl_razdel_tables t on t.table_version = col.table_ver "
                                 "join tbl_razdel r on r.razdel_ver = t.razdel_ver"));
         q.open();
         for (q.first(); !q.eof(); q.next()) {
-            const QString field = fieldOf.value({q.field(1).asString().trimmed(), int(q.field(3).asInteger())});
-            if (!field.isEmpty())
-                routes.insert(int(q.field(0).asInteger()),
-                              {q.field(1).asString().trimmed(), field, int(q.field(2).asInteger())});
+            const QString meta = q.field(1).asString().trimmed();
+            const int order = int(q.field(3).asInteger());
+            auto to = fieldOf.constFind(routeKey(meta, int(q.field(4).asInteger()), order));
+            if (to == fieldOf.constEnd())
+                to = fieldOf.constFind(routeKey(meta, 0, order));
+            if (to != fieldOf.constEnd())
+                routes.insert(int(q.field(0).asInteger()), {to->first, to->second, int(q.field(2).asInteger())});
         }
         q.close();
     }
