@@ -2,6 +2,7 @@
 // Shared by the benchmarks: the least and the median of a series of timings, and
 // the program's settings pointed at a fresh copy of the template database.
 // Each bench defines TESSARO_TEMPLATE_DB and has the source root on its include path.
+#include "bench/Checks.h"
 #include "core/appUtil.h"
 
 #include <QFile>
@@ -23,9 +24,6 @@ inline Figures summarize(std::vector<double> ms)
     return {ms.front(), ms[ms.size() / 2]};
 }
 
-// Copies the template database into the folder as "Data.fdb" and points the
-// settings at it (local mode), with the log and an empty dictionary data file
-// beside it. The copy's path; empty, with nothing set, when the copy failed.
 // One line: the program's time (min and median) beside its floor's, the ratio of
 // the minima and that of the medians.
 inline void printBeside(const char* what, const Figures& ours, const Figures& floor)
@@ -35,6 +33,9 @@ inline void printBeside(const char* what, const Figures& ours, const Figures& fl
                 floor.median > 0 ? ours.median / floor.median : 0.0);
 }
 
+// Copies the template database into the folder as "Data.fdb" and points the
+// settings at it (local mode), with the log and an empty dictionary data file
+// beside it. The copy's path; empty, with nothing set, when the copy failed.
 inline QString useTemplateCopy(const QTemporaryDir& dir)
 {
     const QString dbPath = dir.filePath(QStringLiteral("Data.fdb"));

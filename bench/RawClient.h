@@ -128,6 +128,14 @@ public:
         return rows;
     }
 
+    // Frees the statements fetchAll keeps: each is prepared again at its next run.
+    void dropPrepared()
+    {
+        for (auto& [text, stmt] : prepared_)
+            stmt->free(&st_);
+        prepared_.clear();
+    }
+
     void execute(ITransaction* tra, const QString& sql)
     {
         const QByteArray text = toConnectionText(sql);

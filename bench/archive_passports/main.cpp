@@ -1,15 +1,26 @@
 // Prints, in one run on copies of the demo database, for 100 health passports
 // with a full header and a value in every numeric column of their sections:
 //  1. exporting them from the passports list (each opened in a hidden editor,
-//     checked, totalled twice and written, then packed and stamped), beside the
-//     floor: the same selects in one transaction written by a bare
-//     QXmlStreamWriter, plus 7-Zip alone packing the folders;
+//     checked, totalled and written, then packed and stamped), beside the floor:
+//     the minimal client sending the editor's statements in one write
+//     transaction per passport (its totals included), a bare QXmlStreamWriter,
+//     7-Zip alone packing the folders, and the stamp;
 //  2. importing the archive into a fresh database (checked and extracted, the
-//     header in one transaction per passport, the cells through a hidden
-//     editor), beside the floor: 7-Zip alone extracting it, plus the same
-//     inserts (header, section rows, cell values) in one transaction from a bare
-//     QXmlStreamReader.
+//     header, the section rows and the cells in one transaction per passport),
+//     beside the floor: 7-Zip alone extracting it, a bare QXmlStreamReader and
+//     the minimal client writing the same rows in one transaction per passport.
+// Both floors prepare each statement once per process. Each round compares the
+// writes of both sides (the engine's record counts of each attachment) and the
+// passports done; a floor that wrote less or more fails the run.
 #include "bench/ProgramBench.h"
+#include "bench/RawClient.h"
+#include "bench/SectionStatements.h"
+#include "organisations/OrgEditFrameUnit.h"
+#include "passport/S0FrameUnit.h"
+#include "passport/SectionTotals.h"
+#include "passport/sections/AddedRowList.h"
+#include "passport/sections/ObjectList.h"
+#include "platform/db/FbInternal.h"
 #include "core/DataUnit.h"
 #include "core/appUtil.h"
 #include "passport/FRGridBaseFrameUnit.h"
@@ -21,7 +32,9 @@
 #include "register/PassportImport.h"
 #include "register/PassportsFrameUnit.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QSet>
 #include <QFile>
 #include <QHash>
 #include <QProcess>
@@ -31,6 +44,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -71,63 +85,256 @@ bool sevenZip(const QStringList& args, const QString& workDir)
     return false;
 }
 
-// The floor of the export: the header and every section table's rows of each
-// passport, read in one transaction, written field by field, then packed.
-int bareExport(const QList<int>& ids, const QStringList& tables, const QString& work, const QString& archive)
+// The writes of an attachment so far (MON$RECORD_STATS): both sides' writes
+// are compared, so a floor that writes less or more than the program fails the run.
+struct Writes {
+    long long inserts = 0, updates = 0, deletes = 0;
+    Writes operator-(const Writes& o) const { return {inserts - o.inserts, updates - o.updates, deletes - o.deletes}; }
+    QString text() const { return QStringLiteral("%1 inserts, %2 updates, %3 deletes").arg(inserts).arg(updates).arg(deletes); }
+};
+
+const QString kWritesSql = QStringLiteral(
+    "select r.MON$RECORD_INSERTS, r.MON$RECORD_UPDATES, r.MON$RECORD_DELETES from MON$ATTACHMENTS a "
+    "join MON$RECORD_STATS r on r.MON$STAT_ID = a.MON$STAT_ID where a.MON$ATTACHMENT_ID = current_connection");
+
+Writes programWrites()
 {
-    QDir(work).removeRecursively();
-    QDir().mkpath(work);
-    QFile::remove(archive);
-    db::Transaction tran(Data->Db, {QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("read")});
-    tran.start();
-    db::Dataset header(Data->Db, &tran);
-    header.setSQL(QStringLiteral("select replace(uuid_to_char(p.PASSPORT_UUID), '-', '') as CODE, p.*, o.*, ja.*, fa.* "
-                                 "from PASSPORTS p join ORG o on o.ORG_ID = p.ORG_ID "
-                                 "left join ADDRESS ja on ja.ADDRESS_ID = o.J_ADDRESS_ID "
-                                 "left join ADDRESS fa on fa.ADDRESS_ID = o.F_ADDRESS_ID where p.PASSPORT_ID = :ID"));
-    std::vector<std::unique_ptr<db::Dataset>> sections;
-    for (const QString& t : tables) {
-        sections.push_back(std::make_unique<db::Dataset>(Data->Db, &tran));
-        sections.back()->setSQL(QStringLiteral("select * from %1 where PASSPORT_ID = :ID").arg(t));
-    }
-    QStringList patterns;
-    int fields = 0;
-    for (int id : ids) {
-        header.setParam(QStringLiteral("ID"), id);
-        header.open();
-        const QString code = header.field(0).asString();
-        QDir().mkpath(work + QLatin1Char('/') + code);
-        QFile f(work + QLatin1Char('/') + code + QStringLiteral("/Passport.xml"));
-        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        QXmlStreamWriter w(&f);
-        w.setAutoFormatting(true);
-        w.writeStartDocument();
-        w.writeStartElement(QStringLiteral("PASSPORT"));
-        w.writeAttribute(QStringLiteral("PassportUUID"), code);
-        for (int i = 1; i < header.fieldCount(); ++i)
-            w.writeTextElement(QStringLiteral("VAL"), header.field(i).asString());
-        header.close();
-        for (auto& q : sections) {
-            q->setParam(QStringLiteral("ID"), id);
-            q->open();
-            for (q->first(); !q->eof(); q->next())
-                for (int i = 0; i < q->fieldCount(); ++i) {
-                    w.writeTextElement(QStringLiteral("VAL"), q->field(i).asString());
-                    ++fields;
-                }
-            q->close();
-        }
-        w.writeEndDocument();
-        patterns << code + QStringLiteral("/*");
-    }
-    tran.commit();
-    const bool packed = sevenZip(QStringList{QStringLiteral("a"), QStringLiteral("-t7z"), QStringLiteral("-mx0"), QStringLiteral("-ms=off"),
-                         QStringLiteral("-mhe=off"), QStringLiteral("-p"), QStringLiteral("-bd"), QStringLiteral("--"),
-                         archive}
-                 + patterns,
-             work);
-    return packed ? fields : 0;
+    db::ScopedTransaction t(Data->Db, {QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("read")});
+    db::Dataset q(Data->Db, t.get());
+    q.setSQL(kWritesSql);
+    q.open();
+    const Writes w{q.field(0).asInteger(), q.field(1).asInteger(), q.field(2).asInteger()};
+    q.close();
+    return w;
 }
+
+Writes clientWrites(bench::RawClient& client)
+{
+    Firebird::ITransaction* tra = client.start(true);
+    bench::Prepared q(client, tra, kWritesSql);
+    const QList<QByteArray> row = q.rows(tra).at(0);
+    tra->commit(&client.status());
+    return {row.value(0).toLongLong(), row.value(1).toLongLong(), row.value(2).toLongLong()};
+}
+
+// The grid frame's section layout, which it keeps to itself.
+struct LayoutOf : TFRGridBaseFrame {
+    static const SectionLayout& of(const TFRGridBaseFrame& f)
+    {
+        constexpr auto layout = &LayoutOf::Layout;
+        return (f.*layout)();
+    }
+};
+
+// The floor of the export, through the minimal client with each statement
+// prepared once per process: per passport one write transaction (the editor's
+// frames join one) in which the editor's statements run: each section's rows as
+// it opens, its totals in a savepoint of its own, its rows read again, its
+// metadata and cells, the look-ups and ids drawn, the organisation card saved;
+// the file written by a bare QXmlStreamWriter; then 7-Zip alone packing the
+// folders and the stamp, one transaction with an update per passport.
+class ExportFloor {
+public:
+    struct Section {
+        enum class Kind { Title, Grid, AddedRows, Objects } kind = Kind::Grid;
+        QString table;
+        QStringList selectParams;
+        QList<QByteArray> meta;
+        std::unique_ptr<bench::Prepared> select, valueColumns, cells, owners;
+        std::vector<std::unique_ptr<bench::Prepared>> totals;
+        int addedIndicator = 0;
+    };
+
+    ExportFloor(const QString& dbPath, int passport)
+        : client(dbPath)
+    {
+        Firebird::ITransaction* tra = client.start(true);
+        const auto prepare = [&](const QString& sql) {
+            return std::make_unique<bench::Prepared>(client, tra, db::fb::parseNamedParams(sql).text);
+        };
+        address = prepare(QStringLiteral("Select * from ADDRESS where ADDRESS_ID=:ID"));
+        org = prepare(QStringLiteral("select o.SOC_SYSTEM_ID, o.TYPE_ORG_ID, o.KIND_ORG_ID from PASSPORTS p "
+                                     "join ORG o on o.ORG_ID = p.ORG_ID where p.PASSPORT_ID = :ID"));
+        header = prepare(QStringLiteral("select replace(uuid_to_char(p.PASSPORT_UUID), '-', '') as CODE, p.ORG_ID, o.J_ADDRESS_ID, "
+                                        "o.F_ADDRESS_ID from PASSPORTS p join ORG o on o.ORG_ID = p.ORG_ID where p.PASSPORT_ID = :ID"));
+        cell = prepare(QStringLiteral("select CELL_VERSION, \"TYPE\", SPRAV_CODE from TBL_TABLE_CELLS "
+                                      "where POK_VERSION = :POK_ID and COLUMN_VERSION = :COL_ID order by CELL_VERSION"));
+        drawAddit = prepare(QStringLiteral("select gen_id(GEN_ADDIT_POK_ID, 1) from rdb$database"));
+        drawTable = prepare(QStringLiteral("SELECT GEN_ID(GEN_TABLE_EX_ID, 1) as ID FROM RDB$DATABASE"));
+        savepoint = prepare(QStringLiteral("SAVEPOINT TX_JOINED_1"));
+        release = prepare(QStringLiteral("RELEASE SAVEPOINT TX_JOINED_1 ONLY"));
+        stamp = prepare(QStringLiteral("update PASSPORTS set IS_EXPORT = 1, EXPORT_PATH = :EXPORT_PATH where PASSPORT_ID = :PASSPORT_ID"));
+
+        TPassportEditFrame editor;
+        editor.Open(passport);
+        for (TBaseFrame* frame : editor.SectionFrames()) {
+            Section f;
+            f.table = frame->GetSectionName();
+            const db::fb::ParsedSql select = db::fb::parseNamedParams(frame->Query->sql());
+            f.select = std::make_unique<bench::Prepared>(client, tra, select.text);
+            f.selectParams = select.markers;
+            if (auto* title = qobject_cast<TS0Frame*>(frame)) {
+                f.kind = Section::Kind::Title;
+                orgRow = prepare(title->OrgEditFrame->Query->sql());
+                const db::fb::ParsedSql modify = db::fb::parseNamedParams(title->OrgEditFrame->UpdSQL->modifySQL);
+                orgModify = std::make_unique<bench::Prepared>(client, tra, modify.text);
+                orgModifyParams = modify.markers;
+                sections.push_back(std::move(f));
+                continue;
+            }
+            auto* grid = qobject_cast<TFRGridBaseFrame*>(frame);
+            if (!grid)
+                continue;
+            auto* added = qobject_cast<TAddedRowListFrame*>(grid);
+            auto* objects = qobject_cast<TObjectListFrame*>(grid);
+            f.kind = added && added->Policy().Indicator != 0 ? Section::Kind::AddedRows
+                : objects                                    ? Section::Kind::Objects
+                                                             : Section::Kind::Grid;
+            f.addedIndicator = added ? added->Policy().Indicator : 0;
+            const bool byTable = grid->MetaTableVersion() != 0;
+            f.meta = {bench::toConnectionText(grid->MetaSectionName())};
+            if (byTable)
+                f.meta << QByteArray::number(grid->MetaTableVersion());
+            f.valueColumns = prepare(bench::sectionValueColumnsSql(byTable));
+            f.cells = prepare(bench::sectionCellsSql(byTable));
+            if (objects)
+                f.owners = prepare(QStringLiteral("select %1, %2 from %3 where PASSPORT_ID = :ID order by ORDR, %1")
+                                       .arg(objects->Policy().OwnerKey, objects->Policy().OwnerName, objects->Policy().OwnerTable));
+            const SectionLayout& layout = LayoutOf::of(*grid);
+            for (const QString& sql : TotalsStatements(f.table, layout.Roles, layout.Totals))
+                f.totals.push_back(prepare(sql));
+            sections.push_back(std::move(f));
+        }
+        tra->commit(&client.status());
+    }
+
+    // Exports the passports into work and packs them into archive, then stamps
+    // them; the fields written.
+    int run(const QList<int>& ids, const QString& work, const QString& archive)
+    {
+        QDir(work).removeRecursively();
+        QDir().mkpath(work);
+        QFile::remove(archive);
+        Firebird::ThrowStatusWrapper& st = client.status();
+        QStringList patterns;
+        int fields = 0;
+        for (int passport : ids) {
+            const QByteArray id = QByteArray::number(passport);
+            Firebird::ITransaction* tra = client.start(false);
+            const auto rowsOf = [&](Section& f) {
+                QList<QByteArray> params;
+                for (const QString& name : std::as_const(f.selectParams))
+                    params << (name == QLatin1String("ID") ? id : QByteArrayLiteral("0")); // no owner shown: 0
+                return f.select->rows(tra, params);
+            };
+            const QList<QByteArray> head = header->rows(tra, {id}).at(0);
+            // Opening: each section's rows; the title's addresses and organisation.
+            std::vector<QList<QByteArray>> orgRows;
+            for (Section& f : sections) {
+                rowsOf(f);
+                if (f.kind == Section::Kind::Title) {
+                    address->rows(tra, {head.value(2)});
+                    address->rows(tra, {head.value(3)});
+                    orgRows = orgRow->rows(tra, {head.value(1)});
+                }
+            }
+            const QString code = QString::fromLatin1(head.value(0));
+            QDir().mkpath(work + QLatin1Char('/') + code);
+            QFile file(work + QLatin1Char('/') + code + QStringLiteral("/Passport.xml"));
+            file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+            QXmlStreamWriter w(&file);
+            w.setAutoFormatting(true);
+            w.writeStartDocument();
+            w.writeStartElement(QStringLiteral("PASSPORT"));
+            w.writeAttribute(QStringLiteral("PassportUUID"), code);
+            const auto write = [&](const std::vector<QList<QByteArray>>& rows) {
+                for (const QList<QByteArray>& r : rows)
+                    for (const QByteArray& v : r) {
+                        w.writeTextElement(QStringLiteral("VAL"), bench::fromConnectionText(v));
+                        ++fields;
+                    }
+                return rows;
+            };
+            // The export: totals in a savepoint, the rows again, metadata and cells.
+            for (Section& f : sections) {
+                if (f.kind == Section::Kind::Title) {
+                    write(rowsOf(f));
+                    org->rows(tra, {id});
+                    continue;
+                }
+                if (!f.totals.empty()) {
+                    savepoint->execute(tra);
+                    for (auto& q : f.totals)
+                        q->execute(tra, {id, id, id, id});
+                    release->execute(tra);
+                    rowsOf(f);
+                }
+                const std::vector<QList<QByteArray>> columns = f.valueColumns->rows(tra, f.meta);
+                const std::vector<QList<QByteArray>> rows = write(rowsOf(f));
+                if (f.kind == Section::Kind::AddedRows) {
+                    const int pok = int(f.select->columns().indexOf(QStringLiteral("POK_VERSION")));
+                    QSet<QPair<QByteArray, QByteArray>> seen;
+                    for (const QList<QByteArray>& r : rows) {
+                        if (r.value(pok).toInt() == f.addedIndicator)
+                            drawAddit->rows(tra);
+                        for (const QList<QByteArray>& c : columns)
+                            if (!seen.contains({r.value(pok), c.value(0)})) {
+                                seen.insert({r.value(pok), c.value(0)});
+                                cell->rows(tra, {r.value(pok), c.value(0)});
+                            }
+                    }
+                    continue;
+                }
+                f.cells->rows(tra, f.meta);
+                if (f.kind == Section::Kind::Objects) {
+                    const size_t owners = f.owners->rows(tra, {id}).size();
+                    for (size_t i = 0; i < owners; ++i)
+                        drawTable->rows(tra);
+                }
+            }
+            w.writeEndDocument();
+            file.close();
+            // The save: the organisation card as read.
+            if (!orgRows.empty()) {
+                QList<QByteArray> params;
+                for (const QString& name : std::as_const(orgModifyParams)) {
+                    const int c = int(orgRow->columns().indexOf(name.startsWith(QLatin1String("OLD_")) ? name.mid(4) : name));
+                    params << (c < 0 ? QByteArray() : orgRows.front().value(c));
+                }
+                orgModify->execute(tra, params);
+            }
+            tra->commit(&st);
+            patterns << code + QStringLiteral("/*");
+        }
+        if (!sevenZip(QStringList{QStringLiteral("a"), QStringLiteral("-t7z"), QStringLiteral("-mx0"), QStringLiteral("-ms=off"),
+                                  QStringLiteral("-mhe=off"), QStringLiteral("-p"), QStringLiteral("-bd"), QStringLiteral("--"), archive}
+                          + patterns,
+                      work))
+            return 0;
+        Firebird::ITransaction* tra = client.start(false);
+        const QByteArray text = bench::toConnectionText(TPassportsFrame::ExportStamp(QDateTime::currentDateTime(), archive));
+        for (int passport : ids)
+            stamp->execute(tra, {text, QByteArray::number(passport)});
+        tra->commit(&st);
+        return fields;
+    }
+
+    bench::RawClient client;
+
+private:
+    std::vector<Section> sections;
+    std::unique_ptr<bench::Prepared> address, org, header, cell, drawAddit, drawTable, savepoint, release, stamp, orgRow, orgModify;
+    QStringList orgModifyParams;
+};
+
+// A section's rows as the editor makes them for a new passport of the branch
+// (the fill's columns only), and the section's totals.
+struct SectionFill {
+    QString table;
+    QStringList columns;
+    std::vector<QList<QByteArray>> rows;
+    QStringList totals;
+};
 
 // Where a cell's value goes: table, field and indicator.
 struct Route {
@@ -135,132 +342,193 @@ struct Route {
     int pok = 0;
 };
 
-// The floor of the import: extracted by 7-Zip alone, each file read by a bare
-// reader, and in one transaction the organisation, two addresses, the passport,
-// its section rows from the indicator lists and one prepared update per value.
-int bareImport(const QString& archive, const QString& out, const QHash<int, Route>& routes,
-               const QList<QPair<QString, int>>& sectionTables)
-{
-    QDir(out).removeRecursively();
-    if (!sevenZip({QStringLiteral("x"), QStringLiteral("-t7z"), QStringLiteral("-bd"), QStringLiteral("-y"),
-              QStringLiteral("-o") + out, QStringLiteral("--"), archive},
-                   {}))
-        return 0;
-    db::Transaction tran(Data->Db, kWrite);
-    tran.start();
-    db::Dataset gen(Data->Db, &tran), org(Data->Db, &tran), address(Data->Db, &tran), passport(Data->Db, &tran);
-    org.setSQL(QStringLiteral("insert into ORG (ORG_ID, ORG_NAME, SCHEMA_ID, SOC_SYSTEM_ID, J_ADDRESS_ID, F_ADDRESS_ID) "
-                              "values (:ID, :NAME, 1, 1, :J, :F)"));
-    address.setSQL(QStringLiteral("insert into ADDRESS (ADDRESS_ID, ZIP) values (:ID, :ZIP)"));
-    passport.setSQL(QStringLiteral("insert into PASSPORTS (PASSPORT_ID, PASSPORT_UUID, ORG_ID, PRESENT_YEAR, SCHEMA_ID) "
-                                   "values (:ID, char_to_uuid(:UUID), :ORG, 2013, 1)"));
-    std::vector<std::unique_ptr<db::Dataset>> rowInserts;
-    // The indicator columns each section table has, filled from the indicator list.
-    const QList<QPair<QString, QString>> fromPok = {{QStringLiteral("POK_NAME"), QStringLiteral("NAME")},
-                                                    {QStringLiteral("NUM_ROW"), QStringLiteral("STR_NUM")},
-                                                    {QStringLiteral("FIXED"), QStringLiteral("TITLE")},
-                                                    {QStringLiteral("ORDR"), QStringLiteral("\"ORDER\"")},
-                                                    {QStringLiteral("POK_VERSION"), QStringLiteral("\"VERSION\"")},
-                                                    {QStringLiteral("TABLE_VERSION"), QStringLiteral("TABLE_VER")}};
-    for (const auto& [table, version] : sectionTables) {
-        const QStringList has = column(
-            QStringLiteral("select RDB$FIELD_NAME from RDB$RELATION_FIELDS where RDB$RELATION_NAME = '%1'").arg(table));
-        QStringList columns{QStringLiteral("PASSPORT_ID")}, values{QStringLiteral(":ID")};
-        for (const auto& [target, source] : fromPok)
-            if (has.contains(target)) {
-                columns << target;
-                values << source;
+// The floor of the import, through the minimal client with each statement
+// prepared once per process: extracted by 7-Zip alone, each file read by a bare
+// reader, and per passport one transaction as the program's: the checks of its
+// code and branch, the organisation, the passport and two addresses (each drawn
+// from its generator, inserted and updated), the section rows the editor makes
+// (one insert per row as the editor makes them, its id drawn, section 5's
+// article codes), one update per value the file gives, and the totals.
+class ImportFloor {
+public:
+    ImportFloor(const QString& dbPath, const std::vector<SectionFill>& fills)
+        : client(dbPath)
+    {
+        Firebird::ITransaction* tra = client.start(true);
+        const auto prepare = [&](const QString& sql) {
+            return std::make_unique<bench::Prepared>(client, tra, db::fb::parseNamedParams(sql).text);
+        };
+        exists = prepare(QStringLiteral("select 1 from PASSPORTS where PASSPORT_UUID = char_to_uuid(:UUID)"));
+        branch = prepare(QStringLiteral("select 1 from TBL_SOC_SYSTEM where ID = :ID"));
+        orgBranch = prepare(QStringLiteral("select SOC_SYSTEM_ID from ORG where ORG_ID = :ID"));
+        for (const char* g : {"GEN_ORG_ID", "GEN_PASSPORTS_ID", "GEN_ADDRESS_ID"})
+            draws[QLatin1String(g)] = prepare(QStringLiteral("select gen_id(%1, 1) from RDB$DATABASE").arg(QLatin1String(g)));
+        insertOrg = prepare(QStringLiteral("insert into ORG (ORG_ID, SCHEMA_ID) values (:ORG_ID, :SCHEMA_ID)"));
+        insertPassport = prepare(QStringLiteral("insert into PASSPORTS (PASSPORT_ID, PASSPORT_UUID, PRESENT_YEAR, PRESENT_DATE, "
+                                                "ORG_ID, SCHEMA_ID) values (:PASSPORT_ID, char_to_uuid(:UUID), :PRESENT_YEAR, "
+                                                ":PRESENT_DATE, :ORG_ID, :SCHEMA_ID)"));
+        orgSoc = prepare(QStringLiteral("update ORG set SOC_SYSTEM_ID = :V where ORG_ID = :ORG_ID"));
+        insertAddress = prepare(QStringLiteral("insert into ADDRESS (ADDRESS_ID) values (:KEY_ID)"));
+        updateAddress = prepare(QStringLiteral("update ADDRESS set ZIP = :V0, TOWN = :V1, STREET = :V2, HOUSE = :V3 where ADDRESS_ID = :KEY_ID"));
+        addressText = prepare(QStringLiteral("update ADDRESS set ADDRESS_ADDRESS = :TEXT where ADDRESS_ID = :ID and ADDRESS_ADDRESS is null"));
+        updateOrg = prepare(QStringLiteral("update ORG set ORG_NAME = :V0, INN = :V1, KPP = :V2, J_ADDRESS_ID = :V3, F_ADDRESS_ID = :V4 "
+                                           "where ORG_ID = :KEY_ID"));
+        updatePassport = prepare(QStringLiteral("update PASSPORTS set REG_PASP_HOLDER_ID = :V0 where PASSPORT_ID = :KEY_ID"));
+        // The rows the section frames make, as the editor made them for a passport
+        // of the branch, and each section's totals.
+        for (const SectionFill& fill : fills) {
+            QStringList targets{fill.table + QStringLiteral("_ID"), QStringLiteral("PASSPORT_ID")}, marks{QStringLiteral("?"), QStringLiteral("?")};
+            for (const QString& c : fill.columns) {
+                targets << c;
+                marks << QStringLiteral("?");
             }
-        rowInserts.push_back(std::make_unique<db::Dataset>(Data->Db, &tran));
-        rowInserts.back()->setSQL(QStringLiteral("insert into %1 (%2) select %3 from TBL_POK where TABLE_VER = %4")
-                                      .arg(table, columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")))
-                                      .arg(version));
+            SectionRows rows;
+            rows.table = fill.table;
+            rows.draw = prepare(QStringLiteral("select gen_id(GEN_%1_ID, 1) from RDB$DATABASE").arg(fill.table));
+            rows.insert = std::make_unique<bench::Prepared>(
+                client, tra, QStringLiteral("insert into %1 (%2) values (%3)").arg(fill.table, targets.join(u','), marks.join(u',')));
+            rows.rows = fill.rows;
+            for (const QString& sql : fill.totals) {
+                const db::fb::ParsedSql parsed = db::fb::parseNamedParams(sql);
+                rows.totals.push_back(std::make_unique<bench::Prepared>(client, tra, parsed.text));
+                rows.totalMarkers << int(parsed.markers.size());
+            }
+            sectionRows.push_back(std::move(rows));
+        }
+        // Section 5 writes the articles' codes into the rows it made.
+        articleCodes = prepare(QStringLiteral(
+            "update S5 s set s.ARTICLE_CODE = (select min(a.ARTICLE_CODE) from TBL_ARTICLE_CODES a "
+            "where a.STR_NUM = s.NUM_ROW) where s.PASSPORT_ID = :ID and s.ARTICLE_CODE is distinct from "
+            "(select min(a.ARTICLE_CODE) from TBL_ARTICLE_CODES a where a.STR_NUM = s.NUM_ROW)"));
+        tra->commit(&client.status());
     }
-    QHash<QString, std::shared_ptr<db::Dataset>> updates;
-    const auto nextId = [&](const char* generator) {
-        return db::selectValue(Data->Db, &tran,
-                               QStringLiteral("select gen_id(%1, 1) from RDB$DATABASE").arg(QLatin1String(generator)))
-            .toLongLong();
+
+    // Imports every passport of the archive; the passports read and, through
+    // *sectionRowsMade, the section rows inserted.
+    int run(const QString& archive, const QString& out, const QHash<int, Route>& routes)
+    {
+        QDir(out).removeRecursively();
+        if (!sevenZip({QStringLiteral("x"), QStringLiteral("-t7z"), QStringLiteral("-bd"), QStringLiteral("-y"), QStringLiteral("-o") + out,
+                       QStringLiteral("--"), archive},
+                      {}))
+            return 0;
+        Firebird::ThrowStatusWrapper& st = client.status();
+        int done = 0;
+        for (const QString& code : QDir(out).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+            // The file read first, as the program checks every cell before it writes.
+            QFile f(out + QLatin1Char('/') + code + QStringLiteral("/Passport.xml"));
+            f.open(QIODevice::ReadOnly);
+            QXmlStreamReader r(&f);
+            QString uuid, val, cellVersion;
+            QString* reading = nullptr;
+            // Each value with its table, indicator and field, in the file's order.
+            struct Value {
+                QString table, field, text;
+                int pok;
+            };
+            std::vector<Value> values;
+            while (!r.atEnd()) {
+                switch (r.readNext()) {
+                case QXmlStreamReader::StartElement:
+                    if (r.name() == QLatin1String("PASSPORT"))
+                        uuid = r.attributes().value(QStringLiteral("PassportUUID")).toString();
+                    reading = r.name() == QLatin1String("VAL") ? &val : r.name() == QLatin1String("CELL_VERSION") ? &cellVersion : nullptr;
+                    if (reading)
+                        reading->clear();
+                    break;
+                case QXmlStreamReader::Characters:
+                    if (reading)
+                        *reading += r.text();
+                    break;
+                case QXmlStreamReader::EndElement:
+                    reading = nullptr;
+                    if (r.name() == QLatin1String("CELL")) {
+                        const auto t = routes.constFind(cellVersion.toInt());
+                        if (val.isEmpty())
+                            ++emptyCells;
+                        else if (t == routes.constEnd())
+                            ++unroutedCells;
+                        else
+                            values.push_back({t->table, t->field, QString(val).replace(u',', u'.'), t->pok});
+                    }
+                    break;
+                default:
+                    break;
+                }
+            }
+            const QByteArray uuidText = (uuid.left(8) + u'-' + uuid.mid(8, 4) + u'-' + uuid.mid(12, 4) + u'-' + uuid.mid(16, 4) + u'-'
+                                         + uuid.mid(20))
+                                            .toLatin1();
+            Firebird::ITransaction* tra = client.start(false);
+            exists->rows(tra, {uuidText});
+            branch->rows(tra, {"1"});
+            const QByteArray orgId = draws.at(QStringLiteral("GEN_ORG_ID"))->rows(tra).at(0).at(0);
+            const QByteArray passportId = draws.at(QStringLiteral("GEN_PASSPORTS_ID"))->rows(tra).at(0).at(0);
+            insertOrg->execute(tra, {orgId, "1"});
+            insertPassport->execute(tra, {passportId, uuidText, "2013", "2013-02-15", orgId, "1"});
+            orgSoc->execute(tra, {"1", orgId});
+            QList<QByteArray> addresses;
+            for (const char* town : {"Верхнеград", "Нижнеград"}) {
+                const QByteArray a = draws.at(QStringLiteral("GEN_ADDRESS_ID"))->rows(tra).at(0).at(0);
+                insertAddress->execute(tra, {a});
+                updateAddress->execute(tra, {"190000", bench::toConnectionText(QString::fromUtf8(town)), bench::toConnectionText(QStringLiteral("ул. Мира")), "1", a});
+                addressText->execute(tra, {bench::toConnectionText(QStringLiteral("190000, ") + QString::fromUtf8(town)), a});
+                addresses << a;
+            }
+            updateOrg->execute(tra, {bench::toConnectionText(code), "7701234567", "770101001", addresses.value(0), addresses.value(1), orgId});
+            updatePassport->execute(tra, {"2", passportId});
+            orgBranch->rows(tra, {orgId});
+            branch->rows(tra, {"1"});
+            for (SectionRows& s : sectionRows)
+                for (const QList<QByteArray>& pok : s.rows) {
+                    QList<QByteArray> params{s.draw->rows(tra).at(0).at(0), passportId};
+                    params += pok;
+                    s.insert->execute(tra, params);
+                    ++rowsMade;
+                }
+            for (SectionRows& s : sectionRows)
+                if (s.table == QLatin1String("S5"))
+                    articleCodes->execute(tra, {passportId});
+            // Each value posted on its own, as the editor posts a cell; then each
+            // section's totals.
+            for (const Value& v : values) {
+                const QString sql = QStringLiteral("update %1 set %2 = ? where PASSPORT_ID = ? and POK_VERSION = ?").arg(v.table, v.field);
+                auto& q = updates[sql];
+                if (!q)
+                    q = std::make_unique<bench::Prepared>(client, tra, sql);
+                q->execute(tra, {bench::toConnectionText(v.text), passportId, QByteArray::number(v.pok)});
+            }
+            for (SectionRows& s : sectionRows)
+                for (size_t k = 0; k < s.totals.size(); ++k)
+                    s.totals[k]->execute(tra, QList<QByteArray>(s.totalMarkers[int(k)], passportId));
+            tra->commit(&st);
+            ++done;
+        }
+        return done;
+    }
+
+    bench::RawClient client;
+    int rowsMade = 0;
+    int emptyCells = 0, unroutedCells = 0; // cells of the files the floor writes no value for
+
+private:
+    struct SectionRows {
+        QString table;
+        std::unique_ptr<bench::Prepared> draw, insert;
+        std::vector<QList<QByteArray>> rows;
+        std::vector<std::unique_ptr<bench::Prepared>> totals;
+        QList<int> totalMarkers;
     };
-    int done = 0;
-    for (const QString& code : QDir(out).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
-        QFile f(out + QLatin1Char('/') + code + QStringLiteral("/Passport.xml"));
-        f.open(QIODevice::ReadOnly);
-        QXmlStreamReader r(&f);
-        const qlonglong orgId = nextId("GEN_ORG_ID"), passportId = nextId("GEN_PASSPORTS_ID");
-        const qlonglong legal = nextId("GEN_ADDRESS_ID"), actual = nextId("GEN_ADDRESS_ID");
-        for (qlonglong a : {legal, actual}) {
-            address.setParam(QStringLiteral("ID"), a);
-            address.setParam(QStringLiteral("ZIP"), QStringLiteral("190000"));
-            address.execSQL();
-        }
-        QString val, cell, name;
-        QString* reading = nullptr;
-        bool headerDone = false;
-        while (!r.atEnd()) {
-            switch (r.readNext()) {
-            case QXmlStreamReader::StartElement:
-                if (r.name() == QLatin1String("PASSPORT")) {
-                    org.setParam(QStringLiteral("ID"), orgId);
-                    org.setParam(QStringLiteral("NAME"), code);
-                    org.setParam(QStringLiteral("J"), legal);
-                    org.setParam(QStringLiteral("F"), actual);
-                    org.execSQL();
-                    const QString uuid = r.attributes().value(QStringLiteral("PassportUUID")).toString();
-                    passport.setParam(QStringLiteral("ID"), passportId);
-                    passport.setParam(QStringLiteral("UUID"), uuid.left(8) + '-' + uuid.mid(8, 4) + '-' + uuid.mid(12, 4)
-                                                                  + '-' + uuid.mid(16, 4) + '-' + uuid.mid(20));
-                    passport.setParam(QStringLiteral("ORG"), orgId);
-                    passport.execSQL();
-                    for (auto& q : rowInserts) {
-                        q->setParam(QStringLiteral("ID"), passportId);
-                        q->execSQL();
-                    }
-                    headerDone = true;
-                }
-                reading = r.name() == QLatin1String("VAL")            ? &val
-                          : r.name() == QLatin1String("CELL_VERSION") ? &cell
-                                                                      : nullptr;
-                if (reading)
-                    reading->clear();
-                break;
-            case QXmlStreamReader::Characters:
-                if (reading)
-                    *reading += r.text();
-                break;
-            case QXmlStreamReader::EndElement:
-                reading = nullptr;
-                if (headerDone && r.name() == QLatin1String("CELL") && !val.isEmpty()) {
-                    const auto t = routes.constFind(cell.toInt());
-                    if (t == routes.constEnd())
-                        break;
-                    auto& q = updates[t->table + QLatin1Char('.') + t->field];
-                    if (!q) {
-                        q = std::make_shared<db::Dataset>(Data->Db, &tran);
-                        q->setSQL(QStringLiteral("update %1 set %2 = :V where PASSPORT_ID = :P and POK_VERSION = :K")
-                                      .arg(t->table, t->field));
-                    }
-                    q->setParam(QStringLiteral("V"), QString(val).replace(u',', u'.'));
-                    q->setParam(QStringLiteral("P"), passportId);
-                    q->setParam(QStringLiteral("K"), t->pok);
-                    q->execSQL();
-                }
-                break;
-            default:
-                break;
-            }
-        }
-        ++done;
-    }
-    updates.clear();
-    rowInserts.clear();
-    tran.commit();
-    return done;
-}
+    std::unique_ptr<bench::Prepared> articleCodes, exists, branch, orgBranch, insertOrg, insertPassport, orgSoc, insertAddress, updateAddress,
+        addressText, updateOrg, updatePassport;
+    std::map<QString, std::unique_ptr<bench::Prepared>> draws;
+    std::vector<SectionRows> sectionRows;
+    std::map<QString, std::unique_ptr<bench::Prepared>> updates; // prepared as each text first comes
+};
 
 } // namespace
 
-int main(int argc, char** argv)
+int run(int argc, char** argv)
 {
     if (argc > 1)
         kPassports = std::max(1, std::min(100, std::atoi(argv[1])));
@@ -307,16 +575,26 @@ int main(int argc, char** argv)
         editor.Open(passport);
     }
     QStringList tables;
-    QList<QPair<QString, int>> sectionTables;
-    QHash<QPair<QString, int>, QString> fieldOf; // (section, column order) -> field
+    std::vector<SectionFill> fills;
+    // (metadata section, its table version or 0, column order) -> (table, field)
+    QHash<QString, QPair<QString, QString>> fieldOf;
+    const auto routeKey = [](const QString& meta, int tableVersion, int order) {
+        return QStringLiteral("%1/%2/%3").arg(meta).arg(tableVersion).arg(order);
+    };
     {
         TPassportEditFrame editor;
         editor.Open(ids.first());
         for (TBaseFrame* frame : editor.SectionFrames()) {
             auto* grid = qobject_cast<TFRGridBaseFrame*>(frame);
-            if (!grid || tables.contains(grid->GetSectionName()))
+            if (!grid)
                 continue;
             const QString t = grid->GetSectionName();
+            // Every frame's cells, also of a frame that shares its table with another.
+            for (int pos = grid->GetFirstValueColumn(); pos > 0 && pos < grid->DataGrid->columnCount(); ++pos)
+                fieldOf.insert(routeKey(grid->MetaSectionName(), grid->MetaTableVersion(), pos - grid->GetFirstValueColumn()),
+                               {t, grid->StoredFieldOf(pos)});
+            if (tables.contains(t))
+                continue;
             tables << t;
             for (const QString& c : column(QStringLiteral(
                      "select rf.RDB$FIELD_NAME from RDB$RELATION_FIELDS rf join RDB$FIELDS f on f.RDB$FIELD_NAME = "
@@ -325,12 +603,27 @@ int main(int argc, char** argv)
                                                 .arg(t)))
                 exec(QStringLiteral("update %1 set %2 = mod(POK_VERSION, 97) + 1 where PASSPORT_ID between 5000 and 5099")
                          .arg(t, c));
-            for (const QString& v : column(QStringLiteral("select distinct TABLE_VERSION from %1 where PASSPORT_ID = %2")
-                                               .arg(t)
-                                               .arg(ids.first())))
-                sectionTables << qMakePair(t, v.toInt());
-            for (int pos = grid->GetFirstValueColumn(); pos > 0 && pos < grid->DataGrid->columnCount(); ++pos)
-                fieldOf.insert({t, pos - grid->GetFirstValueColumn()}, grid->StoredFieldOf(pos));
+            // The rows the editor made for the passport, by the fill's columns.
+            SectionFill fill;
+            fill.table = t;
+            const QStringList has = column(
+                QStringLiteral("select RDB$FIELD_NAME from RDB$RELATION_FIELDS where RDB$RELATION_NAME = '%1'").arg(t));
+            for (const char* c : {"POK_NAME", "NUM_ROW", "FIXED", "ORDR", "POK_VERSION", "TABLE_VERSION"})
+                if (has.contains(QLatin1String(c)))
+                    fill.columns << QLatin1String(c);
+            db::Dataset rows(Data->Db, Data->SelectTran);
+            rows.setSQL(QStringLiteral("select %1 from %2 where PASSPORT_ID = %3 order by %2_ID").arg(fill.columns.join(u','), t).arg(ids.first()));
+            rows.open();
+            for (rows.first(); !rows.eof(); rows.next()) {
+                QList<QByteArray> r;
+                for (int i = 0; i < rows.fieldCount(); ++i)
+                    r << (rows.field(i).isNull() ? QByteArray() : bench::toConnectionText(rows.field(i).asString()));
+                fill.rows.push_back(r);
+            }
+            rows.close();
+            const SectionLayout& layout = LayoutOf::of(*grid);
+            fill.totals = TotalsStatements(t, layout.Roles, layout.Totals);
+            fills.push_back(std::move(fill));
         }
     }
     // Section 2's rows complete: a name and a unit beside the capacities filled above.
@@ -339,16 +632,19 @@ int main(int argc, char** argv)
     QHash<int, Route> routes;
     {
         db::Dataset q(Data->Db, Data->SelectTran);
-        q.setSQL(QStringLiteral("select cell.CELL_VERSION, r.NAME_SYS, cell.POK_VERSION, col.\"ORDER\" from tbl_table_columns col "
+        q.setSQL(QStringLiteral("select cell.CELL_VERSION, r.NAME_SYS, cell.POK_VERSION, col.\"ORDER\", col.TABLE_VER from tbl_table_columns col "
                                 "join tbl_table_cells cell on cell.column_version = col.column_ver "
                                 "join tbl_razdel_tables t on t.table_version = col.table_ver "
                                 "join tbl_razdel r on r.razdel_ver = t.razdel_ver"));
         q.open();
         for (q.first(); !q.eof(); q.next()) {
-            const QString field = fieldOf.value({q.field(1).asString().trimmed(), int(q.field(3).asInteger())});
-            if (!field.isEmpty())
-                routes.insert(int(q.field(0).asInteger()),
-                              {q.field(1).asString().trimmed(), field, int(q.field(2).asInteger())});
+            const QString meta = q.field(1).asString().trimmed();
+            const int order = int(q.field(3).asInteger());
+            auto to = fieldOf.constFind(routeKey(meta, int(q.field(4).asInteger()), order));
+            if (to == fieldOf.constEnd())
+                to = fieldOf.constFind(routeKey(meta, 0, order));
+            if (to != fieldOf.constEnd())
+                routes.insert(int(q.field(0).asInteger()), {to->first, to->second, int(q.field(2).asInteger())});
         }
         q.close();
     }
@@ -357,20 +653,41 @@ int main(int argc, char** argv)
     const QString bareArchive = program.tmp.filePath(QStringLiteral("bare.z"));
     std::vector<double> exporting, bareExporting, importing, bareImporting;
     int exported = 0, bareFields = 0, imported = 0, bareImported = 0;
+    ExportFloor exportFloor(program.dbPath, ids.first());
+    {
+        // One export before the timed rounds settles the totals, so that both
+        // sides find the same rows and write the same.
+        TPassportsFrame list;
+        list.Init();
+        list.OpenQuery();
+        list.SelectAll();
+        answer = archive;
+        list.ExportChecked();
+    }
     for (int round = 0; round < kRounds; ++round) {
         TPassportsFrame list;
         list.Init();
         list.OpenQuery();
         list.SelectAll();
         answer = archive;
+        const Writes before = programWrites();
         QElapsedTimer timer;
         timer.start();
         exported = list.ExportChecked();
         exporting.push_back(elapsedMs(timer));
+        const Writes programSide = programWrites() - before;
 
+        const Writes floorBefore = clientWrites(exportFloor.client);
         timer.restart();
-        bareFields = bareExport(ids, tables, program.tmp.filePath(QStringLiteral("bare")), bareArchive);
+        bareFields = exportFloor.run(ids, program.tmp.filePath(QStringLiteral("bare")), bareArchive);
         bareExporting.push_back(elapsedMs(timer));
+        const Writes floorSide = clientWrites(exportFloor.client) - floorBefore;
+        std::printf("  export round %d writes: program %s; floor %s\n", round, qPrintable(programSide.text()),
+                    qPrintable(floorSide.text()));
+        bench::check(programSide.inserts == floorSide.inserts && programSide.updates == floorSide.updates
+                         && programSide.deletes == floorSide.deletes,
+                     QStringLiteral("the export's floor writes what the program writes"));
+        bench::check(QFileInfo(bareArchive).size() > 0, QStringLiteral("the export's floor packed its archive"));
     }
 
     {
@@ -378,7 +695,7 @@ int main(int argc, char** argv)
         std::printf("Exchange archive of %d health passports: %d exported (%d fields by the floor), %d rounds\n", kPassports,
                     exported, bareFields, kRounds);
         std::printf("  export from the list (editor, archive, stamp): min %9.1f ms  median %9.1f ms\n", a.min, a.median);
-        std::printf("  floor: same selects, bare writer, 7zz a      : min %9.1f ms  median %9.1f ms\n", b.min, b.median);
+        std::printf("  floor: editor's statements, 7zz a, stamp     : min %9.1f ms  median %9.1f ms\n", b.min, b.median);
         std::printf("  ratio (median)                               : %.1f x\n", b.median > 0 ? a.median / b.median : 0.0);
         std::fflush(stdout);
     }
@@ -394,9 +711,11 @@ int main(int argc, char** argv)
         program.data = std::make_unique<TData>();
         program.data->DataModuleCreate();
     };
+    int floorCells = 0;
     for (int round = 0; round < kRounds; ++round) {
         freshDatabase();
         answer = archive;
+        const Writes before = programWrites();
         QElapsedTimer timer;
         timer.start();
         {
@@ -404,30 +723,39 @@ int main(int argc, char** argv)
             imported = import.ImportActionExecute();
         }
         importing.push_back(elapsedMs(timer));
+        const Writes programSide = programWrites() - before;
         programRows = bench::value(QStringLiteral("select count(*) from PASSPORTS")).toInt();
         programCells = bench::value(QStringLiteral("select count(*) from S5 where SPEND_RF is not null")).toInt();
 
         freshDatabase();
+        // The floor's client attaches to the fresh copy; its statements are
+        // prepared before the timing, as once per process.
+        ImportFloor importFloor(DbFile, fills);
+        const Writes floorBefore = clientWrites(importFloor.client);
         timer.restart();
-        bareImported = bareImport(archive, program.tmp.filePath(QStringLiteral("bare_out")), routes, sectionTables);
+        bareImported = importFloor.run(archive, program.tmp.filePath(QStringLiteral("bare_out")), routes);
         bareImporting.push_back(elapsedMs(timer));
+        const Writes floorSide = clientWrites(importFloor.client) - floorBefore;
+        std::printf("  import round %d: the floor's reader left %d empty and %d unrouted cells\n", round, importFloor.emptyCells,
+                    importFloor.unroutedCells);
+        floorCells = bench::value(QStringLiteral("select count(*) from S5 where SPEND_RF is not null")).toInt();
+        Data->SelectTran->commit();
+        std::printf("  import round %d writes: program %s; floor %s\n", round, qPrintable(programSide.text()),
+                    qPrintable(floorSide.text()));
+        bench::check(programSide.inserts == floorSide.inserts && programSide.updates == floorSide.updates
+                         && programSide.deletes == floorSide.deletes,
+                     QStringLiteral("the import's floor writes what the program writes"));
     }
 
     const Figures c = summarize(importing), d = summarize(bareImporting);
     std::printf("  %d imported (%d by the floor)\n", imported, bareImported);
     std::printf("  import into a fresh database                 : min %9.1f ms  median %9.1f ms\n", c.min, c.median);
-    std::printf("  floor: 7zz x, bare reader, inserts           : min %9.1f ms  median %9.1f ms\n", d.min, d.median);
+    std::printf("  floor: 7zz x, bare reader, same rows         : min %9.1f ms  median %9.1f ms\n", d.min, d.median);
     std::printf("  ratio (median)                               : %.1f x\n", d.median > 0 ? c.median / d.median : 0.0);
 
     // The work that was timed: every passport exported and imported by both sides.
     const int importedRows = bench::value(QStringLiteral("select count(*) from PASSPORTS")).toInt();
-    bool ok = true;
-    const auto expect = [&ok](bool held, const char* what) {
-        if (!held) {
-            std::fprintf(stderr, "FAILED: %s\n", what);
-            ok = false;
-        }
-    };
+    const auto expect = [](bool held, const char* what) { bench::check(held, QString::fromUtf8(what)); };
     expect(exported == kPassports, "every passport exported");
     expect(bareFields > 0, "the floor of the export wrote fields and packed them");
     expect(imported == kPassports, "every passport imported");
@@ -435,5 +763,11 @@ int main(int argc, char** argv)
     expect(importedRows == kPassports, "the floor's database holds every passport");
     expect(programRows == kPassports, "the imported database holds every passport");
     expect(programCells > 0, "the imported passports carry their values");
-    return ok ? 0 : 1;
+    bench::checkSame(QStringLiteral("S5 rows with a value after the import"), programCells, floorCells);
+    return bench::exitStatus();
+}
+
+int main(int argc, char** argv)
+{
+    return bench::runReportingFloorErrors(run, argc, argv);
 }

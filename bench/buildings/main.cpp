@@ -134,8 +134,9 @@ void prepareFloor(Floor& floor, int passport)
 
 // One building shown by the floor: the list, the first building's rows, the yes/no
 // list and the section's columns; *shown: the characters of the display texts,
-// *rowCount: the rows shown. prepareEach: the statements prepared for this opening
-// and freed after it, as a new frame's are; otherwise those kept from the start.
+// *rowCount: the rows shown. prepareEach: the frame's own statements prepared for
+// this opening and freed after it, as a new frame's are; otherwise those kept
+// from the start.
 // The time taken.
 double floorRound(Floor& floor, int passport, bool prepareEach, qsizetype* shown, int* rowCount)
 {
@@ -150,15 +151,18 @@ double floorRound(Floor& floor, int passport, bool prepareEach, qsizetype* shown
         return fresh.back().get();
     };
     const QByteArray id = QByteArray::number(passport);
+    // The yes/no list and the columns run in the data module's read transaction,
+    // which keeps their statements from one opening to the next; the frame's own
+    // statements (the building list, the rows) are prepared again for a new frame.
     const std::vector<QList<QByteArray>> buildings = use(floor.buildings, floor.buildingsSql)->rows(floor.longRead, {id});
     Firebird::ITransaction* read = floor.client.start(true);
     bench::Prepared* rowsQuery = use(floor.rows, floor.rowsSql);
     const std::vector<QList<QByteArray>> rows = rowsQuery->rows(read, {id, buildings.at(0).value(0)});
     QHash<QByteArray, QByteArray>& yesNo = floor.names[3];
     yesNo.clear();
-    for (const QList<QByteArray>& r : use(floor.yesNo, floor.yesNoSql)->rows(floor.longRead))
+    for (const QList<QByteArray>& r : floor.yesNo->rows(floor.longRead))
         yesNo.insert(r.value(0), r.value(1).trimmed()); // a CHAR of literals, shown without its padding
-    use(floor.columns, floor.columnsSql)->rows(floor.longRead, {QByteArrayLiteral("S8")});
+    floor.columns->rows(floor.longRead, {QByteArrayLiteral("S8")});
     read->commit(&st);
     const QStringList columns = rowsQuery->columns();
     const int value = int(columns.indexOf(QStringLiteral("POK_VAL"))), code = int(columns.indexOf(QStringLiteral("SPRAV_CODE")));

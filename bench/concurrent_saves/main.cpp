@@ -8,6 +8,7 @@
 //     OO API alone) that sends the program's own statements of a save (the row's
 //     update, the savepoint, the totals, the commit, the reading of the section
 //     again), each prepared once per process;
+// both sides warmed alike: every writer makes two untimed saves before the start;
 // the median and the 95th percentile of one save in each, the ratios of 2 to 1,
 // and the program's against the floor's. Each writer checks that its last values
 // are stored and that no save was refused; the bench fails when a writer failed
@@ -44,6 +45,10 @@ constexpr int kWriters = 20;
 constexpr int kSaves = 20;
 constexpr int kPassports = 200;
 constexpr int kWriterBoundMs = 300000;
+// Both sides warmed alike: each writer makes this many saves (one of each
+// section) before it says it is ready; they are not timed. The program's frames
+// prepare their statements during them, as the floor prepares its before.
+constexpr int kWarmSaves = 2;
 
 void touch(const QString& path)
 {
@@ -75,6 +80,21 @@ int writer(char** argv)
     TS4_UNIVERSALFrame s4;
     s5.Open(passport);
     s4.Open(passport);
+    // Save i (negative: a warming save, not timed) of section 5 or 4 in turn.
+    const auto save = [&](int i) {
+        const bool five = (i + kWarmSaves) % 2 == 0;
+        TFRGridBaseFrame* f = five ? static_cast<TFRGridBaseFrame*>(&s5) : static_cast<TFRGridBaseFrame*>(&s4);
+        f->Query->locate(QStringLiteral("ORDR"), {7});
+        f->Query->edit();
+        f->Query->field(five ? QStringLiteral("SPEND_RB") : QStringLiteral("POST_COUNT")).setAsString(QString::number(first + i));
+        QElapsedTimer t;
+        t.start();
+        f->SaveActionExecute();
+        if (i >= 0)
+            std::printf("SAVE %.3f\n", elapsedMs(t));
+    };
+    for (int i = -kWarmSaves; i < 0; ++i)
+        save(i);
     touch(QString::fromLocal8Bit(argv[7]));
     const QString go = QString::fromLocal8Bit(argv[8]);
     for (QDeadlineTimer deadline(kWriterBoundMs); !QFile::exists(go);) {
@@ -82,16 +102,8 @@ int writer(char** argv)
             return 2;
         QThread::msleep(1);
     }
-    for (int i = 0; i < kSaves; ++i) {
-        TFRGridBaseFrame* f = i % 2 == 0 ? static_cast<TFRGridBaseFrame*>(&s5) : static_cast<TFRGridBaseFrame*>(&s4);
-        f->Query->locate(QStringLiteral("ORDR"), {7});
-        f->Query->edit();
-        f->Query->field(i % 2 == 0 ? QStringLiteral("SPEND_RB") : QStringLiteral("POST_COUNT")).setAsString(QString::number(first + i));
-        QElapsedTimer t;
-        t.start();
-        f->SaveActionExecute();
-        std::printf("SAVE %.3f\n", elapsedMs(t));
-    }
+    for (int i = 0; i < kSaves; ++i)
+        save(i);
     const auto stored = [&](const char* sql) { return bench::value(QString::fromLatin1(sql).arg(passport)).toInt(); };
     const bool ok = stored("select SPEND_RB from S5 where PASSPORT_ID = %1 and ORDR = 7") == first + kSaves - 2
                     && stored("select SPEND_RB from S5 where PASSPORT_ID = %1 and ORDR = 2") == first + kSaves - 2
@@ -252,13 +264,6 @@ int floorWriter(char** argv)
     for (int i = 0; i < 2; ++i)
         readRows(sections[i], i);
 
-    touch(QString::fromLocal8Bit(argv[7]));
-    const QString go = QString::fromLocal8Bit(argv[8]);
-    for (QDeadlineTimer deadline(kWriterBoundMs); !QFile::exists(go);) {
-        if (deadline.hasExpired())
-            return 2;
-        QThread::msleep(1);
-    }
     // The totals' parameters: the passport's identifier in each of their markers.
     std::map<int, IMessageMetadata*> totalMeta;
     std::map<int, std::vector<unsigned char>> totalBuf;
@@ -272,8 +277,9 @@ int floorWriter(char** argv)
                 putTexts(totalMeta[markers], st, totalBuf[markers], ids);
             }
     std::vector<unsigned char> modBuf;
-    for (int n = 0; n < kSaves; ++n) {
-        const int i = n % 2;
+    // Save n (negative: a warming save, not timed); false when the row is missing.
+    const auto save = [&](int n) {
+        const int i = (n + kWarmSaves) % 2;
         FloorSection& f = sections[i];
         const int ordr = int(f.columns.indexOf(QStringLiteral("ORDR")));
         const int field = int(f.columns.indexOf(f.field));
@@ -282,7 +288,7 @@ int floorWriter(char** argv)
             if (r.value(ordr) == "7")
                 row = &r;
         if (!row || field < 0)
-            return 3;
+            return false;
         QElapsedTimer t;
         t.start();
         QList<QByteArray> oldRow = *row;
@@ -304,8 +310,23 @@ int floorWriter(char** argv)
         }
         tra->commit(&st);
         readRows(f, i);
-        std::printf("SAVE %.3f\n", elapsedMs(t));
+        if (n >= 0)
+            std::printf("SAVE %.3f\n", elapsedMs(t));
+        return true;
+    };
+    for (int n = -kWarmSaves; n < 0; ++n)
+        if (!save(n))
+            return 3;
+    touch(QString::fromLocal8Bit(argv[7]));
+    const QString go = QString::fromLocal8Bit(argv[8]);
+    for (QDeadlineTimer deadline(kWriterBoundMs); !QFile::exists(go);) {
+        if (deadline.hasExpired())
+            return 2;
+        QThread::msleep(1);
     }
+    for (int n = 0; n < kSaves; ++n)
+        if (!save(n))
+            return 3;
     for (FloorSection& f : sections) {
         f.selectSt->free(&st);
         f.modifySt->free(&st);
@@ -442,6 +463,7 @@ int main(int argc, char** argv)
     const Figures a = figuresOf(alone.saves), b = figuresOf(twenty.saves);
     const Figures fa = figuresOf(floorAlone.saves), fb = figuresOf(floorTwenty.saves);
     std::printf("Saves of sections 5 and 4 (Ctrl+S), %d per writer, on one private server, %d passports\n", kSaves, kPassports);
+    std::printf("Both sides warm: each writer made %d untimed saves (one per section) before the start\n", kWarmSaves);
     std::printf("  one writer alone   : %4zu saves  median %8.1f ms  p95 %8.1f ms  failed writers %d\n", alone.saves.size(),
                 a.median, a.p95, alone.failed);
     std::printf("  %d writers at once : %4zu saves  median %8.1f ms  p95 %8.1f ms  failed writers %d\n", kWriters,

@@ -4,6 +4,7 @@
 //  2. a restore of that backup (replacing the database) beside gbak alone;
 // with the ratios. Both use the embedded engine on the same file.
 #include "bench/ProgramBench.h"
+#include "bench/RawClient.h"
 #include "core/BaseFormUnit.h"
 #include "core/DataUnit.h"
 #include "core/appUtil.h"
@@ -16,6 +17,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -88,6 +90,18 @@ int main(int argc, char** argv)
         program.data.reset(); // the services need the database to themselves
     }
 
+    // What a restored database holds: its passports, read by a client of its own.
+    const auto passportsIn = [&] {
+        bench::RawClient raw(dbPath, DbAdminPass);
+        Firebird::ITransaction* tra = raw.start(true);
+        const int n = raw.fetchAll(tra, QStringLiteral("select PASSPORT_ID from PASSPORTS"));
+        tra->commit(&raw.status());
+        return n;
+    };
+    const int passports = passportsIn();
+    bench::check(passports >= kPassports, QStringLiteral("the database holds the %1 passports made").arg(kPassports));
+    const auto fileMade = [](const QString& path) { return QFileInfo(path).size() > 0; };
+
     const QString fbk = tmp.filePath(QStringLiteral("bench.fbk"));
     const QString gbakFile = tmp.filePath(QStringLiteral("gbak.fbk"));
     const QStringList auth{QStringLiteral("-user"), QStringLiteral("SYSDBA"), QStringLiteral("-password"), DbAdminPass};
@@ -96,10 +110,15 @@ int main(int argc, char** argv)
         QFile::remove(fbk);
         QFile::remove(gbakFile);
         backup.push_back(throughServices([&](db::Services& s) { s.backup(dbPath, fbk); }));
+        bench::check(fileMade(fbk), QStringLiteral("the services wrote the backup"));
         backupFloor.push_back(gbak(QStringList{QStringLiteral("-b"), QStringLiteral("-v")} + auth + QStringList{dbPath, gbakFile}));
+        bench::check(backupFloor.back() >= 0 && fileMade(gbakFile), QStringLiteral("gbak wrote the backup"));
         restore.push_back(throughServices([&](db::Services& s) { s.restore(fbk, dbPath); }));
+        bench::checkSame(QStringLiteral("passports after the services' restore"), passportsIn(), passports);
         restoreFloor.push_back(
             gbak(QStringList{QStringLiteral("-c"), QStringLiteral("-rep"), QStringLiteral("-v")} + auth + QStringList{gbakFile, dbPath}));
+        bench::check(restoreFloor.back() >= 0, QStringLiteral("gbak restored the backup"));
+        bench::checkSame(QStringLiteral("passports after gbak's restore"), passportsIn(), passports);
     }
     const auto line = [](const char* what, const Figures& mine, const Figures& floor) {
         std::printf("  %-8s: services min %8.1f ms  median %8.1f ms | gbak alone min %8.1f ms  median %8.1f ms | ratio %.2f\n",
@@ -108,5 +127,5 @@ int main(int argc, char** argv)
     std::printf("%d rounds, verbose output on both sides\n", kRounds);
     line("backup", summarize(backup), summarize(backupFloor));
     line("restore", summarize(restore), summarize(restoreFloor));
-    return 0;
+    return bench::exitStatus();
 }

@@ -1,7 +1,7 @@
 // Prints, each beside its floor measured in the same run:
 //  1. opening every dictionary query of the data module on a copy of the demo
 //     database, against the same statements run by a minimal client (raw OO API:
-//     prepare, execute, fetch every row);
+//     prepare, execute, fetch every row), both preparing them again each round;
 //  2. loading a dictionary data file of 20,000 rows (per-table and per-row
 //     commits), against inserting the same rows in one transaction.
 #include "bench/BenchSupport.h"
@@ -127,6 +127,9 @@ int run()
     {
         RawClient raw(dbPath);
         for (int round = 0; round < kRounds; ++round) {
+            // The program lets its dictionary statements go before each reopening
+            // (CloseDictionaries): the floor prepares its own again too.
+            raw.dropPrepared();
             QElapsedTimer t;
             t.start();
             ITransaction* tra = raw.start(true);
@@ -139,6 +142,7 @@ int run()
     }
     std::printf("Dictionaries: %lld statements, %d rows (raw client: %d rows), %d rounds\n",
                 static_cast<long long>(statements.size()), rowsOurs, rowsFloor, kRounds);
+    bench::checkSame(QStringLiteral("dictionary rows fetched"), rowsOurs, rowsFloor);
     printBeside("open every dictionary query (TData)", summarize(ours), summarize(floor));
 
     // 2. Loading a dictionary data file.
@@ -152,6 +156,7 @@ int run()
         LoadDictionaryPack(&data, options);
         return t.nsecsElapsed() / 1e6;
     };
+    long long rawLoaded = 0;
     auto rawOnce = [&] {
         // Another attachment that has read a table keeps it from being dropped.
         data.Db->close();
@@ -176,6 +181,9 @@ int run()
                       rows, 8);
         tra->commit(&raw->status());
         const double ms = t.nsecsElapsed() / 1e6;
+        ITransaction* check = raw->start(true);
+        rawLoaded = raw->fetchAll(check, QStringLiteral("select ID from TBL_OKPO"));
+        check->commit(&raw->status());
         raw.reset();
         data.Db->open();
         data.ReopenDictionaries();
@@ -183,11 +191,19 @@ int run()
     };
 
     std::vector<double> perTable, perRow, rawLoad;
+    const auto okpoRowsNow = [&] {
+        const long long n = db::selectValue(data.Db, data.SelectTran, QStringLiteral("select count(*) from TBL_OKPO")).toLongLong();
+        data.SelectTran->commit();
+        return n;
+    };
     for (int round = 0; round < 3; ++round) {
         perTable.push_back(loadOnce(QStringLiteral("t%1").arg(round), false));
+        bench::checkSame(QStringLiteral("rows loaded, one transaction per table"), okpoRowsNow(), kRows);
         rawLoad.push_back(rawOnce());
+        bench::checkSame(QStringLiteral("rows loaded by the floor"), rawLoaded, kRows);
     }
     perRow.push_back(loadOnce(QStringLiteral("r"), true));
+    bench::checkSame(QStringLiteral("rows loaded, every row committed"), okpoRowsNow(), kRows);
     const QVariant count = db::selectValue(data.Db, data.SelectTran, QStringLiteral("select count(*) from TBL_OKPO"));
     std::printf("Dictionary data file: %d rows of TBL_OKPO (%lld in the table after the last load), forced writes %s\n",
                 kRows, count.toLongLong(),
@@ -214,5 +230,5 @@ int run()
                     summarize(parse).min, summarize(reopen).min);
     }
     printBeside("load, every row committed on its own (1 run)", summarize(perRow), summarize(rawLoad));
-    return 0;
+    return bench::exitStatus();
 }

@@ -5,9 +5,10 @@
 // alone) sending the card's eleven statements with the same parameters, every row
 // fetched: the record in a read transaction of its own, the lists in a read
 // transaction kept open (as the card reads its record in its own and its lists in
-// the data module's). Its statements prepared for each opening, as a new card's
-// frame must (the ratio that counts), and each prepared once per process, cheaper
-// than any new card can be.
+// the data module's). The record's statement prepared for each opening, as a new
+// card's frame must, the lists' kept as the data module's read transaction keeps
+// them (the ratio that counts), and each prepared once per process, cheaper than
+// any new card can be.
 #include "bench/ProgramBench.h"
 #include "bench/RawClient.h"
 #include "organisations/OrgEditFrameUnit.h"
@@ -108,14 +109,16 @@ public:
     }
 
     // The record in a fresh read transaction, then every list, with the kept
-    // statements or (prepareEach) statements prepared for this opening and freed
-    // after the time is taken, as a card's frame frees them when it closes; rows:
+    // statements or (prepareEach) the record's statement prepared for this
+    // opening and freed after the time is taken, as a card's frame frees it when
+    // it closes; the lists run in the data module's read transaction, which keeps
+    // their statements from one card to the next, so they stay prepared. rows:
     // all fetched.
     double round(bool prepareEach, int& rows)
     {
         std::vector<std::unique_ptr<bench::Prepared>> fresh;
         const auto use = [&](const Statement& s, Firebird::ITransaction* tra) {
-            if (!prepareEach)
+            if (!prepareEach || &s != &statements_.front())
                 return s.statement.get();
             fresh.push_back(std::make_unique<bench::Prepared>(client_, tra, s.text));
             return fresh.back().get();

@@ -3,7 +3,8 @@
 // indicator row, with two land plots and two buildings:
 //  1. the report workbook: the 42 queries of the report data module, the fill of
 //     the branch's template and the written file, against the same 42
-//     statements run by a minimal client (prepare, execute, fetch every row);
+//     statements run by a minimal client (each prepared once, as the program
+//     keeps them, run with its key as a parameter, every row fetched);
 //  2. the 42 queries alone (opening the module on the passport), against the same floor;
 //  3. the whole report into XLS and PDF through the private office, against the
 //     same statements plus one bare conversion of the filled workbook by the same
@@ -16,6 +17,7 @@
 #include "passport/FRGridBaseFrameUnit.h"
 #include "passport/sections/SectionFactory.h"
 #include "platform/db/Dataset.h"
+#include "platform/db/FbInternal.h"
 #include "platform/db/Transaction.h"
 #include "reports/ReportDataUnit.h"
 
@@ -93,24 +95,39 @@ int main(int argc, char** argv)
     TReportData rd(program.data.get());
     rd.TemplateDir = QStringLiteral(TESSARO_SOURCE_DIR "/reports/templates/");
 
-    // The floor's statements: the module's own, with the keys written in.
+    // The floor's statements: the module's own texts, each prepared once (the
+    // program keeps them prepared in its read transaction), run with its key as a
+    // parameter as the module binds it.
     rd.SetPassportId(passport);
-    const QString orgId = QString::number(rd.Query("PASSPORTS")->field("ORG_ID").asInteger());
-    const QString jId = QString::number(rd.Query("ORG")->field("J_ADDRESS_ID").asInteger());
-    const QString fId = QString::number(rd.Query("ORG")->field("F_ADDRESS_ID").asInteger());
-    QStringList statements;
+    const QByteArray orgId = QByteArray::number(rd.Query("PASSPORTS")->field("ORG_ID").asInteger());
+    const QByteArray jId = QByteArray::number(rd.Query("ORG")->field("J_ADDRESS_ID").asInteger());
+    const QByteArray fId = QByteArray::number(rd.Query("ORG")->field("F_ADDRESS_ID").asInteger());
     int records = 0;
-    for (db::Dataset* q : rd.Queries()) {
-        const QString name = q->objectName();
-        const QString key = name == "ORG" ? orgId : name == "JADDRESS" ? jId : name == "FADDRESS" ? fId
-                          : name == "S4" ? QStringLiteral("'%1'").arg(passport) : QString::number(passport);
-        statements << QString(q->sql()).replace(QStringLiteral(":ID"), key);
-        records += q->recordCount();
+    bench::RawClient raw(program.dbPath); // one attachment, its cache warmed by the first round
+    std::vector<std::pair<std::unique_ptr<bench::Prepared>, QList<QByteArray>>> statements;
+    {
+        Firebird::ITransaction* tra = raw.start(true);
+        for (db::Dataset* q : rd.Queries()) {
+            const QString name = q->objectName();
+            const QByteArray key = name == "ORG" ? orgId : name == "JADDRESS" ? jId : name == "FADDRESS" ? fId : QByteArray::number(passport);
+            const db::fb::ParsedSql parsed = db::fb::parseNamedParams(q->sql());
+            statements.emplace_back(std::make_unique<bench::Prepared>(raw, tra, parsed.text),
+                                    QList<QByteArray>(parsed.markers.size(), key));
+            records += q->recordCount();
+        }
+        tra->commit(&raw.status());
     }
     Data->SelectTran->commit();
+    const auto runFloorQueries = [&] {
+        Firebird::ITransaction* tra = raw.start(true);
+        int fetched = 0;
+        for (auto& [statement, params] : statements)
+            fetched += statement->count(tra, params);
+        tra->commit(&raw.status());
+        return fetched;
+    };
 
     std::vector<double> build, open, floor;
-    bench::RawClient raw(program.dbPath); // one attachment, its cache warmed by the first round
     for (int round = -1; round < kRounds; ++round) {
         const QString out = program.tmp.filePath(QStringLiteral("report%1.fods").arg(round));
         QElapsedTimer t;
@@ -126,18 +143,14 @@ int main(int argc, char** argv)
         Data->SelectTran->commit();
 
         t.start();
-        Firebird::ITransaction* tra = raw.start(true);
-        int fetched = 0;
-        for (const QString& sql : statements)
-            fetched += raw.fetchAll(tra, sql);
-        tra->commit(&raw.status());
+        const int fetched = runFloorQueries();
         if (round >= 0) {
             build.push_back(buildMs);
             open.push_back(openMs);
             floor.push_back(elapsedMs(t));
         }
-        if (fetched != records)
-            std::fprintf(stderr, "the floor fetched %d rows, the module %d\n", fetched, records);
+        bench::checkSame(QStringLiteral("rows of the report's queries"), fetched, records);
+        bench::check(QFileInfo(out).size() > 0, QStringLiteral("the workbook %1 was written").arg(out));
         // TESSARO_KEEP_REPORT=<path>: keeps the first workbook there for a look in the office.
         if (round == 0 && qEnvironmentVariableIsSet("TESSARO_KEEP_REPORT"))
             QFile::copy(out, qEnvironmentVariable("TESSARO_KEEP_REPORT"));
@@ -183,23 +196,30 @@ int main(int argc, char** argv)
     const QString pdf = program.tmp.filePath(QStringLiteral("Отчет.pdf"));
     std::vector<double> report, reportFloor;
     for (int round = -1; round < kRounds; ++round) {
+        QFile::remove(xls);
+        QFile::remove(pdf);
         t.start();
         BuildReport(produce, xls, pdf);
         const double reportMs = elapsedMs(t);
+        bench::check(QFileInfo(xls).size() > 0 && QFileInfo(pdf).size() > 0, QStringLiteral("the report's XLS and PDF were made"));
         Data->SelectTran->commit();
+        QFile::remove(program.tmp.filePath(QStringLiteral("bare.xls")));
+        QFile::remove(program.tmp.filePath(QStringLiteral("bare.pdf")));
         t.start();
-        Firebird::ITransaction* tra = raw.start(true);
-        for (const QString& sql : statements)
-            raw.fetchAll(tra, sql);
-        tra->commit(&raw.status());
+        const int fetched = runFloorQueries();
         bare();
+        const double floorMs = elapsedMs(t);
+        bench::checkSame(QStringLiteral("rows of the report's queries"), fetched, records);
+        bench::check(QFileInfo(program.tmp.filePath(QStringLiteral("bare.xls"))).size() > 0
+                         && QFileInfo(program.tmp.filePath(QStringLiteral("bare.pdf"))).size() > 0,
+                     QStringLiteral("the floor's XLS and PDF were made"));
         if (round >= 0) {
             report.push_back(reportMs);
-            reportFloor.push_back(elapsedMs(t));
+            reportFloor.push_back(floorMs);
         }
     }
     helper.shutdown();
     std::printf("office start (once a run, apart): %.1f ms\n", startMs);
     printBeside("report to XLS and PDF (queries, fill, office)", summarize(report), summarize(reportFloor));
-    return 0;
+    return bench::exitStatus();
 }

@@ -4,7 +4,7 @@
 //     typed value posted, the totals once, the commit, the reopening);
 //  2. the floor: the frames' own statements (the typed row's update by its key,
 //     the savepoint and one totals run of each section), each prepared once, by a
-//     minimal client in one transaction;
+//     minimal client in one transaction, then both sections read again;
 //  3. the totals' statements six times in one transaction (what a save asked of
 //     the engine when it ran the totals six times);
 //  4. the reopening of each grid alone;
@@ -61,10 +61,11 @@ double script(int passport, int repeat)
 // The floor of a save: a minimal client sending the frames' own statements, each
 // prepared once: per section the typed row's update by its key (the update
 // object's statement, every column), the savepoint and one totals run; both
-// sections in one transaction, committed.
+// sections in one transaction, committed; then each section read again in a read
+// transaction of its own, as each frame reopens its grid.
 struct FloorSection {
     QString field;
-    std::unique_ptr<bench::Prepared> modify, savepoint;
+    std::unique_ptr<bench::Prepared> modify, savepoint, select;
     std::vector<std::unique_ptr<bench::Prepared>> totals;
     QList<int> totalMarkers;
     QStringList modifyParams, columns;
@@ -94,9 +95,9 @@ std::vector<FloorSection> prepareFloor(bench::RawClient& client, const std::vect
             s.totalMarkers << int(parsed.markers.size());
         }
         const db::fb::ParsedSql select = db::fb::parseNamedParams(f->Query->sql());
-        bench::Prepared rows(client, tra, select.text);
-        s.columns = rows.columns();
-        for (const QList<QByteArray>& r : rows.rows(tra, {QByteArray::number(passport)}))
+        s.select = std::make_unique<bench::Prepared>(client, tra, select.text);
+        s.columns = s.select->columns();
+        for (const QList<QByteArray>& r : s.select->rows(tra, {QByteArray::number(passport)}))
             if (r.value(int(s.columns.indexOf(QStringLiteral("ORDR")))) == "7")
                 s.row = r;
         sections.push_back(std::move(s));
@@ -126,6 +127,12 @@ double floorSave(bench::RawClient& client, std::vector<FloorSection>& sections, 
             s.totals[k]->execute(tra, QList<QByteArray>(s.totalMarkers[int(k)], id));
     }
     tra->commit(&client.status());
+    // Each frame reads its section again in a read transaction of its own.
+    for (FloorSection& s : sections) {
+        Firebird::ITransaction* read = client.start(true);
+        s.select->count(read, {id});
+        read->commit(&client.status());
+    }
     return elapsedMs(t);
 }
 

@@ -36,6 +36,8 @@ void print(const char* what, const bench::Figures& program, const bench::Figures
                 what, program.min, program.median, floor.min, floor.median, program.median / floor.median);
 }
 
+const QByteArray kDescriptor = "[Tessaro]\r\nVersion=0.0.0.1\r\n";
+
 double bareGet(QNetworkAccessManager& manager, const QUrl& url)
 {
     QElapsedTimer t;
@@ -44,10 +46,12 @@ double bareGet(QNetworkAccessManager& manager, const QUrl& url)
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     loop.exec(QEventLoop::ExcludeUserInputEvents);
-    reply->readAll();
+    const QByteArray body = reply->readAll();
     delete reply;
     manager.clearConnectionCache();
-    return t.nsecsElapsed() / 1e6;
+    const double ms = t.nsecsElapsed() / 1e6;
+    bench::check(body == kDescriptor, QStringLiteral("the floor fetched the descriptor"));
+    return ms;
 }
 
 // The same work on OpenSSL alone: per pair and direction the SHA-512 key, the
@@ -99,7 +103,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     testing_support::LocalHttpServer server;
-    server.answer("/tessaro.ini", testing_support::LocalHttpServer::status(200, "[Tessaro]\r\nVersion=0.0.0.1\r\n"));
+    server.answer("/tessaro.ini", testing_support::LocalHttpServer::status(200, kDescriptor));
     UpdateServURI = server.url(QStringLiteral("/tessaro.ini"));
     UpdateServIsProxy = false;
     UpdateServCryptPhrase = QStringLiteral("qR!&@tZ7^");
@@ -113,12 +117,12 @@ int main(int argc, char** argv)
     for (int i = 0; i < kRounds; ++i) {
         QElapsedTimer t;
         t.start();
+        UpdateMessage.clear();
         update.CheckUpdate();
         program.push_back(t.nsecsElapsed() / 1e6);
+        bench::check(UpdateMessage == UpToDateMessage, QStringLiteral("the program's check found the program up to date"));
         floor.push_back(bareGet(bare, QUrl(UpdateServURI)));
     }
-    if (UpdateMessage != UpToDateMessage)
-        std::printf("unexpected result of the check\n");
     print("update check (up to date)", bench::summarize(program), bench::summarize(floor));
 
     const QString user = QStringLiteral("proxyuser"), password = QStringLiteral("Secret#1");
@@ -129,13 +133,17 @@ int main(int argc, char** argv)
     for (int round = 0; round < 5; ++round) {
         QElapsedTimer t;
         t.start();
+        int roundTrips = 0;
         for (int i = 0; i < kCipherPairs; ++i) {
             const ProxyCredentials stored = EncipherProxyCredentials(UpdateServCryptPhrase, {user, password});
-            DecipherProxyCredentials(UpdateServCryptPhrase, stored);
+            const ProxyCredentials back = DecipherProxyCredentials(UpdateServCryptPhrase, stored);
+            roundTrips += back.User == user && back.Password == password;
         }
         program.push_back(t.nsecsElapsed() / 1e6);
+        bench::checkSame(QStringLiteral("proxy pairs that came back as stored"), roundTrips, kCipherPairs);
         floor.push_back(opensslPairs(paddedUser, paddedPassword));
+        bench::check(floor.back() >= 0, QStringLiteral("OpenSSL has the Blowfish cipher"));
     }
     print("proxy pair x1000 (both ways)", bench::summarize(program), bench::summarize(floor));
-    return 0;
+    return bench::exitStatus();
 }

@@ -137,7 +137,9 @@ double floorRound(Floor& floor, int passport, int round, bool commitEach, bool p
         fresh.push_back(std::make_unique<bench::Prepared>(floor.client, read, sql));
         return fresh.back().get();
     };
-    bench::Prepared* list = use(floor.list, floor.listSql);
+    // The yes/no list runs in the data module's read transaction, which keeps its
+    // statement from one window to the next.
+    bench::Prepared* list = floor.list.get();
     std::vector<bench::Prepared*> selects, modifies;
     for (FloorSection& f : floor.sections) {
         selects.push_back(use(f.select, f.selectSql));

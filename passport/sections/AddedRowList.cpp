@@ -414,13 +414,17 @@ void TAddedRowListFrame::ExportXml()
     const db::Field& pok = copy.field(QStringLiteral("POK_VERSION"));
     const db::Field& ordr = copy.field(QStringLiteral("ORDR"));
     const int end = DataGrid->columnCount() - policy_.UnexportedColumns;
+    // The ids of the added rows' POKs: one statement prepared for all the rows.
+    db::Dataset draw(Data->Db, Data->SelectTran);
+    draw.setKeepPrepared(true);
+    draw.setSQL(QStringLiteral("select gen_id(GEN_ADDIT_POK_ID, 1) from rdb$database"));
     for (copy.first(); !copy.eof(); copy.next()) {
         const qlonglong pokVersion = pok.asInteger();
         QString added = QStringLiteral("0");
         if (pokVersion == policy_.Indicator) {
-            const qlonglong id = db::selectValue(Data->Db, Data->SelectTran,
-                                                 QStringLiteral("select gen_id(GEN_ADDIT_POK_ID, 1) from rdb$database"))
-                                     .toLongLong();
+            draw.open();
+            const qlonglong id = draw.field(0).asInteger();
+            draw.close();
             AddPokElement(AdditPokNode, id, int(pokVersion), RowName(copy, copy.recNo()), int(ordr.asInteger()));
             added = QString::number(id);
         }

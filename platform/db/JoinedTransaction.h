@@ -14,6 +14,9 @@
 //     also undoes what others wrote after that savepoint; the work in the outer
 //     transaction as a whole decides. A write transaction already active when
 //     the scope begins goes on in its own transaction.
+// A savepoint is named by the lowest number not taken by another savepoint still
+// open in the outer transaction, so its name recurs and its statements are kept
+// prepared like the others.
 // The scope ends before the outer transaction commits or rolls back. The joined
 // transactions keep the statements they prepared, as across their own commits:
 // each run binds its statement to the transaction it runs in, so the next scope's

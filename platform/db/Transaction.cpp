@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QPointer>
 
+#include <algorithm>
 #include <atomic>
 
 using namespace Firebird;
@@ -67,7 +68,12 @@ QHash<const Connection*, QPointer<Transaction>>& joinTargets()
     return targets;
 }
 
-quint64 savepointCount = 0;
+// The name of a joined transaction's savepoint: the number is the lowest free
+// in its outer transaction, so the names recur and their statements stay prepared.
+QString savepointName(int number)
+{
+    return QStringLiteral("TX_JOINED_%1").arg(number);
+}
 
 } // namespace
 
@@ -88,6 +94,7 @@ Transaction* JoinTarget(const Connection* db)
 }
 
 struct Transaction::Impl {
+    Transaction* q = nullptr;
     QPointer<Connection> db;
     QStringList params;
     // What params say, read once when they are set: asked on every statement.
@@ -132,7 +139,7 @@ struct Transaction::Impl {
             if (w)
                 w->rewriteLostWrites();
     }
-    // Prepared statements by text, most recently kept last. They outlive the
+    // Prepared statements by text, most recently run last. They outlive the
     // transaction's commits and rollbacks (a statement is not tied to one
     // transaction): a frame prepares what it runs again and again once. A
     // prepared statement keeps its tables in use, so they go with this object
@@ -144,28 +151,59 @@ struct Transaction::Impl {
     // transaction it runs in until it ends, and its savepoint there.
     QPointer<Transaction> outer;
     bool joined = false;
-    bool savepoint = false;
-    QByteArray savepointName;
+    int savepoint = 0; // the number of its savepoint there; 0 while none is set
+    // As an outer transaction: the numbers of the joined savepoints open in it on
+    // the server. A number is free again once its savepoint is released, and all
+    // are when it begins anew; one left by a scope that ended without releasing
+    // it stays taken, so a name is never set twice while its savepoint is open.
+    QList<int> openSavepoints;
 
     void endJoined()
     {
         outer = nullptr;
         joined = false;
-        savepoint = false;
+        savepoint = 0;
     }
     bool joinedLive() const
     {
         return outer && JoinTarget(db.data()) == outer.data();
     }
 
-    void runInOuter(const QByteArray& sql)
+    // Runs a savepoint statement in the outer transaction, kept prepared here
+    // like the transaction's own statements.
+    void runInOuter(const QString& sql)
     {
-        ITransaction* tra = outer->handle();
-        fb::Status st;
-        fb::guarded([&] {
-            db->attachment()->execute(&st, tra, unsigned(sql.size()), sql.constData(), 3, nullptr, nullptr, nullptr,
-                                      nullptr);
-        });
+        std::shared_ptr<fb::Statement> st = q->keptStatement(sql);
+        if (st && st->alive()) {
+            st->setTransaction(outer);
+        } else {
+            st = std::make_shared<fb::Statement>(db, outer, sql);
+            q->keepStatement(sql, st);
+        }
+        st->execute();
+    }
+
+    void setSavepoint()
+    {
+        const QList<int>& open = outer->d->openSavepoints;
+        int n = 1;
+        while (open.contains(n))
+            ++n;
+        runInOuter(QStringLiteral("SAVEPOINT ") + savepointName(n));
+        outer->d->openSavepoints << n;
+        savepoint = n;
+    }
+
+    // Releases the savepoint, going back to it first when rollingBack.
+    void releaseSavepoint(bool rollingBack)
+    {
+        const int n = std::exchange(savepoint, 0);
+        if (!n)
+            return;
+        if (rollingBack)
+            runInOuter(QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepointName(n));
+        runInOuter(QStringLiteral("RELEASE SAVEPOINT ") + savepointName(n) + QStringLiteral(" ONLY"));
+        outer->d->openSavepoints.removeOne(n);
     }
 
     bool endJoinedCycle(bool commit)
@@ -182,8 +220,6 @@ struct Transaction::Impl {
             endJoined();
             return true;
         }
-        const bool hadSavepoint = savepoint;
-        const QByteArray name = savepointName;
         if (commit) {
             for (const QPointer<Dataset>& w : std::as_const(writers))
                 if (w)
@@ -192,13 +228,8 @@ struct Transaction::Impl {
         } else {
             settleWriters();
         }
-        savepoint = false;
         try {
-            if (hadSavepoint) {
-                if (!commit)
-                    runInOuter("ROLLBACK TO SAVEPOINT " + name);
-                runInOuter("RELEASE SAVEPOINT " + name + " ONLY");
-            }
+            releaseSavepoint(!commit);
         } catch (...) {
             endJoined();
             throw;
@@ -228,6 +259,7 @@ Transaction::Transaction(Connection* db, const QStringList& params, QObject* par
     : QObject(parent)
     , d(std::make_unique<Impl>())
 {
+    d->q = this;
     for (const QString& p : params)
         checkParam(p);
     d->db = db;
@@ -292,7 +324,6 @@ void Transaction::start()
     if (Transaction* target = JoinTarget(d->db); target && target != this && !readOnly()) {
         d->outer = target;
         d->joined = true;
-        d->savepointName = "TX_JOINED_" + QByteArray::number(++savepointCount);
         return;
     }
     if (readCommitted()) {
@@ -315,6 +346,7 @@ void Transaction::begin()
             fillTpb(st, tpb, d->params);
             d->tra = att->startTransaction(&st, tpb.length(st), tpb.buffer(st));
         });
+        d->openSavepoints.clear(); // a new transaction on the server holds none
     };
     try {
         attempt();
@@ -400,9 +432,7 @@ void Transaction::commitRetaining()
                 if (w)
                     d->outer->noteWriter(w);
             d->writers.clear();
-            d->savepoint = false;
-            d->runInOuter("RELEASE SAVEPOINT " + d->savepointName + " ONLY");
-            d->savepointName = "TX_JOINED_" + QByteArray::number(++savepointCount);
+            d->releaseSavepoint(false);
         }
         return;
     }
@@ -436,10 +466,8 @@ ITransaction* Transaction::handle()
         d->endJoinedCycle(false); // the scope is over: the cycle ends quietly
     ensureStarted();
     if (d->joined) {
-        if (!d->savepoint) {
-            d->runInOuter("SAVEPOINT " + d->savepointName);
-            d->savepoint = true;
-        }
+        if (!d->savepoint)
+            d->setSavepoint();
         return d->outer->handle();
     }
     // A read-only transaction reads in the outer transaction of a scope.
@@ -464,18 +492,22 @@ void Transaction::detachDataset(Dataset* ds)
 
 std::shared_ptr<fb::Statement> Transaction::keptStatement(const QString& text) const
 {
-    for (auto it = d->statements.rbegin(); it != d->statements.rend(); ++it)
-        if (it->first == text)
-            return it->second;
+    auto& kept = d->statements;
+    for (auto it = kept.rbegin(); it != kept.rend(); ++it)
+        if (it->first == text) {
+            // Run again: it goes last, the least recently run first.
+            auto found = std::next(it).base();
+            std::rotate(found, found + 1, kept.end());
+            return kept.back().second;
+        }
     return nullptr;
 }
 
 void Transaction::keepStatement(const QString& text, std::shared_ptr<fb::Statement> statement)
 {
-    constexpr size_t kKept = 32;
     // One entry per text: a statement let go by db::dropStatements gives way to its successor.
     std::erase_if(d->statements, [&](const auto& kept) { return kept.first == text; });
-    if (d->statements.size() >= kKept)
+    if (d->statements.size() >= kKeptStatements)
         d->statements.erase(d->statements.begin());
     fb::track(statement);
     d->statements.emplace_back(text, std::move(statement));

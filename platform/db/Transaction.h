@@ -66,7 +66,13 @@ public:
     // Grows with every row posted into it through an update object, over all its
     // starts and ends: whether anything was written since an earlier reading.
     quint64 writeCount() const;
-    // Statements prepared here, kept across its commits while this object lives (platform/db/Statements.h).
+    // Statements prepared here, kept across its commits while this object lives
+    // (platform/db/Statements.h): at most kKeptStatements, the least recently run
+    // giving way first. The data module's read transaction runs the report
+    // module's 41 queries for every report beside the lists' and editors' reads;
+    // the bound keeps them all prepared while a transaction whose texts carry
+    // their values still holds a bounded number on the server.
+    static constexpr size_t kKeptStatements = 128;
     std::shared_ptr<fb::Statement> keptStatement(const QString& text) const;
     void keepStatement(const QString& text, std::shared_ptr<fb::Statement> statement);
     bool readOnly() const;

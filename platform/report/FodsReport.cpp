@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QLocale>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QSet>
@@ -202,6 +203,29 @@ std::unique_ptr<Node> parse(const QByteArray& xml)
     if (!doc->first(QStringLiteral("office:document")))
         throw FillError(QStringLiteral("Шаблон отчета не является таблицей OpenDocument (.fods)"));
     return doc;
+}
+
+// The template's tree, parsed once per run of the program for each template
+// text: every fill works on its own copy. Keyed by the whole text, so a template
+// changed on disk is parsed again; a few templates are kept, one per branch.
+std::unique_ptr<Node> parsedCopy(const QByteArray& xml)
+{
+    static QMutex mutex;
+    static std::vector<std::pair<QByteArray, std::unique_ptr<Node>>> parsed;
+    constexpr size_t kKept = 8;
+    {
+        QMutexLocker lock(&mutex);
+        for (const auto& [text, tree] : parsed)
+            if (text == xml)
+                return tree->clone();
+    }
+    std::unique_ptr<Node> tree = parse(xml); // throws for a template that can't be filled: nothing kept
+    std::unique_ptr<Node> copy = tree->clone();
+    QMutexLocker lock(&mutex);
+    if (parsed.size() >= kKept)
+        parsed.erase(parsed.begin());
+    parsed.emplace_back(xml, std::move(tree));
+    return copy;
 }
 
 void writeNode(QXmlStreamWriter& w, const Node& n)
@@ -1040,7 +1064,7 @@ private:
 
 QByteArray FodsReport::fill(const QByteArray& templateXml) const
 {
-    std::unique_ptr<Node> doc = parse(templateXml);
+    std::unique_ptr<Node> doc = parsedCopy(templateXml);
     Filler(doc.get(), sources_).run();
     return serialize(*doc);
 }

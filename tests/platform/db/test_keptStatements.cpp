@@ -175,6 +175,101 @@ TEST_F(KeptStatementsTest, AJoinedTransactionKeepsItsStatementsFromOneOuterTrans
     }
 }
 
+// A read transaction that opens the same queries one report after another (the
+// report module's 41 in the data module's read transaction) prepares each once;
+// a transaction that runs more texts than it keeps holds no more than its bound
+// on the server, the least recently run giving way first.
+TEST_F(KeptStatementsTest, ATransactionKeepsWhatItRunsAgainUpToItsBoundTheLeastRecentlyRunGoingFirst)
+{
+    Transaction sel(&conn, {"read_committed", "rec_version", "nowait", "read"});
+    const auto query = [](int i) { return QStringLiteral("select NAME from T where ID = :NAME /* kept-q%1 */").arg(i, 3, 10, QLatin1Char('0')); };
+    const auto open = [&](int i) {
+        Dataset q(&conn, &sel);
+        q.setSQL(query(i));
+        q.setParam("NAME", 1);
+        q.open();
+        EXPECT_EQ(q.recordCount(), 1) << i;
+    };
+    constexpr int kReport = 41;
+    QList<qlonglong> first;
+    for (int report = 0; report < 3; ++report) {
+        for (int i = 0; i < kReport; ++i)
+            open(i);
+        sel.commit();
+        const QList<qlonglong> ids = prepared("kept-q");
+        EXPECT_EQ(ids.size(), kReport) << report;
+        if (first.isEmpty())
+            first = ids;
+        EXPECT_EQ(ids, first) << "prepared again in report " << report;
+    }
+
+    // Past the bound: the oldest text gives way, unless it was run again since.
+    const int bound = int(Transaction::kKeptStatements);
+    for (int i = kReport; i < bound; ++i)
+        open(i);
+    sel.commit();
+    ASSERT_EQ(prepared("kept-q").size(), bound);
+    open(0);                   // run again: now the most recent
+    open(bound);               // one more than the bound: query 1 goes, 0 stays
+    open(bound + 1);           // and query 2
+    sel.commit();
+    EXPECT_EQ(prepared("kept-q").size(), bound);
+    EXPECT_EQ(prepared("kept-q000").size(), 1);
+    EXPECT_TRUE(prepared("kept-q001").isEmpty());
+    EXPECT_TRUE(prepared("kept-q002").isEmpty());
+    EXPECT_EQ(prepared("kept-q003").size(), 1);
+    EXPECT_EQ(prepared(QStringLiteral("kept-q%1").arg(bound + 1)).size(), 1);
+}
+
+// The savepoints of the transactions joined to one outer transaction: their
+// statements are prepared once and run from one outer transaction to the next;
+// a name is taken again only once its savepoint was released, never while it is
+// open, so each rollback goes back to its own savepoint.
+TEST_F(KeptStatementsTest, JoinedSavepointsAreKeptPreparedAndANameIsNotTakenWhileItsSavepointIsOpen)
+{
+    exec({"INSERT INTO T VALUES (2, 'two')", "INSERT INTO T VALUES (3, 'three')"});
+    Transaction a(&conn, {"read_committed", "rec_version", "nowait"});
+    Transaction b(&conn, {"read_committed", "rec_version", "nowait"});
+    Transaction c(&conn, {"read_committed", "rec_version", "nowait"});
+    const QString update = QStringLiteral("update T set NAME = :NAME where ID = :ID /* kept-sp-update */");
+    const auto write = [&](Transaction& t, int id, const QString& name) {
+        Dataset q(&conn, &t);
+        q.setSQL(update);
+        q.setParam("ID", id);
+        q.setParam("NAME", name);
+        q.execSQL();
+    };
+    QList<qlonglong> first;
+    for (int round = 0; round < 3; ++round) {
+        const QString n = QString::number(round);
+        Transaction outer(&conn, {"read_committed", "rec_version", "nowait"});
+        outer.start();
+        {
+            JoinedScope joined(&conn, &outer);
+            write(a, 1, "a" + n); // its savepoint is the first
+            a.commit();           // released: its name is free again
+            write(b, 2, "b" + n); // takes the freed name
+            write(c, 3, "c" + n); // b's savepoint is open: another name
+            c.rollback();         // back to c's own savepoint: b's write stays
+            b.commit();
+            write(c, 3, "late" + n); // c again, after b's savepoint was released
+            c.rollback();
+        }
+        outer.commit();
+        EXPECT_EQ(value("select NAME from T where ID = 1").toString(), "a" + n);
+        EXPECT_EQ(value("select NAME from T where ID = 2").toString(), "b" + n);
+        EXPECT_EQ(value("select NAME from T where ID = 3").toString(), "three");
+        const QList<qlonglong> ids = prepared("TX_JOINED_");
+        EXPECT_FALSE(ids.isEmpty());
+        if (first.isEmpty())
+            first = ids;
+        EXPECT_EQ(ids, first) << "savepoint statements prepared again in round " << round;
+    }
+    // Two names were ever needed at once: a savepoint, its rollback and release for each.
+    EXPECT_EQ(prepared("TX_JOINED_1").size() + prepared("TX_JOINED_2").size(), first.size());
+    EXPECT_TRUE(prepared("TX_JOINED_3").isEmpty());
+}
+
 // One kept statement run with values whose forms change from run to run (a long
 // text then a short one, a value then a null and back, a number given as text)
 // stores each run's values as given.

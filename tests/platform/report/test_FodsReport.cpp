@@ -372,6 +372,44 @@ TEST_F(FodsReportTest, RunWritesTheWorkbookAndNeverOverwrites)
     EXPECT_THROW(rep.fill("<office:document><unclosed>"), FillError);
 }
 
+// A template is filled from its text as written every time: a fill that grew a
+// band leaves nothing behind for the next, and a template changed on disk is read
+// as it now is.
+TEST_F(FodsReportTest, EachFillStartsFromTheTemplateAsWrittenNow)
+{
+    const QByteArray t = templ(row({"&lt;#S.N&gt;"}) + row({""}) + row({"Итого"}), band("__S__", 1, 1, "A"));
+    const auto fillWith = [&](int records) {
+        TableSource s({"N"});
+        for (int i = 1; i <= records; ++i)
+            s.addRow({i});
+        rep.setDataSource("S", &s);
+        return rep.fill(t);
+    };
+    const QByteArray one = fillWith(1);
+    const QByteArray five = fillWith(5);
+    EXPECT_NE(one, five);
+    EXPECT_EQ(grid(five)[5][0].text, "Итого");
+    EXPECT_EQ(fillWith(1), one);
+    EXPECT_EQ(fillWith(5), five);
+    EXPECT_EQ(grid(one)[2][0].text, "Итого");
+
+    testing_support::TempDir dir;
+    const QString in = dir.file("Template.fods");
+    int runs = 0;
+    for (const char* text : {"первый", "второй", "первый"}) {
+        {
+            QFile f(in);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(templ(row({QString::fromUtf8(text) + " &lt;#ORG.NAME&gt;"})));
+        }
+        const QString out = dir.file(QStringLiteral("Report-%1.fods").arg(QString::fromUtf8(text)) + QString::number(++runs));
+        rep.run(in, out);
+        QFile f(out);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(grid(f.readAll())[0][0].text, QString::fromUtf8(text) + " Школа №5");
+    }
+}
+
 TEST_F(FodsReportTest, FailuresSpeakRussianWithTheSystemsReasonApart)
 {
     struct Case {
