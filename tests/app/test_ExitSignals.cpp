@@ -13,6 +13,7 @@
 #include <QProcessEnvironment>
 
 #include <csignal>
+#include <unistd.h>
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -269,6 +270,95 @@ TEST_F(ExitSignalTest, TheNewFileOfAKilledRestoreGoesAtTheNextStart)
     ASSERT_TRUE(attached) << QString::fromLocal8Bit(p.readAllStandardError()).toStdString();
     EXPECT_EQ(filesIn(QStringLiteral("data")), before);
     signalAndCheck(p, SIGTERM, "SIGTERM");
+}
+
+} // namespace
+
+namespace {
+
+// The processes whose process group is pgid or whose command line names text.
+QList<qint64> processesOf(qint64 pgid, const QString& text)
+{
+    QList<qint64> found;
+    for (const QString& name : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        const qint64 pid = name.toLongLong(&number);
+        if (!number)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly) || !cmdline.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (comm) state ppid pgrp ...": the fields after the command's closing parenthesis.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        const QString command = QString::fromLocal8Bit(cmdline.readAll().replace('\0', ' '));
+        if ((fields.size() > 2 && fields[2].toLongLong() == pgid) || command.contains(text))
+            found << pid;
+    }
+    return found;
+}
+
+// A signal while the private office converts a passport's report to PDF ends
+// the program as any other signal does (status 0, within the guard's bound),
+// and the helper and the office of that run end with it: no process of the
+// program's process group is left, none on the run's office profile, and the
+// profile folder is gone.
+TEST_F(ExitSignalTest, ASignalDuringAReportExportEndsTheProgramAndItsOffice)
+{
+    const QString templates = rt + QStringLiteral("/TemplateReports");
+    ASSERT_TRUE(QDir().mkpath(templates));
+    for (const QString& name : QDir(QStringLiteral(TESSARO_SOURCE_DIR "/reports/templates")).entryList({QStringLiteral("*.fods")}))
+        ASSERT_TRUE(QFile::copy(QStringLiteral(TESSARO_SOURCE_DIR "/reports/templates/") + name, templates + QLatin1Char('/') + name));
+    for (int id : {901, 902}) {
+        exec(QStringLiteral("insert into ORG (ORG_ID, ORG_NAME, SCHEMA_ID, SOC_SYSTEM_ID) values (%1, 'Организация %1', 1, 1)").arg(id));
+        exec(QStringLiteral("insert into PASSPORTS (PASSPORT_ID, ORG_ID, PRESENT_YEAR, PRESENT_DATE, SCHEMA_ID, "
+                            "REG_PASP_HOLDER_ID) values (%1, %1, 2013, '01.03.2013', 1, 3)").arg(id));
+    }
+    passports = rows(QStringLiteral("select count(*) from PASSPORTS")).value(0).toInt();
+    // The office's profile goes into the run's own temporary folder.
+    const QString tmp = dir.file(QStringLiteral("tmp"));
+    ASSERT_TRUE(QDir().mkpath(tmp));
+
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TMPDIR"), tmp);
+    // A process group of its own, which the helper and the office join.
+    p.setChildProcessModifier([] { ::setpgid(0, 0); });
+    const QString copy = rt + QStringLiteral("/tessaro_exporting");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TESSARO_EXPORTING), copy));
+    QFile::setPermissions(copy, QFile::permissions(QStringLiteral(TESSARO_EXPORTING)));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(rt);
+    p.start(copy, {QStringLiteral("901:Организация 901"), QStringLiteral("902:Организация 902")});
+    ASSERT_TRUE(p.waitForStarted(60000));
+    const qint64 group = p.processId();
+    const auto office = [&] {
+        for (qint64 pid : processesOf(group, tmp)) {
+            QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+            if (comm.open(QIODevice::ReadOnly) && comm.readAll().startsWith("soffice"))
+                return true;
+        }
+        return false;
+    };
+    // Whatever happens, nothing of the run outlives the test.
+    struct Sweep {
+        qint64 group;
+        ~Sweep() { ::kill(pid_t(-group), SIGKILL); }
+    } sweep{group};
+
+    // The first report built and its office running: the conversion is under way.
+    QByteArray out;
+    for (int i = 0; i < 900 && !(out.contains("converting") && office()) && p.state() == QProcess::Running; ++i) {
+        p.waitForReadyRead(200);
+        out += p.readAllStandardOutput();
+    }
+    ASSERT_TRUE(out.contains("converting") && office())
+        << out.toStdString() << QString::fromLocal8Bit(p.readAllStandardError()).toStdString();
+    signalAndCheck(p, SIGTERM, "SIGTERM");
+    EXPECT_EQ(processesOf(group, tmp), QList<qint64>());
+    EXPECT_EQ(QDir(tmp).entryList({QStringLiteral("tessaro-office-*")}, QDir::AllEntries | QDir::Hidden), QStringList());
 }
 
 } // namespace
