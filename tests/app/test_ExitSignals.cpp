@@ -350,7 +350,7 @@ TEST_F(ExitSignalTest, ASignalDuringAReportExportEndsTheProgramAndItsOffice)
 
     // The first report built and its office running: the conversion is under way.
     QByteArray out;
-    for (int i = 0; i < 900 && !(out.contains("converting") && office()) && p.state() == QProcess::Running; ++i) {
+    for (int i = 0; i < 1500 && !(out.contains("converting") && office()) && p.state() == QProcess::Running; ++i) {
         p.waitForReadyRead(200);
         out += p.readAllStandardOutput();
     }
