@@ -2,6 +2,7 @@
 
 #include "AppParamEditFormUnit.h"
 #include "AppUpdateUnit.h"
+#include "DbMaintenanceUnit.h"
 
 #include "core/MainFormUnit.h"
 #include "core/Startup.h"
@@ -17,6 +18,11 @@ void ShowSettings(QWidget*)
 void RegisterAdminModule(StartupModules& modules)
 {
     MainFormExt.ShowSettings = ShowSettings;
+    const auto createData = modules.CreateData;
+    modules.CreateData = [createData]() -> QObject* {
+        RemoveRestoreLeftoversOfTheDatabase();
+        return createData ? createData() : nullptr;
+    };
     modules.CreateAppUpdate = []() -> QObject* {
         auto* update = new TAppUpdate;
         AppUpdate = update;

@@ -3,6 +3,7 @@
 #include "DbVerboseFormUnit.h"
 #include "core/DataUnit.h"
 #include "core/MainFormUnit.h"
+#include "core/Startup.h"
 #include "core/appUtil.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
@@ -13,10 +14,13 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QSet>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -64,6 +68,21 @@ void Prepare(db::Services& svc)
     svc.setServer(Server.trimmed());
     const Account a = ProgramAccount();
     svc.setCredentials(a.user, a.password);
+    // While the service runs the window repaints, and a signal that ends the
+    // program stops the wait for the service.
+    svc.keepGoing = [] {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        return !RunEndRequested();
+    };
+}
+
+// The service's lines go to the result window while it is open.
+void ShowOutputIn(db::Services& svc, const QPointer<TDBVerboseForm>& form)
+{
+    svc.onOutput = [form](const QString& line) {
+        if (form)
+            form->AddLine(line);
+    };
 }
 
 // The name itself when no file has it, else the name with "_1", "_2"... before
@@ -288,6 +307,19 @@ int RemoveRestoreLeftovers(const QString& dbFile)
     return removed;
 }
 
+QString UnfinishedBackupName(const QString& backupFile)
+{
+    return backupFile + QStringLiteral(".part");
+}
+
+void RemoveRestoreLeftoversOfTheDatabase()
+{
+    if (!Server.trimmed().isEmpty() || DbFile.isEmpty())
+        return;
+    if (const int removed = RemoveRestoreLeftovers(DbFile); removed > 0)
+        WriteLog(QStringLiteral("Удалены файлы прерванного восстановления базы данных: %1").arg(removed));
+}
+
 void DBCheck(QWidget* owner)
 {
     db::Services svc;
@@ -295,19 +327,21 @@ void DBCheck(QWidget* owner)
     RunToTheEnd(owner, svc, [&] {
         Data->Db->close();
         svc.attach();
-        TDBVerboseForm* form = nullptr;
+        const QPointer<TDBVerboseForm> form = TDBVerboseForm::Open(owner);
         int printed = 0;
-        svc.onOutput = [&](const QString& line) {
+        svc.onOutput = [&printed, form](const QString& line) {
             ++printed;
-            form->AddLine(line.trimmed());
+            if (form)
+                form->AddLine(line.trimmed());
         };
-        form = TDBVerboseForm::Open(owner);
         form->AddLine(QStringLiteral("База данных : ") + DbFile);
         svc.validate(DbFile);
         // The empty line that ends the service's output, then the verdict when
         // the service found nothing to say.
+        if (!form)
+            return;
         form->AddLine(QString());
-        if (printed == 0)
+        if (printed == 0 && form)
             form->AddLine(QStringLiteral("Ошибок в базе данных не найдено."));
     });
 }
@@ -327,11 +361,29 @@ void DBBackup(QWidget* owner, const QString& folder, const QString& typed)
         Prepare(svc);
         const bool remote = !Server.trimmed().isEmpty();
         svc.attach();
-        TDBVerboseForm* form = TDBVerboseForm::Open(owner);
-        svc.onOutput = [form](const QString& line) { form->AddLine(line); };
+        ShowOutputIn(svc, TDBVerboseForm::Open(owner));
         // The server's own account writes the file; over the network the faster
-        // server-only format, limbo transactions left out.
-        svc.backup(DbFile, file, remote ? db::Services::IgnoreLimbo | db::Services::NonTransportable : 0u, true);
+        // server-only format, limbo transactions left out. It is written under a
+        // name the backup list does not show, and takes its own name only once
+        // the service has reported a whole backup.
+        const QString unfinished = UnfinishedBackupName(file);
+        try {
+            svc.backup(DbFile, unfinished,
+                       remote ? db::Services::IgnoreLimbo | db::Services::NonTransportable : 0u, true);
+        } catch (const db::SilentAbort&) {
+            QFile::remove(unfinished);
+            WriteLog(QStringLiteral("Резервное копирование в файл %1 прервано: программа завершается").arg(file));
+            throw;
+        } catch (...) {
+            QFile::remove(unfinished);
+            throw;
+        }
+        const QByteArray from = QFile::encodeName(unfinished), to = QFile::encodeName(file);
+        if (::rename(from.constData(), to.constData()) != 0) {
+            const QString why = QString::fromLocal8Bit(std::strerror(errno));
+            QFile::remove(unfinished);
+            throw AppError(QStringLiteral("Не удалось записать резервную копию под именем %1: %2").arg(file, why));
+        }
     });
 }
 
@@ -360,8 +412,7 @@ void DBRestore(QWidget* owner, const QString& file, QWidget* fileBox)
         return;
     }
     // What an earlier restore that was killed left behind (its new file) goes now.
-    if (const int removed = RemoveRestoreLeftovers(DbFile); removed > 0)
-        WriteLog(QStringLiteral("Удалены файлы прерванного восстановления базы данных: %1").arg(removed));
+    RemoveRestoreLeftoversOfTheDatabase();
     // The backup goes into a new file beside the database; the database itself
     // is touched only once that file holds a whole database of this program that opens.
     db::Services svc;
@@ -385,10 +436,17 @@ void DBRestore(QWidget* owner, const QString& file, QWidget* fileBox)
     try {
         WaitCursor cursor;
         svc.attach();
-        TDBVerboseForm* form = TDBVerboseForm::Open(owner);
-        svc.onOutput = [form](const QString& line) { form->AddLine(line); };
+        ShowOutputIn(svc, TDBVerboseForm::Open(owner));
         svc.restore(file, fresh, true);
         svc.detach();
+    } catch (const db::SilentAbort&) {
+        // The program is ending (a signal): the unfinished new file goes, the
+        // database stays as it was, and nothing more is asked.
+        QFile::remove(fresh);
+        WriteLog(QStringLiteral("Восстановление базы данных из файла %1 прервано: программа завершается. "
+                                "База данных осталась прежней.")
+                     .arg(file));
+        return;
     } catch (const std::exception& e) {
         try {
             svc.detach();

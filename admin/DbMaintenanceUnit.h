@@ -52,6 +52,14 @@ QString ForeignDatabaseReason(const QString& file, const QString& user, const QS
 // attachment holds it. Returns how many went.
 int RemoveRestoreLeftovers(const QString& dbFile);
 
+// The name a backup is written under until the service reports it whole: the
+// backup file's name with ".part" appended, which the backup list ("*.fbk") does
+// not show.
+QString UnfinishedBackupName(const QString& backupFile);
+// RemoveRestoreLeftovers for the configured local database (a server's database
+// is never restored by the program), logged; at the start and before a restore.
+void RemoveRestoreLeftoversOfTheDatabase();
+
 // Ends the program after an operation: closes the main window. Tests replace it.
 extern std::function<void()> CloseMainWindow;
 // The clock of the automatic names (tests fix it).
@@ -59,7 +67,11 @@ extern std::function<QDateTime()> MaintenanceClock;
 
 // "Проверить базу данных на ошибки".
 void DBCheck(QWidget* owner);
-// "Запустить резервное копирование".
+// "Запустить резервное копирование": the service writes UnfinishedBackupName,
+// which becomes the backup file (replacing one the user let go) only when the
+// service reports a whole backup; otherwise it is removed. A signal that ends
+// the program stops the wait for any of the three services (the unfinished
+// files go) and the program ends without a further message.
 void DBBackup(QWidget* owner, const QString& folder, const QString& typed);
 // "Восстановить из резервной копии": the backup file named in fileBox (focused on a
 // refusal). The new files a killed restore left beside the database go first.

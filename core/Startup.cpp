@@ -19,6 +19,7 @@
 
 #include <csignal>
 #include <memory>
+#include <vector>
 
 QApplication* App = nullptr;
 
@@ -91,6 +92,12 @@ auto CreateGuarded(const F& factory, bool& stopped) -> decltype(factory())
 QPointer<QWidget> RunningMainForm;
 bool EndRequested = false;
 
+std::vector<std::function<void()>>& SignalEndStops()
+{
+    static std::vector<std::function<void()>> stops;
+    return stops;
+}
+
 void EndRunOnSignal(int signo)
 {
     if (EndRequested)
@@ -102,6 +109,9 @@ void EndRunOnSignal(int signo)
                                           : QString::number(signo);
     WriteLog(QStringLiteral("Завершение работы по сигналу %1").arg(name));
     ui::AskNothingMore();
+    // What waits on another process stops now, so that the windows' handlers return.
+    for (const auto& stop : SignalEndStops())
+        ui::Guard([&stop] { stop(); });
     // The innermost modal window first; one that keeps itself open after its
     // Cancel (a refused value is told once) is asked again, then hidden.
     for (int guard = 0; guard < 64; ++guard) {
@@ -122,6 +132,17 @@ void EndRunOnSignal(int signo)
 }
 
 } // namespace
+
+bool RunEndRequested()
+{
+    return EndRequested;
+}
+
+void AtSignalEnd(std::function<void()> stop)
+{
+    if (stop)
+        SignalEndStops().push_back(std::move(stop));
+}
 
 QObject* CreateDataModule()
 {

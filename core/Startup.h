@@ -59,5 +59,13 @@ int RunStartup(const StartupModules& modules);
 // translations installed on the machine; true when they were found. Once per run.
 bool InstallQtTranslations();
 
+// Whether a signal (SIGTERM, SIGINT, SIGHUP) has ended the run; set before its
+// ending closes the windows, so that long work can stop at its next step.
+bool RunEndRequested();
+// How work that waits on another process (the private office) is stopped at
+// once when a signal ends the run: each registered stop runs once, in the main
+// thread, in the order registered, before the windows close.
+void AtSignalEnd(std::function<void()> stop);
+
 // main(): the application titled "Tessaro", its Russian toolkit texts, then RunStartup.
 int RunApplication(int& argc, char** argv, const StartupModules& modules = DefaultModules());

@@ -1,8 +1,10 @@
 #include "ReportOutput.h"
 
+#include "core/Startup.h"
 #include "core/WaitFormUnit.h"
 #include "core/WorkFolder.h"
 #include "core/appUtil.h"
+#include "platform/office/OfficeHelper.h"
 #include "platform/office/uOpenOffice.h"
 #include "platform/ui/Dialogs.h"
 
@@ -273,6 +275,13 @@ int ExportReportsPdf(QWidget* parent, const QList<ReportPassport>& passports, co
 
 void RegisterReportOutput(ReportProducerFor producerFor)
 {
+    // A signal that ends the program ends the private office too, also while the
+    // program waits for a conversion.
+    static const bool stopsOffice = [] {
+        AtSignalEnd([] { office::Helper::instance().abandon(); });
+        return true;
+    }();
+    (void)stopsOffice;
     if (!producerFor) {
         PassportReports = {};
         return;

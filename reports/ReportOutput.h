@@ -51,5 +51,5 @@ bool ExportToPdf(const QString& workbook, const QString& pdfName);
 void BuildReport(const ReportProducer& produce, const QString& xlsName, const QString& pdfName, int pageScale = 0);
 
 // Fills the passports list's report commands; an empty producerFor leaves them
-// unavailable.
+// unavailable. A signal that ends the program ends the private office at once.
 void RegisterReportOutput(ReportProducerFor producerFor);

@@ -308,27 +308,59 @@ void Services::run(const QByteArray& spb)
         throw ClientError(QStringLiteral("The service manager is not attached"));
     fb::Status st;
     QString errorLine;
+    bool stopped = false;
     fb::guarded([&] {
         d->svc->start(&st, unsigned(spb.size()), reinterpret_cast<const unsigned char*>(spb.constData()));
-        // Read the output until the service reports its end (an empty line).
+        // Read the output until the service reports its end (an empty line). With
+        // a keepGoing, a silent service answers after a second with an empty line
+        // and isc_info_svc_timeout instead.
         const unsigned char request[] = {isc_info_svc_line};
+        // (a line cut by the second comes in pieces, each but the last followed by
+        // isc_info_svc_timeout)
+        const unsigned char wait[] = {isc_info_svc_timeout, 4, 0, 1, 0, 0, 0};
         unsigned char buf[16384];
-        for (;;) {
-            d->svc->query(&st, 0, nullptr, sizeof request, request, sizeof buf, buf);
-            const unsigned char* p = buf;
-            if (*p != isc_info_svc_line)
-                break;
-            const unsigned len = unsigned(p[1]) | (unsigned(p[2]) << 8);
-            if (len == 0)
-                break;
-            const QByteArray line(reinterpret_cast<const char*>(p + 3), int(len));
+        QByteArray line;
+        const auto hand = [&] {
             const QString text = fb::decodeText(line.constData());
+            line.clear();
             if (errorLine.isEmpty() && text.contains(QLatin1String("ERROR:")))
                 errorLine = text.trimmed();
             if (onOutput)
                 onOutput(text);
+        };
+        for (;;) {
+            if (keepGoing && !keepGoing()) {
+                stopped = true;
+                break;
+            }
+            if (keepGoing)
+                d->svc->query(&st, sizeof wait, wait, sizeof request, request, sizeof buf, buf);
+            else
+                d->svc->query(&st, 0, nullptr, sizeof request, request, sizeof buf, buf);
+            const unsigned char* p = buf;
+            if (*p != isc_info_svc_line)
+                break;
+            const unsigned len = unsigned(p[1]) | (unsigned(p[2]) << 8);
+            line.append(reinterpret_cast<const char*>(p + 3), int(len));
+            const unsigned char next = p[3 + len];
+            if (next == isc_info_svc_timeout || (len == 0 && next == isc_info_data_not_ready))
+                continue;
+            if (len == 0) {
+                if (!line.isEmpty())
+                    hand();
+                break;
+            }
+            hand();
         }
     });
+    if (stopped) {
+        // The service is left to itself: nothing more is read from it.
+        try {
+            detach();
+        } catch (const std::exception&) {
+        }
+        throw SilentAbort();
+    }
     // An error the service only wrote into its output is a failure all the same.
     if (!errorLine.isEmpty())
         throw ClientError(errorLine);

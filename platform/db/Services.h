@@ -64,6 +64,12 @@ public:
     // line with "ERROR:" fails the action once its output has ended.
     std::function<void(const QString& line)> onOutput;
 
+    // Asked after each output line and at least once a second while the service
+    // is silent; false stops waiting for the action: the service is detached and
+    // the action throws SilentAbort. The service itself may go on with its work
+    // (a server's until it ends, the embedded engine's until the process ends).
+    std::function<bool()> keepGoing;
+
 private:
     // Starts one action (a service parameter block built by the caller) and waits
     // for its end, handing each output line to onOutput.

@@ -10,6 +10,9 @@
 #include <QThread>
 #include <QTimer>
 
+#include <csignal>
+#include <sys/types.h>
+
 namespace office {
 
 namespace {
@@ -118,8 +121,12 @@ void waitForLine(QProcess* p, const QDeadlineTimer& deadline)
     QObject::connect(p, &QProcess::finished, &loop, &QEventLoop::quit);
     QObject::connect(p, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
     while (!p->canReadLine() && p->state() == QProcess::Running && !deadline.hasExpired()) {
-        limit.start(int(qBound(qint64(1), deadline.remainingTime(), qint64(1000))));
-        loop.exec();
+        const int step = int(qBound(qint64(1), deadline.remainingTime(), qint64(1000)));
+        limit.start(step);
+        // Once the application has been told to quit a loop returns at once
+        // without serving anything: the process is then awaited directly.
+        if (loop.exec() < 0)
+            p->waitForReadyRead(step);
     }
 }
 
@@ -161,6 +168,8 @@ void Helper::setRequestTimeout(int seconds)
 
 void Helper::start()
 {
+    if (abandoned_)
+        throw Error(QStringLiteral("Программа завершается: офисный пакет не запускается"));
     static bool exitHooked = false;
     if (!exitHooked && QCoreApplication::instance()) {
         exitHooked = true;
@@ -205,8 +214,9 @@ QStringList Helper::call(const QStringList& request)
         const bool ended = process_->state() != QProcess::Running;
         busy_ = false;
         shutdown();
-        throw Error(ended ? QStringLiteral("Офисный пакет недоступен: помощник завершился")
-                          : QStringLiteral("Офисный пакет не ответил вовремя"));
+        throw Error(abandoned_ ? QStringLiteral("Программа завершается: работа офисного пакета прервана")
+                    : ended    ? QStringLiteral("Офисный пакет недоступен: помощник завершился")
+                               : QStringLiteral("Офисный пакет не ответил вовремя"));
     }
     const QStringList reply = splitReply(QString::fromUtf8(process_->readLine()));
     if (reply.first() == QLatin1String("ok"))
@@ -231,6 +241,28 @@ void Helper::shutdown()
         }
     }
     delete p;
+}
+
+void Helper::abandon()
+{
+    abandoned_ = true;
+    if (!process_)
+        return;
+    QProcess* p = process_;
+    if (p->state() == QProcess::Running) {
+        // The helper takes the signal in a thread of its own, also while a
+        // request runs: its office goes, then the helper ends.
+        ::kill(pid_t(p->processId()), SIGTERM);
+        if (!p->waitForFinished(15000)) {
+            p->kill();
+            p->waitForFinished(5000);
+        }
+    }
+    // A request that waits keeps the process until it has seen its end.
+    if (!busy_) {
+        process_ = nullptr;
+        delete p;
+    }
 }
 
 qint64 Helper::officePid()

@@ -39,6 +39,11 @@ public:
     // The next request starts a new one.
     void shutdown();
 
+    // The program is ending (a signal): the helper ends its office at once and
+    // ends itself, also in the middle of a request, which then fails at once; no
+    // helper is started again for the rest of the run.
+    void abandon();
+
     // The office's PID and profile folder (0 and empty while none runs).
     qint64 officePid();
     QString officeProfile();
@@ -55,6 +60,7 @@ private:
     void start();
     QProcess* process_ = nullptr;
     bool busy_ = false;
+    bool abandoned_ = false;
 };
 
 } // namespace office

@@ -176,6 +176,8 @@ TEST_F(MaintenanceTest, ABackupWritesTheFileAndAnExistingOneIsOverwrittenOnlyOnO
     DBBackup(owner.get(), folder, "");
     const QString file = folder + "/13122026_82514.fbk";
     ASSERT_TRUE(QFileInfo(file).size() > 0);
+    // Written under another name, then put in place: nothing else is left.
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"13122026_82514.fbk"});
     EXPECT_FALSE(verboseLines().filter("gbak:").isEmpty());
     EXPECT_EQ(messages(), QStringList{restart});
     EXPECT_EQ(closed, 1);
@@ -195,6 +197,7 @@ TEST_F(MaintenanceTest, ABackupWritesTheFileAndAnExistingOneIsOverwrittenOnlyOnO
     questionAnswer = ui::mrOk;
     DBBackup(owner.get(), folder, "13122026_82514");
     EXPECT_GT(QFileInfo(file).size(), 10);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"13122026_82514.fbk"});
     EXPECT_EQ(closed, 3);
 }
 

@@ -28,6 +28,10 @@
 // its own PID, and its profile is removed. A request that takes longer than the
 // time limit (--timeout SECONDS, 120 by default) or finds the bridge broken stops
 // the office the same way.
+//
+// SIGTERM, SIGINT or SIGHUP (the program ending while a request runs) ends the
+// office at once (SIGTERM, then SIGKILL to its own PID), removes its profile and
+// ends the helper, whatever the request was doing.
 
 #include <cppuhelper/bootstrap.hxx>
 #include <cppuhelper/exc_hlp.hxx>
@@ -51,6 +55,7 @@
 #include <com/sun/star/style/XStyleFamiliesSupplier.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
@@ -61,6 +66,7 @@
 #include <iostream>
 #include <map>
 #include <mutex>
+#include <pthread.h>
 #include <random>
 #include <string>
 #include <sys/prctl.h>
@@ -81,6 +87,70 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr long kStartSeconds = 180;
+
+// What the signal thread needs to end the office: its PID and profile folder,
+// published by the Office below.
+std::atomic<pid_t> runningOffice{0};
+std::mutex profileMutex;
+std::string runningProfile;
+
+void publishProfile(const std::string& profile)
+{
+    std::lock_guard<std::mutex> l(profileMutex);
+    runningProfile = profile;
+}
+
+void removeTree(const std::string& path)
+{
+    if (path.empty())
+        return;
+    ::nftw(
+        path.c_str(), [](const char* p, const struct stat*, int, struct FTW*) { return ::remove(p) == 0 ? 0 : 0; }, 16,
+        FTW_DEPTH | FTW_PHYS);
+}
+
+// Waits for the child to end (reaped here or by the main thread), at most limit.
+bool childGone(pid_t pid, std::chrono::milliseconds limit)
+{
+    const auto until = Clock::now() + limit;
+    for (;;) {
+        int status = 0;
+        const pid_t r = ::waitpid(pid, &status, WNOHANG);
+        if (r == pid || (r < 0 && errno == ECHILD))
+            return true;
+        if (Clock::now() >= until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+// The three signals are blocked in every thread and taken by this one: the office
+// goes down at once, its profile is removed and the helper ends.
+void takeSignals()
+{
+    static sigset_t set;
+    sigemptyset(&set);
+    for (int s : {SIGTERM, SIGINT, SIGHUP})
+        sigaddset(&set, s);
+    ::pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    std::thread([] {
+        int signo = 0;
+        while (::sigwait(&set, &signo) != 0) {
+        }
+        if (const pid_t pid = runningOffice.load(); pid > 0) {
+            ::kill(pid, SIGTERM);
+            if (!childGone(pid, std::chrono::seconds(5))) {
+                ::kill(pid, SIGKILL);
+                childGone(pid, std::chrono::seconds(5));
+            }
+        }
+        {
+            std::lock_guard<std::mutex> l(profileMutex);
+            removeTree(runningProfile);
+        }
+        ::_exit(0);
+    }).detach();
+}
 
 // ---- Text ---------------------------------------------------------------------
 
@@ -308,6 +378,7 @@ public:
                 }
             }
             pid_ = 0;
+            runningOffice = 0;
         }
         removeProfile();
     }
@@ -334,6 +405,7 @@ private:
         if (!::mkdtemp(tmpl))
             throw Failure{std::string("Не удалось создать папку профиля офисного пакета: ") + std::strerror(errno)};
         profile_ = tmpl;
+        publishProfile(profile_);
         std::random_device rd;
         pipe_ = "tessaro_office_" + std::to_string(::getpid()) + "_" + std::to_string(rd());
         const std::string bin = dir_ + "/soffice.bin";
@@ -356,6 +428,7 @@ private:
             int status = 0;
             if (::waitpid(pid_, &status, WNOHANG) == pid_) {
                 pid_ = 0;
+                runningOffice = 0;
                 // A new profile: the office sets it up and asks to be started again.
                 if (WIFEXITED(status) && WEXITSTATUS(status) == 81 && restarts++ < 3) {
                     spawn(bin, args);
@@ -394,7 +467,11 @@ private:
             throw Failure{std::string("Не удалось запустить офисный пакет: ") + std::strerror(errno)};
         if (pid == 0) {
             // Goes down with the helper, whatever ends it; never writes into the
-            // helper's reply channel.
+            // helper's reply channel. The signals the helper takes in its own
+            // thread are the office's again.
+            sigset_t all;
+            sigfillset(&all);
+            ::pthread_sigmask(SIG_UNBLOCK, &all, nullptr);
             ::prctl(PR_SET_PDEATHSIG, SIGTERM);
             if (::getppid() != parent)
                 ::_exit(127);
@@ -406,6 +483,7 @@ private:
             ::_exit(127);
         }
         pid_ = pid;
+        runningOffice = pid;
     }
 
     void bootstrapLocal()
@@ -441,6 +519,7 @@ private:
         int status = 0;
         if (pid_ > 0 && ::waitpid(pid_, &status, WNOHANG) == pid_) {
             pid_ = 0;
+            runningOffice = 0;
             documents.clear();
             desktop_.clear();
             context_.clear();
@@ -466,11 +545,10 @@ private:
     {
         if (profile_.empty())
             return;
-        ::nftw(
-            profile_.c_str(),
-            [](const char* p, const struct stat*, int, struct FTW*) { return ::remove(p) == 0 ? 0 : 0; }, 16,
-            FTW_DEPTH | FTW_PHYS);
+        std::lock_guard<std::mutex> l(profileMutex);
+        removeTree(profile_);
         profile_.clear();
+        runningProfile.clear();
     }
 
     std::string dir_;
@@ -675,6 +753,8 @@ int main(int argc, char** argv)
     }
     // A closed reply channel must not kill the helper before its office is stopped.
     std::signal(SIGPIPE, SIG_IGN);
+    // Before any other thread starts, so that all of them leave the signals to it.
+    takeSignals();
     int rc = 0;
     {
         Office office(dir, std::chrono::seconds(limit));

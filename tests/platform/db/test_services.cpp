@@ -64,6 +64,42 @@ TEST_F(ServicesTest, ABackupRestoresTheRowsItHeldAndReplacesTheDatabase)
     EXPECT_EQ(collect([&](Services& s) { s.backup(path, tmp.file("quiet.fbk"), 0, false); }), QStringList());
 }
 
+// A caller that stops the wait (keepGoing false) gets the silent abort at once,
+// with the service detached; keepGoing is asked before the first line and after
+// each one, and a run it lets go on gives the lines of one without it (the
+// detached runs still writing beside it make the service pause, in a line too).
+TEST_F(ServicesTest, ARunStopsWhenKeepGoingSaysSo)
+{
+    for (const int allowed : {0, 3}) {
+        SCOPED_TRACE(allowed);
+        // A file of its own: the engine may still be writing it after the detach.
+        const QString fbk = tmp.file(QStringLiteral("cut%1.fbk").arg(allowed));
+        Services s;
+        s.setCredentials("SYSDBA", "masterkey");
+        int asked = 0;
+        QStringList lines;
+        s.onOutput = [&](const QString& line) { lines << line; };
+        s.keepGoing = [&] { return ++asked <= allowed; };
+        s.attach();
+        EXPECT_THROW(s.backup(path, fbk), SilentAbort);
+        EXPECT_FALSE(s.attached());
+        EXPECT_EQ(asked, allowed + 1);
+        EXPECT_LE(lines.size(), allowed);
+    }
+    Services s;
+    s.setCredentials("SYSDBA", "masterkey");
+    QStringList lines;
+    s.onOutput = [&](const QString& line) { lines << line; };
+    s.keepGoing = [] { return true; };
+    s.attach();
+    s.backup(path, tmp.file("copy.fbk"));
+    s.detach();
+    // Line by line as without it, also where the service paused in a line.
+    const QStringList plain =
+        collect([&](Services& c) { c.backup(path, tmp.file("plain.fbk")); }).replaceInStrings("plain.fbk", "copy.fbk");
+    EXPECT_EQ(lines.join(QLatin1Char('\n')).toStdString(), plain.join(QLatin1Char('\n')).toStdString());
+}
+
 // A file that is no whole backup fails the restore: with the service's error,
 // or, for a backup that ends too early (the service ends its output as if all
 // went well), because the database it left is still shut down.
