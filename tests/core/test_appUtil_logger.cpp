@@ -70,6 +70,10 @@ TEST_F(LoggerTest, AccessInstanceRequests)
             EXPECT_EQ(e.message(), QStringLiteral("Illegal request %1 in AccessInstance").arg(bad));
         }
     }
+    // Forgotten, not freed: the forgotten logger is its caller's to free.
+    if (Logger == first)
+        Logger = second;
+    delete first;
 }
 
 TEST_F(LoggerTest, TheFirstLineMovesThePreviousLogAsideUnderItsDosTime)
