@@ -140,6 +140,13 @@ TS0Frame::TS0Frame(QWidget* parent)
     });
 }
 
+TS0Frame::~TS0Frame()
+{
+    // The controls that go with the frame lose the focus on their way out: the
+    // frame's focus handler must not run on the frame half destroyed.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
+}
+
 void TS0Frame::Init()
 {
     TBaseFrame::Init();

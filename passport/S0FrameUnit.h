@@ -23,6 +23,7 @@ class TS0Frame : public TBaseFrame {
     Q_OBJECT
 public:
     explicit TS0Frame(QWidget* parent = nullptr);
+    ~TS0Frame() override;
 
     // Both panels lie in ScrollBox, which scrolls where the window is too small
     // to show them whole.

@@ -172,6 +172,12 @@ DataGrid::DataGrid(QWidget* parent)
 DataGrid::~DataGrid()
 {
     disconnect(qApp, nullptr, this, nullptr);
+    // The model, the grid's first part, goes before the view and an editor still
+    // open in it: that editor's loss of the focus on its way out must not reach
+    // the delegate, which would hand its text to the model.
+    if (auto* delegate = qobject_cast<GridDelegate*>(view_->itemDelegate()))
+        if (QWidget* editor = delegate->openEditor())
+            editor->removeEventFilter(delegate);
 }
 
 void DataGrid::setDataset(db::Dataset* ds)

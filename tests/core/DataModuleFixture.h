@@ -7,6 +7,7 @@
 #include "platform/db/Dataset.h"
 #include "platform/db/Transaction.h"
 #include "platform/text/Cp1251.h"
+#include "tests/core/FreshLogger.h"
 #include "tests/support/TempDir.h"
 
 #include <QFile>
@@ -28,8 +29,7 @@ protected:
         Password.clear();
         // A fresh logger on this test's own file.
         LogFile = dir.file(QStringLiteral("Tessaro.log"));
-        TLogger::AccessInstance(2);
-        Logger = TLogger::Instance();
+        Logger = testing_support::freshLogger();
         LoadDictDataFile = dir.file(QStringLiteral("DictPack.xml"));
         writeDictFile(QStringLiteral("<DictionaryPack schemaVersion=\"%1\"><Dicts/></DictionaryPack>").arg(kStoredVersion));
         TData::DictFindFormFactory = nullptr;

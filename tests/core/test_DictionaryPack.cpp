@@ -132,8 +132,7 @@ TEST_F(DictionaryPackTest, RefusesWhatCouldChangeTheSchema)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         QFile::remove(LogFile);
-        TLogger::AccessInstance(2);
-        Logger = TLogger::Instance();
+        Logger = testing_support::freshLogger();
         writeDictFile(pack(QStringLiteral("2099.%1").arg(++n), c.dict + yesNo));
         {
             TData data;
@@ -189,8 +188,7 @@ TEST_F(DictionaryPackTest, ADefinitionTheEngineRefusesLeavesTheTableItsRowsAndGr
     for (const QStringList& columns : refused) {
         SCOPED_TRACE(columns.join(u' ').toStdString());
         QFile::remove(LogFile);
-        TLogger::AccessInstance(2);
-        Logger = TLogger::Instance();
+        Logger = testing_support::freshLogger();
         ++version;
         writeDictFile(pack(QStringLiteral("2099.%1").arg(version),
                            dict(QStringLiteral("TBL_UNITS"), columns, QStringLiteral("tab"), QStringLiteral("1\tnew"))
@@ -217,8 +215,7 @@ TEST_F(DictionaryPackTest, RefusedRowsAreSkipped)
     for (const bool commitEachRow : {false, true}) {
         SCOPED_TRACE(commitEachRow ? "commit each row" : "commit per table");
         QFile::remove(LogFile);
-        TLogger::AccessInstance(2);
-        Logger = TLogger::Instance();
+        Logger = testing_support::freshLogger();
         writeDictFile(pack(kStoredVersion, QString()));
         TData data;
         data.DataModuleCreate();

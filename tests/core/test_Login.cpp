@@ -5,6 +5,7 @@
 #include "platform/db/DbError.h"
 #include "platform/text/Cp1251.h"
 #include "platform/ui/Dialogs.h"
+#include "tests/core/FreshLogger.h"
 #include "tests/support/FirebirdServer.h"
 #include "tests/support/QtApp.h"
 #include "tests/support/TempDir.h"
@@ -27,8 +28,7 @@ protected:
         Server = server->host();
         DbFile = dbFile;
         LogFile = dir.file(QStringLiteral("Tessaro.log"));
-        TLogger::AccessInstance(2);
-        Logger = TLogger::Instance();
+        Logger = testing_support::freshLogger();
         ui::DialogSeam::reset();
         ui::DialogSeam::setMessageAnswerer([](const ui::DialogRequest&) { return int(ui::mrOk); });
     }

@@ -1,4 +1,5 @@
 #include "core/appUtil.h"
+#include "tests/core/FreshLogger.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -178,7 +179,7 @@ TEST_F(ClearDirTest, RefusesTheSystemFolders)
     for (const auto& c : cases)
         EXPECT_EQ(!ClearDirRefusal(QString::fromLatin1(c.folder)).isEmpty(), c.refused) << c.folder;
 
-    TLogger::AccessInstance(2);
+    testing_support::dropLogger();
     ASSERT_TRUE(QFile::link(QStringLiteral("/etc"), dir.file(QStringLiteral("work/etc-link"))));
     ClearDir(QStringLiteral("./etc-link"));
     ClearDir(QStringLiteral("/usr"));
@@ -190,7 +191,7 @@ TEST_F(ClearDirTest, RefusesTheSystemFolders)
 
 TEST_F(ClearDirTest, ARefusedFolderKeepsItsFilesAndTheRefusalIsLogged)
 {
-    TLogger::AccessInstance(2); // a logger that opens this test's LogFile
+    testing_support::dropLogger(); // a logger that opens this test's LogFile
     touch(dir.file(QStringLiteral("db/data/Data.fdb")));
     touch(dir.file(QStringLiteral("db/data/other.txt")));
     touch(dir.file(QStringLiteral("work/Tessaro.ini")));

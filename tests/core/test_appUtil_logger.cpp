@@ -1,5 +1,6 @@
 #include "core/appUtil.h"
 #include "platform/text/Cp1251.h"
+#include "tests/core/FreshLogger.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/TempDir.h"
 
@@ -30,12 +31,11 @@ void setModified(const QString& path, const QDateTime& when)
     ASSERT_TRUE(f.setFileTime(when, QFileDevice::FileModificationTime));
 }
 
-// A new run: the logger of the previous one is forgotten (its file stays open,
-// as it would until that process ended).
+// A new run: the logger of the previous one is gone (its file closed, as when
+// that process ended).
 TLogger* newRun()
 {
-    TLogger::AccessInstance(2);
-    return TLogger::Instance();
+    return testing_support::freshLogger();
 }
 
 class LoggerTest : public ::testing::Test {
@@ -70,6 +70,10 @@ TEST_F(LoggerTest, AccessInstanceRequests)
             EXPECT_EQ(e.message(), QStringLiteral("Illegal request %1 in AccessInstance").arg(bad));
         }
     }
+    // Forgotten, not freed: the forgotten logger is its caller's to free.
+    if (Logger == first)
+        Logger = second;
+    delete first;
 }
 
 TEST_F(LoggerTest, TheFirstLineMovesThePreviousLogAsideUnderItsDosTime)
@@ -225,7 +229,7 @@ TEST_F(LoggerTest, ALogNamingTheDatabaseTheSettingsOrALinkFallsBack)
                                     QStringLiteral("link.log"), QStringLiteral("target.txt")}));
     QDir::setCurrent(previous);
     DbFile = savedDb;
-    TLogger::AccessInstance(2);
+    testing_support::dropLogger();
     if (!hadLogDir)
         QDir(logDir).removeRecursively();
 }

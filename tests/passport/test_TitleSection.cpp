@@ -15,6 +15,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -285,6 +286,39 @@ TEST_F(TitleSectionTest, LeavingTheSectionSavesAndShowsARefusal)
     EXPECT_EQ(rows(QStringLiteral("select PRESENT_YEAR from PASSPORTS where PASSPORT_ID = %1").arg(passport)),
               QStringList{QStringLiteral("2015")});
     title.reset();
+}
+
+// The title frame closed while one of its controls (its own or the card's) holds
+// the focus: the focus handlers of the frame, which go with it, are not run on
+// its parts already destroyed (the sanitizer build sees that), and nothing asks.
+TEST_F(TitleSectionTest, ClosedWhileItsControlsHoldTheFocus)
+{
+    const int passport = addPassportOf(2013);
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* other = new QLineEdit(&window);
+    layout->addWidget(other);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    const std::function<QWidget*(TS0Frame*)> holders[] = {
+        [](TS0Frame* f) -> QWidget* { return f->PresentYearEdit; },
+        [](TS0Frame* f) -> QWidget* { return f->RegPaspHolderLookup; },
+        [](TS0Frame* f) -> QWidget* { return f->OrgEditFrame->INNEdit; },
+        [](TS0Frame* f) -> QWidget* { return f->OrgEditFrame->OKATOEdit; },
+    };
+    for (const auto& holder : holders) {
+        title = std::make_unique<TS0Frame>(&window);
+        layout->insertWidget(0, title.get());
+        title->Open(passport);
+        QWidget* w = holder(title.get());
+        SCOPED_TRACE(w->metaObject()->className());
+        w->setFocus();
+        QApplication::processEvents();
+        ASSERT_TRUE(title->isAncestorOf(QApplication::focusWidget()));
+        title.reset();
+        QApplication::processEvents();
+        EXPECT_TRUE(asked.isEmpty()) << messages().join(QStringLiteral(" | ")).toStdString();
+    }
 }
 
 namespace {

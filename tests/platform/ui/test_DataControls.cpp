@@ -42,13 +42,15 @@ void keyClicks(QWidget* w, const QString& text)
         keyClick(w, c.isDigit() ? Qt::Key_0 + c.digitValue() : Qt::Key_A, Qt::NoModifier, QString(c));
 }
 
-// Counts a signal's emissions.
+// Counts a signal's emissions while it lives: the connection ends with it, so a
+// control that outlives the counter (the window goes in TearDown) emits into nothing.
 struct Counter {
     int count = 0;
+    QObject context;
     template <class Obj, class Signal>
     Counter(Obj* o, Signal s)
     {
-        QObject::connect(o, s, [this] { ++count; });
+        QObject::connect(o, s, &context, [this] { ++count; });
     }
 };
 
