@@ -48,6 +48,7 @@ LoginCheck CheckLogin()
             check.SqlCode = e.sqlCode();
             check.EngineCode = e.engineCode();
             check.Message = e.message();
+            check.NoAnswer = e.hasCode(db::codes::ConnectRejected);
             check.Result = e.engineCode() == db::codes::LoginFailed ? LoginResult::WrongLogin
                 : shutDown                                     ? LoginResult::ShutDown
                                                                : LoginResult::Refused;
@@ -161,6 +162,12 @@ void TLoginForm::OKBtnClick()
         ui::SetModalResult(this, ui::mrOk);
         break;
     case LoginResult::Refused:
+        // A server that did not answer in time (its words are in the log).
+        if (check.NoAnswer) {
+            ui::SetModalResult(this, ui::mrNone);
+            ui::MessageBox(this, ui::ServerLostText, QStringLiteral("Внимание!"), ui::MsgIcon::Error, ui::MsgButtons::Ok);
+            break;
+        }
         // Server down, wrong host or file: the user may correct it or cancel, and
         // learns why from the server's own words.
         if (check.SqlCode == -902) {

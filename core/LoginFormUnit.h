@@ -23,6 +23,9 @@ struct LoginCheck {
     int SqlCode = 0;     // of the engine error; 0 otherwise
     long EngineCode = 0; // of the engine error; 0 otherwise
     QString Message;     // the failure's own text (the server's for an engine error)
+    // The server took no connection within the wait bound (it does not answer,
+    // e.g. hung): for the user the same as a server that is down.
+    bool NoAnswer = false;
 };
 
 // Tests the login (Server, DbFile, UserName, Password) with a connection of its
@@ -57,7 +60,9 @@ public:
     // a shut-down database keeps it open after its warning, so that SYSDBA can log
     // in; any other connection failure the server reports as -902 (server down,
     // wrong host or database file) keeps it open too and shows the server's own
-    // message; success closes it with OK, any other failure with Cancel.
+    // message; a server that does not answer the connection within its bound
+    // keeps it open with the Russian text of a lost server; success closes it with
+    // OK, any other failure with Cancel.
     void OKBtnClick();
     void PasswordEnter();
     void PasswordKeyUp();
