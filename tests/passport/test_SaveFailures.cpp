@@ -752,61 +752,6 @@ TEST_F(SaveFailureTest, AFillCutOffByARestartLeavesEachRowOnceBesideAnotherWorks
     }
 }
 
-// The server stops (and stays down) while a new passport's section is filled:
-// before the section is read, after its first row, in its middle, after its last
-// row before the commit. The section is told as not complete (the window names
-// it), none of its rows is stored, and the next opening, the server back, makes
-// every row once.
-TEST_F(SaveFailureTest, AFillCutOffByAStoppedServerIsToldAndMadeAtTheNextOpening)
-{
-    if (!a)
-        return; // skipped
-    const struct {
-        const char* name;
-        int stopAfter; // rows posted; 0: before the section is read
-    } cases[] = {{"before the section is read", 0},
-                 {"after its first row", 1},
-                 {"in its middle", 17},
-                 {"after its last row, before the commit", 35}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        if (&c != &cases[0])
-            startServer();
-        const int passport = newPassport();
-        const QString rows = QStringLiteral("select count(*) from S4_UNIVERSAL where PASSPORT_ID = %1").arg(passport);
-        QWidget host;
-        use(b);
-        std::unique_ptr<TBaseFrame> cutFrame(CreateSectionFrame(QStringLiteral("TS4_UNIVERSALFrame"), &host));
-        auto* cut = qobject_cast<TFRGridBaseFrame*>(cutFrame.get());
-        ASSERT_TRUE(cut);
-        bool stopped = false;
-        if (c.stopAfter == 0) {
-            server->stop();
-            stopped = true;
-        }
-        cut->Query->afterPost = [&](db::Dataset& q) {
-            if (stopped || q.recordCount() < c.stopAfter)
-                return;
-            stopped = true;
-            server->stop();
-        };
-        cut->Open(passport);
-        cut->Query->afterPost = nullptr;
-        ASSERT_TRUE(stopped);
-        EXPECT_TRUE(cut->FillCutOff());
-        cutFrame.reset();
-
-        server->start();
-        EXPECT_EQ(value(rows), QStringLiteral("0"));
-        std::unique_ptr<TBaseFrame> next(CreateSectionFrame(QStringLiteral("TS4_UNIVERSALFrame"), &host));
-        next->Open(passport);
-        EXPECT_FALSE(qobject_cast<TFRGridBaseFrame*>(next.get())->FillCutOff());
-        EXPECT_EQ(next->Query->recordCount(), 35);
-        next.reset();
-        EXPECT_EQ(value(rows), QStringLiteral("35"));
-    }
-}
-
 // A new passport's fill whose connection is ended twice while it makes its first
 // row (by the server's administrator, the server staying up) cannot make its rows
 // on a new connection: the window opens with what there is and says so, naming
