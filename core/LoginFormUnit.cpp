@@ -49,6 +49,7 @@ LoginCheck CheckLogin()
             check.EngineCode = e.engineCode();
             check.Message = e.message();
             check.ServerLost = e.isConnectionLost();
+            check.NoAnswer = e.hasCode(db::codes::ConnectRejected);
             check.Result = e.engineCode() == db::codes::LoginFailed ? LoginResult::WrongLogin
                 : shutDown                                     ? LoginResult::ShutDown
                                                                : LoginResult::Refused;
@@ -162,9 +163,15 @@ void TLoginForm::OKBtnClick()
         ui::SetModalResult(this, ui::mrOk);
         break;
     case LoginResult::Refused:
-        // Server down, wrong host or file: the user may correct it or cancel. A
-        // server out of reach is told in the program's words (the engine's are
-        // in the log), a refusal in the server's own.
+        // A server that did not answer in time (its words are in the log).
+        if (check.NoAnswer) {
+            ui::SetModalResult(this, ui::mrNone);
+            ui::MessageBox(this, ui::ServerLostText, QStringLiteral("Внимание!"), ui::MsgIcon::Error, ui::MsgButtons::Ok);
+            break;
+        }
+        // Server down, wrong host or file: the user may correct it or cancel, and
+        // learns why from the server's own words, or for a server out of reach
+        // from the program's (the engine's are in the log).
         if (check.SqlCode == -902) {
             ui::SetModalResult(this, ui::mrNone);
             ui::MessageBox(this, check.ServerLost ? ui::ServerLostText : check.Message, QStringLiteral("Внимание!"),

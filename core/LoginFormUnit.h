@@ -24,6 +24,9 @@ struct LoginCheck {
     long EngineCode = 0; // of the engine error; 0 otherwise
     QString Message;     // the failure's own text (the server's for an engine error)
     bool ServerLost = false; // the server could not be reached or did not answer
+    // The server took no connection within the wait bound (it does not answer,
+    // e.g. hung): for the user the same as a server that is down.
+    bool NoAnswer = false;
 };
 
 // Tests the login (Server, DbFile, UserName, Password) with a connection of its
@@ -58,9 +61,10 @@ public:
     // a shut-down database keeps it open after its warning, so that SYSDBA can log
     // in; any other connection failure the server reports as -902 (server down,
     // wrong host or database file) keeps it open too and shows the server's own
-    // message, or for a server out of reach the program's own words (the
-    // server's are in the log); success closes it with OK, any other failure
-    // with Cancel.
+    // message, or for a server out of reach the program's own words; a server
+    // that does not answer the connection within its bound keeps it open with
+    // the Russian text of a lost server; success closes it with OK, any other
+    // failure with Cancel.
     void OKBtnClick();
     void PasswordEnter();
     void PasswordKeyUp();

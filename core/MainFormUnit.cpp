@@ -7,6 +7,7 @@
 #include "MainFormFactory.h"
 #include "PassportsListFrameUnit.h"
 #include "SelectSocSystemUnit.h"
+#include "ServerLoss.h"
 #include "appUtil.h"
 
 #include "platform/db/Dataset.h"
@@ -452,15 +453,24 @@ void TMainForm::focusWindowChanged(QWindow* window)
     }
 }
 
-void TMainForm::ModalReturned()
+bool TMainForm::ModalReturned()
 {
     // The window system reports the main window active again only once the
     // action's handler has returned, which would reopen the list after the
     // action had put it back on its row.
-    if (activationDue_) {
-        activationDue_ = false;
-        ui::Guard([this] { FormActivate(); });
+    if (!activationDue_)
+        return true;
+    activationDue_ = false;
+    try {
+        FormActivate();
+    } catch (const db::EngineError& e) {
+        const bool lost = e.isConnectionLost();
+        ui::HandleCurrentException();
+        return !lost;
+    } catch (...) {
+        ui::HandleCurrentException();
     }
+    return true;
 }
 
 bool TMainForm::event(QEvent* e)
@@ -604,8 +614,10 @@ void TMainForm::NewPassportActionExecute()
         const db::Bookmark at = list->active() ? list->bookmark() : -1;
         auto chooser = std::make_unique<TSelectSocSystemForm>();
         const int result = ui::ExecModal(chooser.get());
-        ModalReturned();
+        if (!ModalReturned())
+            return; // no server: told once, nothing written
         if (result == ui::mrOk && SocSystemId != -1) {
+            bool editorShown = false;
             try {
                 if (!WorkTran->active())
                     WorkTran->start();
@@ -628,20 +640,37 @@ void TMainForm::NewPassportActionExecute()
                     q.execSQL();
                 }
                 WorkTran->commit();
+                editorShown = true;
                 if (MainFormExt.ShowPassportEditor)
                     MainFormExt.ShowPassportEditor(this, -1);
                 else
                     NotAvailable();
             } catch (const std::exception& e) {
-                if (WorkTran->active())
-                    WorkTran->rollback();
                 if (Logger)
                     Logger->Log(ui::ExceptionText(e));
-                ui::MessageBox(this, QStringLiteral("При созданиий паспорта произошла ошибка ") + QStringLiteral("\n\r")
-                                         + ui::UserText(e),
-                               kCreateError, ui::MsgIcon::Error, ui::MsgButtons::Ok);
+                try {
+                    if (WorkTran->active())
+                        WorkTran->rollback();
+                } catch (const std::exception& e2) {
+                    if (Logger)
+                        Logger->Log(ui::ExceptionText(e2));
+                }
+                // Without the server nothing of the passport was written before its
+                // window: it is not created. The list is not read again (the server
+                // would be waited for once more).
+                const bool lost = IsServerLost(e);
+                if (lost && !editorShown)
+                    ui::MessageBox(this, QStringLiteral("Паспорт не создан.") + QStringLiteral("\n\r") + ui::ServerLostText,
+                                   kCreateError, ui::MsgIcon::Error, ui::MsgButtons::Ok);
+                else
+                    ui::MessageBox(this, QStringLiteral("При созданиий паспорта произошла ошибка ") + QStringLiteral("\n\r")
+                                             + ui::UserText(e),
+                                   kCreateError, ui::MsgIcon::Error, ui::MsgButtons::Ok);
+                if (lost)
+                    return;
             }
-            ModalReturned();
+            if (!ModalReturned())
+                return;
             RefreshActionExecute();
             if (list->active() && list->bookmarkValid(at))
                 list->gotoBookmark(at);

@@ -119,7 +119,9 @@ private:
     bool fontsEnlarged_ = false;
     // A modal window has ended: the activation its closing brings runs now,
     // before the action goes on (refresh, return to the row), not afterwards.
-    void ModalReturned();
+    // False when its reading of the list lost the server (already told): the
+    // action then asks the server nothing more.
+    bool ModalReturned();
 
     bool activated_ = false;
     bool activationDue_ = false; // another window of ours had the focus since the last activation

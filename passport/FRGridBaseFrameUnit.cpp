@@ -563,6 +563,7 @@ void TFRGridBaseFrame::Init()
 void TFRGridBaseFrame::Open(int passportId)
 {
     const int oldId = Id;
+    fillCutOff_ = false;
     try {
         Id = passportId;
         OpenQuery();
@@ -576,6 +577,12 @@ void TFRGridBaseFrame::Open(int passportId)
             if (!Query->isEmpty())
                 Query->edit();
         }
+    } catch (const std::exception& e) {
+        Id = oldId;
+        // A section that the lost server let neither be read nor filled is not
+        // complete: the window says so, and the next opening makes its rows.
+        if (passportId != -1 && IsServerLost(e))
+            fillCutOff_ = true;
     } catch (...) {
         Id = oldId;
     }
@@ -755,8 +762,15 @@ void TFRGridBaseFrame::FillMissingRows()
             UpdTran->commit();
     } catch (const db::EngineError& e) {
         WriteLog(e.message());
-        if (UpdTran->active())
-            UpdTran->rollback();
+        // The rows went with the lost server: the section is told as not complete.
+        if (e.isConnectionLost())
+            fillCutOff_ = true;
+        try {
+            if (UpdTran->active())
+                UpdTran->rollback();
+        } catch (const std::exception& e2) {
+            WriteLog(ui::ExceptionText(e2));
+        }
     }
     // The grid shows the rows as they are, the other's included.
     if (madeElsewhere) {

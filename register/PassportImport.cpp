@@ -15,6 +15,7 @@
 #include "passport/PassportXmlReader.h"
 #include "passport/S0FrameUnit.h"
 
+#include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/DbError.h"
 #include "platform/db/JoinedTransaction.h"
@@ -31,6 +32,7 @@
 
 std::function<void(const QString&)> TPassportImport::BeforePassport;
 std::function<void(const QString&)> TPassportImport::BeforeCells;
+std::function<void(const QString&)> TPassportImport::BeforeCommit;
 
 namespace {
 
@@ -383,7 +385,7 @@ int TPassportImport::ImportActionExecute()
     // server is asked once more; when it does not answer, the rest are not tried
     // (each would wait on it again) and one message names what was done and
     // what was not.
-    QStringList done, notDone;
+    QStringList done, notDone, unknown;
     serverLost_ = false;
     for (const QString& code : codes) {
         const QString passportFile = folder + QLatin1Char('/') + code + QStringLiteral("/Passport.xml");
@@ -395,16 +397,42 @@ int TPassportImport::ImportActionExecute()
         }
         if (BeforePassport)
             BeforePassport(passportFile);
-        if (ImportPassport(passportFile)) {
+        bool loaded = ImportPassport(passportFile);
+        // A passport that lost the server: a server that has just not answered is
+        // not asked again (the rest are not tried); one that answers (restarted)
+        // is asked whether a passport lost during its commit was stored after
+        // all, else the passport is tried once more from its start.
+        for (int attempt = 0; !loaded && serverLost_; ++attempt) {
+            const QString failure = Failures.takeLast();
+            if (lostSilent_ || !serverAnswers()) {
+                (inDoubt_ ? unknown : notDone) << failure; // told with the others below
+                break;
+            }
+            serverLost_ = false;
+            if (inDoubt_) {
+                const int stored = passportStored(code);
+                if (stored < 0) {
+                    serverLost_ = true;
+                    unknown << failure;
+                    break;
+                }
+                if (stored > 0) {
+                    WriteLog(QStringLiteral("Паспорт из папки %1 загружен: связь с сервером прервалась при завершении "
+                                            "записи, но сервер его сохранил").arg(code));
+                    loaded = true;
+                    break;
+                }
+            }
+            if (attempt > 0) {
+                Failures << failure; // tried once more already
+                break;
+            }
+            WriteLog(QStringLiteral("Паспорт из папки %1 загружается заново: связь с сервером прервалась").arg(code));
+            loaded = ImportPassport(passportFile);
+        }
+        if (loaded) {
             ++imported;
             done << code;
-        } else if (serverLost_) {
-            // One more wait: a server that is back (restarted) takes the rest.
-            if (serverAnswers()) {
-                serverLost_ = false;
-            } else {
-                notDone << Failures.takeLast(); // told with the others below
-            }
         }
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
@@ -415,6 +443,12 @@ int TPassportImport::ImportActionExecute()
         QStringList lines;
         lines << QStringLiteral("Загружены (%1):").arg(done.size()) << done << QString()
               << QStringLiteral("Не загружены (%1):").arg(notDone.size()) << notDone;
+        if (!unknown.isEmpty())
+            lines << QString()
+                  << QStringLiteral("Неизвестно, загружены ли: сервер перестал отвечать при завершении их записи "
+                                    "(проверьте список паспортов, когда связь восстановится) (%1):")
+                         .arg(unknown.size())
+                  << unknown;
         ui::ListMessageBox(parent_,
                            QStringLiteral("Нет связи с сервером базы данных. Загрузка паспортов из архива \"%1\" "
                                           "остановлена.")
@@ -455,6 +489,17 @@ bool TPassportImport::ImportPassport(const QString& fileName)
     // anywhere leaves nothing of it.
     qlonglong orgId = -1, passportId = -1;
     TPassportEditForm* editor = nullptr;
+    inDoubt_ = false;
+    lostSilent_ = false;
+    const quint64 attachments = Data->Db->attachments();
+    const quint64 silences = db::Connection::silentRounds();
+    // A new attachment on the way means the passport's transaction was lost with
+    // the old one, whatever a later statement did on the new one.
+    const auto checkAttachment = [&] {
+        if (Data->Db->attachments() != attachments)
+            throw db::EngineError(QStringLiteral("The connection was attached again during the passport's transaction"),
+                                  -902, db::codes::ConnectionLost);
+    };
     try {
         readMetadata();
         db::Transaction tran(Data->Db, kTranParams);
@@ -548,7 +593,14 @@ bool TPassportImport::ImportPassport(const QString& fileName)
                 commitFrames(editor->PassportEditFrame);
                 editors_->Release(editor);
             }
+            if (BeforeCommit)
+                BeforeCommit(fileName);
+            checkAttachment();
+            // From here until the commit's answer the server may store the
+            // passport without the program learning it.
+            inDoubt_ = true;
             tran.commit();
+            inDoubt_ = false;
             if (leftOut > 0)
                 noteLeftOut(folder, orgId, leftOut);
             return true;
@@ -567,8 +619,29 @@ bool TPassportImport::ImportPassport(const QString& fileName)
             throw;
         }
     } catch (const std::exception& e) {
-        serverLost_ = IsServerLost(e);
-        refuse(folder, databaseText(e));
+        serverLost_ = IsServerLost(e) || Data->Db->attachments() != attachments;
+        if (!serverLost_) {
+            refuse(folder, databaseText(e));
+            return false;
+        }
+        lostSilent_ = db::Connection::silentRounds() != silences;
+        WriteLog(ui::ExceptionText(e)); // the engine's words
+        refuse(folder, QStringLiteral("нет связи с сервером базы данных"));
         return false;
+    }
+}
+
+int TPassportImport::passportStored(const QString& code)
+{
+    try {
+        return db::selectValue(Data->Db, Data->SelectTran,
+                               QStringLiteral("select 1 from PASSPORTS where PASSPORT_UUID = char_to_uuid(:UUID)"),
+                               {{QStringLiteral("UUID"), uuidText(code)}})
+                   .isNull()
+            ? 0
+            : 1;
+    } catch (const std::exception& e) {
+        WriteLog(ui::ExceptionText(e));
+        return -1;
     }
 }

@@ -36,9 +36,12 @@ public:
     // imported in name order; the extraction folder is removed. At the end one
     // warning names the refused passports, another those taken with values left
     // out. A passport that fails for the lost server is followed by one more try
-    // of the server: when it answers the run goes on, else the rest are not
-    // tried and one warning names the passports loaded and not loaded. The
-    // number of passports imported; -1 when cancelled.
+    // of the server, unless it has just not answered: when it answers, a
+    // passport lost during its commit is looked up (the server may have stored
+    // it), else it is tried once more from its start; when it does not, the rest
+    // are not tried and one warning names the passports loaded, not loaded and
+    // those whose commit went unanswered. The number of passports imported; -1
+    // when cancelled.
     int ImportActionExecute();
 
     // Imports one exchange file "<folder>/<CODE>/Passport.xml" (CODE: the folder
@@ -63,6 +66,8 @@ public:
     // go in (its header written, its editor open) (tests stop a server here).
     static std::function<void(const QString& fileName)> BeforePassport;
     static std::function<void(const QString& fileName)> BeforeCells;
+    // Run just before a passport's transaction commits.
+    static std::function<void(const QString& fileName)> BeforeCommit;
 
 private:
     struct Target {
@@ -72,12 +77,17 @@ private:
     void readMetadata();
     // After a passport lost the server: whether it answers again (one bounded wait).
     bool serverAnswers();
+    // Whether the passport with that code (its folder's name) is in PASSPORTS: 1,
+    // 0, or -1 when the server could not be asked.
+    int passportStored(const QString& code);
     void refuse(const QString& folder, const QString& reason);
     void noteLeftOut(const QString& folder, qlonglong orgId, int count);
 
     QWidget* parent_;
     bool metadataRead_ = false;
     bool serverLost_ = false; // the last passport failed for the lost server
+    bool lostSilent_ = false; // ... on a server that had just not answered
+    bool inDoubt_ = false;    // ... while its commit was unanswered: it may be stored
     QHash<int, Target> map_;                 // IMP_TABLE_ATTR: the first row per VERSION
     QHash<QString, QSet<QString>> columns_;  // the columns a value may go into, per table
     std::shared_ptr<const CellRoutes> routes_; // the section metadata's cells, for every passport of the run

@@ -791,6 +791,9 @@ int TPassportsFrame::ExportMarked(bool stamp)
     if (count == 0)
         ids.clear();
 
+    // The archive is written: a stamp the server does not take is told with the count.
+    QString notStamped;
+    bool committing = false; // a commit left unanswered may have been stored all the same
     if (stamp && !ids.isEmpty() && !serverLost) {
         db::Transaction tran(Data->Db, {QStringLiteral("read_committed"), QStringLiteral("rec_version"),
                                         QStringLiteral("nowait")});
@@ -805,6 +808,7 @@ int TPassportsFrame::ExportMarked(bool stamp)
                 update.setParam(QStringLiteral("PASSPORT_ID"), id);
                 update.execSQL();
             }
+            committing = true;
             tran.commit();
         } catch (const std::exception& e) {
             logLine(ui::ExceptionText(e));
@@ -815,11 +819,22 @@ int TPassportsFrame::ExportMarked(bool stamp)
                     logLine(ui::ExceptionText(e2));
                 }
             }
+            // A refused stamp is in the log only; a lost server is told, the archive being written.
+            serverLost = IsServerLost(e);
+            if (serverLost)
+                notStamped = QStringLiteral("Архив \"%1\" записан, но ").arg(archiveFile)
+                    + (committing ? QStringLiteral("неизвестно, отмечены ли паспорта в нём в списке как "
+                                                   "экспортированные: сервер базы данных не ответил.")
+                                  : QStringLiteral("паспорта в нём не отмечены в списке как экспортированные: нет "
+                                                   "связи с сервером базы данных."));
         }
     }
 
-    ui::MessageBox(this, QStringLiteral("Всего экспортировано паспортов: ") + QString::number(count),
-                   QStringLiteral("Экспорт паспортов завершен..."), ui::MsgIcon::Information, ui::MsgButtons::Ok);
+    ui::MessageBox(this,
+                   QStringLiteral("Всего экспортировано паспортов: ") + QString::number(count)
+                       + (notStamped.isEmpty() ? QString() : kLineBreak + notStamped),
+                   QStringLiteral("Экспорт паспортов завершен..."),
+                   notStamped.isEmpty() ? ui::MsgIcon::Information : ui::MsgIcon::Warning, ui::MsgButtons::Ok);
     if (serverLost)
         throw db::SilentAbort(); // told; the list cannot be read again either
     return count;

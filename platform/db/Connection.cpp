@@ -359,6 +359,11 @@ int Connection::serverWaitLimit()
     return waitLimit.load();
 }
 
+quint64 Connection::silentRounds()
+{
+    return silentBreaks.load();
+}
+
 IMaster* master()
 {
     static IMaster* m = fb_get_master_interface();
@@ -408,6 +413,7 @@ struct Connection::Impl {
     bool lost = false;
     // The loss count this connection has last checked itself against.
     quint64 checkedLosses = 0;
+    quint64 attachments = 0;
 
     // Detaches (a failure raised, the attachment let go all the same). The
     // watchdog keeps watching until the detach has ended: it may have to break
@@ -482,6 +488,7 @@ void Connection::setDefaultTransaction(Transaction* t) { d->defaultTran = t; }
 Transaction* Connection::defaultTransaction() const { return d->defaultTran; }
 bool Connection::connected() const { return d->att != nullptr || d->lost; }
 QString Connection::characterSet() const { return d->charset; }
+quint64 Connection::attachments() const { return d->attachments; }
 IAttachment* Connection::attachment() const { return d->att; }
 
 void Connection::open()
@@ -535,6 +542,7 @@ void Connection::open()
                 EngineError e(QStringLiteral("The server did not answer the connection request within %1 s")
                                   .arg(attachWaitMs() / 1000),
                               -902, codes::NetworkError);
+                e.addCode(codes::ConnectRejected); // as the client's own bound on the request says it
                 throw e;
             }
         });
@@ -544,6 +552,7 @@ void Connection::open()
         throw;
     }
     d->setCharset(charset);
+    ++d->attachments;
     d->lost = false;
     d->checkedLosses = lossCount.load();
     if (remote)

@@ -62,6 +62,15 @@ public:
     // a long call go on. The embedded engine has no such bound.
     static void setServerWaitLimit(int seconds);
     static int serverWaitLimit();
+    // How many rounds the watchdog has broken off calls on a server that did not
+    // answer (process-wide): work that saw it change met a silent server, which
+    // is not asked again at once.
+    static quint64 silentRounds();
+
+    // How many times this connection has attached (opened, or attached again
+    // after a loss): work that saw it change lost its transactions on the way,
+    // even where a later statement went on on the new attachment.
+    quint64 attachments() const;
 
     // Creates a new database file (embedded or on a server) with the user and
     // password of params() and leaves the connection open on it. extraDdl is

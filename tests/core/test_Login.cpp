@@ -2,6 +2,7 @@
 // login window staying open after a refused password.
 #include "core/LoginFormUnit.h"
 #include "core/appUtil.h"
+#include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/text/Cp1251.h"
 #include "platform/ui/Dialogs.h"
@@ -232,6 +233,42 @@ TEST_F(LoginTest, EveryConnectionFailureReportedAsMinus902KeepsTheWindowOpen)
         });
         EXPECT_EQ(ui::ExecModal(&form), ui::mrCancel);
     }
+}
+
+// A server that takes the network connection but answers nothing (its process
+// frozen, as a hung server): the login gives up within the wait bound and the
+// window stays open with the Russian text of a lost server, as for a server that
+// is down; the engine's words go to the log. Once the server answers, the same
+// window logs in.
+TEST_F(LoginTest, AFrozenServerKeepsTheWindowOpenWithTheNoConnectionText)
+{
+    const int limit = db::Connection::serverWaitLimit();
+    db::Connection::setServerWaitLimit(2);
+    TLoginForm form;
+    QList<ui::DialogRequest> shown;
+    ui::DialogSeam::setModalDriver([&](QDialog* d) {
+        form.UserName->setText(QStringLiteral("IVANOV"));
+        form.Password->setText(QStringLiteral("secret"));
+        server->pause();
+        form.OKBtn->click();
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("Авторизация"));
+        for (const ui::DialogRequest& r : ui::DialogSeam::history())
+            if (r.kind == ui::RequestKind::Message)
+                shown << r;
+        server->resume();
+        if (d->isVisible())
+            form.OKBtn->click();
+        EXPECT_FALSE(d->isVisible());
+        return d->result();
+    });
+    const int result = ui::ExecModal(&form);
+    db::Connection::setServerWaitLimit(limit);
+    EXPECT_EQ(result, ui::mrOk);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0].text, ui::ServerLostText);
+    EXPECT_EQ(shown[0].caption, QStringLiteral("Внимание!"));
+    EXPECT_FALSE(log().isEmpty()); // the engine's words
 }
 
 TEST_F(LoginTest, AShutDownDatabaseWarnsAndKeepsTheWindowOpenForSysdba)

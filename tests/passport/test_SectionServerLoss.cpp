@@ -6,6 +6,7 @@
 #include "tests/support/RussianText.h"
 
 #include "passport/FRGridBaseFrameUnit.h"
+#include "passport/sections/SectionFactory.h"
 #include "platform/ui/DataGrid.h"
 
 #include <QTabWidget>
@@ -188,5 +189,66 @@ TEST_F(SectionServerLossTest, TheGridShowsTheStoredTotalsAfterASaveLostToARestar
         EXPECT_TRUE(asked.isEmpty()) << (asked.isEmpty() ? std::string() : asked[0].text.toStdString());
         EXPECT_EQ(totalStored().toDouble(), c.typed.toDouble());
         EXPECT_EQ(totalInGrid(), totalStored());
+    }
+}
+
+// The server stops (and stays down) while a new passport's section is filled:
+// before the section is read, after its first row, in its middle, after its last
+// row before the commit. The section is told as not complete (the window names
+// it), none of its rows is stored, and the next opening, the server back, makes
+// every row once.
+TEST_F(SectionServerLossTest, AFillCutOffByAStoppedServerIsToldAndMadeAtTheNextOpening)
+{
+    const struct {
+        const char* name;
+        int stopAfter; // rows posted; 0: before the section is read
+    } cases[] = {{"before the section is read", 0},
+                 {"after its first row", 1},
+                 {"in its middle", 17},
+                 {"after its last row, before the commit", 35}};
+    int next = 900;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int id = ++next;
+        Data->Db->executeImmediate(
+            QStringLiteral("insert into ORG (ORG_ID, ORG_NAME, SCHEMA_ID, SOC_SYSTEM_ID) values (%1, 'Org', 1, 1)").arg(id));
+        Data->Db->executeImmediate(
+            QStringLiteral("insert into PASSPORTS (PASSPORT_ID, ORG_ID, PRESENT_YEAR, SCHEMA_ID) values (%1, %1, 2013, 1)")
+                .arg(id));
+        const auto rows = [&] {
+            db::ScopedTransaction t(Data->Db);
+            return db::selectValue(Data->Db, t.get(),
+                                   QStringLiteral("select count(*) from S4_UNIVERSAL where PASSPORT_ID = %1").arg(id))
+                .toInt();
+        };
+        QWidget host;
+        std::unique_ptr<TBaseFrame> cutFrame(CreateSectionFrame(QStringLiteral("TS4_UNIVERSALFrame"), &host));
+        auto* cut = qobject_cast<TFRGridBaseFrame*>(cutFrame.get());
+        ASSERT_TRUE(cut);
+        bool stopped = false;
+        if (c.stopAfter == 0) {
+            server->stop();
+            stopped = true;
+        }
+        cut->Query->afterPost = [&](db::Dataset& q) {
+            if (stopped || q.recordCount() < c.stopAfter)
+                return;
+            stopped = true;
+            server->stop();
+        };
+        cut->Open(id);
+        cut->Query->afterPost = nullptr;
+        ASSERT_TRUE(stopped);
+        EXPECT_TRUE(cut->FillCutOff());
+        cutFrame.reset();
+
+        server->start();
+        EXPECT_EQ(rows(), 0);
+        std::unique_ptr<TBaseFrame> again(CreateSectionFrame(QStringLiteral("TS4_UNIVERSALFrame"), &host));
+        again->Open(id);
+        EXPECT_FALSE(qobject_cast<TFRGridBaseFrame*>(again.get())->FillCutOff());
+        EXPECT_EQ(again->Query->recordCount(), 35);
+        again.reset();
+        EXPECT_EQ(rows(), 35);
     }
 }

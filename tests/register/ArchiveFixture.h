@@ -47,6 +47,7 @@ protected:
         ExchangeToday = [] { return QDate(2026, 12, 14); };
         TPassportImport::BeforePassport = nullptr;
         TPassportImport::BeforeCells = nullptr;
+        TPassportImport::BeforeCommit = nullptr;
         ui::DialogSeam::setFileAnswerer([this](const ui::DialogRequest& r) {
             fileAsked << r;
             return fileAnswer;
@@ -56,6 +57,7 @@ protected:
     {
         TPassportImport::BeforePassport = nullptr;
         TPassportImport::BeforeCells = nullptr;
+        TPassportImport::BeforeCommit = nullptr;
         ExchangeToday = [] { return QDate::currentDate(); };
         PassportXml = nullptr;
         PassportNode = AttrValNode = PokValNode = AdditPokNode = TableExNode = nullptr;

@@ -1,8 +1,11 @@
 // The import on a private Firebird server that stops between two passports: the
-// first passport is whole, the second is named, and nothing is left in the work
-// folder. A server lost during a passport's cells: that passport leaves no row;
-// one that comes back takes the rest, one that stays frozen is waited for once
-// and the passports done and not done are named in one message.
+// first passport is whole, the second is named with the Russian reason, and
+// nothing is left in the work folder. A passport that lost a server that comes
+// back (restarted) is tried once more from its start and is whole; a server that
+// stays frozen is not waited for again, and the passports done, not done and in
+// doubt (their commit unanswered) are named in one message. An export whose marking
+// meets a frozen server says that the archive is written and the passports are
+// not marked.
 #include "ArchiveFixture.h"
 #include "tests/support/FirebirdServer.h"
 
@@ -117,10 +120,15 @@ TEST_F(ArchiveImportServerTest, TheServerStopsBetweenTwoPassports)
     };
     importArchive(archive);
 
-    // The second is named in the warning at the end.
+    // The second is named in the warning at the end, in the program's words.
     bool named = false;
     for (const ui::DialogRequest& r : asked)
-        named = named || (r.icon == ui::MsgIcon::Warning && r.text.contains(kSecond + QStringLiteral(": ")));
+        if (r.icon == ui::MsgIcon::Warning && r.text.contains(kSecond + QStringLiteral(": "))) {
+            named = true;
+            EXPECT_TRUE(r.text.contains(kSecond + QStringLiteral(": нет связи с сервером базы данных")))
+                << r.text.toStdString();
+            EXPECT_FALSE(r.text.contains(QStringLiteral("сообщение базы данных"))) << r.text.toStdString();
+        }
     EXPECT_TRUE(named);
     EXPECT_EQ(workEntries(), QStringList());
 
@@ -145,43 +153,64 @@ TEST_F(ArchiveImportServerTest, TheServerStopsBetweenTwoPassports)
               0);
 }
 
-// The server restarts while the second passport's cells go in: the second leaves
-// nothing and is named; the server answers again, and the third is whole.
-TEST_F(ArchiveImportServerTest, TheServerRestartsDuringAPassportsCells)
+// The server restarts while the second passport goes in (during its cells, or
+// just before its commit): its transaction is lost, so it is tried once more from
+// its start on the new connection; every passport is whole, once, and nothing is
+// reported as not loaded.
+TEST_F(ArchiveImportServerTest, APassportLostToARestartIsTriedOnceMoreFromItsStart)
 {
-    const QString codes[] = {QStringLiteral("B1000000000000000000000000000001"),
-                             QStringLiteral("B1000000000000000000000000000002"),
-                             QStringLiteral("B1000000000000000000000000000003")};
-    const QString archive = archiveOf(QStringLiteral("restart"), {codes[0], codes[1], codes[2]});
-    TPassportImport::BeforeCells = [&](const QString& file) {
-        if (file.contains(codes[1])) {
-            server->stop();
-            server->start();
-        }
+    const auto restartCode = [](int round, int i) {
+        return QStringLiteral("B") + QString::number(round) + QString(29, u'0') + QString::number(i);
     };
-    asked.clear();
-    importArchive(archive);
-    QStringList warnings;
-    for (const ui::DialogRequest& r : asked)
-        if (r.icon == ui::MsgIcon::Warning)
-            warnings << r.text;
-    ASSERT_EQ(warnings.size(), 1) << warnings.join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(warnings[0].contains(codes[1] + QStringLiteral(": "))) << warnings[0].toStdString();
-    EXPECT_FALSE(warnings[0].contains(codes[0])) << warnings[0].toStdString();
-    EXPECT_FALSE(warnings[0].contains(codes[2])) << warnings[0].toStdString();
+    struct Case {
+        const char* name;
+        std::function<void(const QString&)>* hook;
+    } cases[] = {
+        {"during its cells", &TPassportImport::BeforeCells},
+        {"just before its commit", &TPassportImport::BeforeCommit},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++round;
+        QStringList codes;
+        for (int i = 1; i <= 3; ++i)
+            codes << restartCode(round, i);
+        const QString archive = archiveOf(QStringLiteral("restart%1").arg(round), codes);
+        int restarts = 0;
+        *c.hook = [&](const QString& file) {
+            if (file.contains(codes[1]) && restarts++ == 0) {
+                server->stop();
+                server->start();
+            }
+        };
+        asked.clear();
+        importArchive(archive);
+        *c.hook = nullptr;
+        EXPECT_EQ(restarts, 2); // the passport was tried again and reached the step again
+        QStringList warnings;
+        for (const ui::DialogRequest& r : asked)
+            if (r.icon == ui::MsgIcon::Warning || r.icon == ui::MsgIcon::Error)
+                warnings << r.text;
+        EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
+    }
 
     closeProgram();
-    const int whole = rowsOf(codes[0]);
+    const int whole = rowsOf(restartCode(1, 1));
     EXPECT_GT(whole, 50); // the passport row and every section's rows
-    EXPECT_EQ(rowsOf(codes[1]), 0);
-    EXPECT_EQ(rowsOf(codes[2]), whole);
-    EXPECT_EQ(rows(QStringLiteral("select count(*) from ORG")), QStringList{QStringLiteral("2")});
-    EXPECT_EQ(rows(QStringLiteral("select count(*) from ADDRESS")), QStringList{QStringLiteral("4")});
+    for (int r = 1; r <= 2; ++r)
+        for (int i = 1; i <= 3; ++i)
+            EXPECT_EQ(rowsOf(restartCode(r, i)), whole) << r << i;
+    EXPECT_EQ(rows(QStringLiteral("select count(*) from ORG")), QStringList{QStringLiteral("6")});
+    EXPECT_EQ(rows(QStringLiteral("select count(*) from ADDRESS")), QStringList{QStringLiteral("12")});
 }
 
-// The server freezes during the second of four passports' cells and stays
-// frozen: it is waited for once more, then the run stops and one message names
-// the first as loaded and the other three as not loaded.
+// The server freezes before the second of four passports' cells and stays
+// frozen (the passports hold header values only, so the next call on it is the
+// passport's commit): once that call is broken off the run stops, without waiting
+// for the server again, and one message names the first as loaded, the third and
+// fourth as not loaded and the second as not known to be loaded (the server may
+// store it when it answers again). It is whole or absent.
 TEST_F(ArchiveImportServerTest, AFrozenServerIsWaitedForOnceAndReportedOnce)
 {
     QStringList codes;
@@ -201,21 +230,30 @@ TEST_F(ArchiveImportServerTest, AFrozenServerIsWaitedForOnceAndReportedOnce)
     EXPECT_EQ(cells, 2);
     QStringList warnings;
     for (const ui::DialogRequest& r : asked)
-        if (r.icon == ui::MsgIcon::Warning)
+        if (r.icon == ui::MsgIcon::Warning || r.icon == ui::MsgIcon::Error)
             warnings << r.text;
     ASSERT_EQ(warnings.size(), 1) << warnings.join(QLatin1Char('\n')).toStdString();
     const QString text = warnings[0];
     EXPECT_TRUE(text.startsWith(QStringLiteral("Нет связи с сервером базы данных."))) << text.toStdString();
-    const qsizetype notDone = text.indexOf(QStringLiteral("Не загружены (3):"));
+    const qsizetype notDone = text.indexOf(QStringLiteral("Не загружены (2):"));
+    const qsizetype unknown = text.indexOf(QStringLiteral("Неизвестно, загружены ли"));
     ASSERT_GT(notDone, 0) << text.toStdString();
+    ASSERT_GT(unknown, notDone) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Загружены (1):"))) << text.toStdString();
     EXPECT_LT(text.indexOf(codes[0]), notDone);
-    for (int i = 1; i < 4; ++i)
+    for (int i = 2; i < 4; ++i) {
         EXPECT_GT(text.indexOf(codes[i]), notDone) << codes[i].toStdString();
+        EXPECT_LT(text.indexOf(codes[i]), unknown) << codes[i].toStdString();
+    }
+    EXPECT_GT(text.indexOf(codes[1]), unknown);
 
+    server->resume();
     closeProgram();
-    EXPECT_GT(rowsOf(codes[0]), 50);
-    for (int i = 1; i < 4; ++i)
+    const int whole = rowsOf(codes[0]);
+    EXPECT_GT(whole, 50);
+    const int inDoubt = rowsOf(codes[1]);
+    EXPECT_TRUE(inDoubt == 0 || inDoubt == whole) << inDoubt;
+    for (int i = 2; i < 4; ++i)
         EXPECT_EQ(rowsOf(codes[i]), 0) << codes[i].toStdString();
 }
 
@@ -266,6 +304,62 @@ TEST_F(ArchiveImportServerTest, AFrozenServerStopsTheExportOnce)
     EXPECT_LT(text.indexOf(QStringLiteral("Организация 1")), notDone) << text.toStdString();
     EXPECT_GT(text.indexOf(QStringLiteral("Организация 2")), notDone) << text.toStdString();
     EXPECT_GT(text.indexOf(QStringLiteral("Организация 3")), notDone) << text.toStdString();
+}
+
+// The server freezes right after the archive is written, when the exported
+// passports are to be marked: the one message says how many passports the
+// archive holds, that it is written, and that they are not marked; none is.
+TEST_F(ArchiveImportServerTest, AnExportWhoseMarkingMeetsAFrozenServerSaysTheArchiveIsWritten)
+{
+    for (int i = 1; i <= 2; ++i) {
+        Data->Db->executeImmediate(QStringLiteral("insert into ORG (ORG_ID, ORG_NAME, SCHEMA_ID, SOC_SYSTEM_ID) values "
+                                                  "(%1, 'Организация %2', 1, 1)")
+                                       .arg(900 + i)
+                                       .arg(i));
+        Data->Db->executeImmediate(QStringLiteral("insert into PASSPORTS (PASSPORT_ID, ORG_ID, PRESENT_YEAR, SCHEMA_ID) "
+                                                  "values (%1, %1, 2013, 1)")
+                                       .arg(900 + i));
+    }
+    list->CreatePassportEditor = [&] {
+        auto form = CreateForm<TPassportEditForm>();
+        form->PassportEditFrame->CreateFrame = [&](const QString& cls, QWidget* page) -> TBaseFrame* {
+            if (cls == QLatin1String("TS0Frame"))
+                return new CheckedFrame<TS0Frame>(page, nullptr);
+            if (cls == QLatin1String("TS2Frame"))
+                return new CheckedFrame<TS2Frame>(page, nullptr);
+            return TPassportEditFrame::CreateDefaultFrame(cls, page);
+        };
+        return form;
+    };
+    list->OpenQuery();
+    markAll();
+    const QString archive = dir.file(QStringLiteral("marking.z"));
+    // The archive's name is asked once the passports are written: the server
+    // stops answering there.
+    ui::DialogSeam::setFileAnswerer([&](const ui::DialogRequest&) {
+        server->pause();
+        return archive;
+    });
+    asked.clear();
+    main->ExportAction->trigger();
+    ASSERT_EQ(asked.size(), 1) << [&] {
+        QStringList t;
+        for (const ui::DialogRequest& r : asked)
+            t << r.text;
+        return t.join(QLatin1Char('\n')).toStdString();
+    }();
+    const QString text = asked[0].text;
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Всего экспортировано паспортов: 2"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Архив \"%1\" записан, но паспорта в нём не отмечены в списке как "
+                                             "экспортированные: нет связи с сервером базы данных.")
+                                  .arg(archive)))
+        << text.toStdString();
+    EXPECT_EQ(asked[0].icon, ui::MsgIcon::Warning);
+    EXPECT_TRUE(QFileInfo(archive).isFile());
+
+    server->resume();
+    closeProgram();
+    EXPECT_EQ(rows(QStringLiteral("select count(*) from PASSPORTS where IS_EXPORT = 1")), QStringList{QStringLiteral("0")});
 }
 
 } // namespace

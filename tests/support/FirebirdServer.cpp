@@ -259,6 +259,35 @@ void FirebirdServer::start()
         }
         QThread::msleep(5);
     }
+    awaitConnections();
+}
+
+void FirebirdServer::awaitConnections()
+{
+    // A server that listens may still be far from serving an attachment on a busy
+    // machine (it loads its engine and the authentication, opens the security
+    // database): the test waits for one here, with no bound of the program's.
+    QElapsedTimer t;
+    t.start();
+    QString out;
+    for (;;) {
+        int rc = -1;
+        try {
+            rc = runTool(isql(), {QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("-user"),
+                                        QStringLiteral("SYSDBA"), QStringLiteral("-password"), password_,
+                                        connectionString(dir_.filePath(QStringLiteral("security3.fdb")))},
+                         QStringLiteral("select 1 from RDB$DATABASE;\n"), &out);
+        } catch (const std::runtime_error& e) {
+            out = QString::fromUtf8(e.what()); // the client did not finish: tried again
+        }
+        if (rc == 0 && !out.contains(QLatin1String("failed")))
+            return;
+        if (!running() || t.elapsed() > 120000) {
+            stop();
+            throw std::runtime_error("the Firebird server does not take connections: " + out.toStdString());
+        }
+        QThread::msleep(50);
+    }
 }
 
 FirebirdServer::~FirebirdServer()
@@ -291,8 +320,10 @@ void FirebirdServer::pause()
 
 void FirebirdServer::resume()
 {
-    if (running())
-        ::kill(pid_, SIGCONT);
+    if (!running())
+        return;
+    ::kill(pid_, SIGCONT);
+    awaitConnections();
 }
 
 bool FirebirdServer::running() const

@@ -37,15 +37,20 @@ public:
                 QString* output = nullptr) const;
 
     void stop();          // stops the server now (a server that is down)
-    void start();         // starts it again on the same port, folders and accounts
+    // Starts it again on the same port, folders and accounts, and returns once it
+    // serves an attachment (a client of its own logs in, without the program's
+    // bounds): a test then measures the program, not how fast a busy machine
+    // brings a server up.
+    void start();
     // Freezes the server process (SIGSTOP): it keeps its port but answers nothing,
-    // as a hung server does; resume() lets it go on (SIGCONT). stop() also ends a
-    // frozen server.
+    // as a hung server does; resume() lets it go on (SIGCONT) and, as start(),
+    // returns once it serves an attachment. stop() also ends a frozen server.
     void pause();
     void resume();
     bool running() const;
 
 private:
+    void awaitConnections(); // until a client of its own is served; throws std::runtime_error
 
     QTemporaryDir dir_;
     // The server process (fork and exec, see FirebirdServer.cpp); -1 when none.
