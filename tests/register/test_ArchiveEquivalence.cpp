@@ -5,6 +5,7 @@
 #include "ArchiveFixture.h"
 
 #include "organisations/OrgExchangeXml.h"
+#include "passport/PassportEditorPool.h"
 
 #include <QRegularExpression>
 
@@ -277,10 +278,12 @@ protected:
         run(sql);
         sql.clear();
 
-        // Every section's indicator rows, as a new passport's first opening makes them.
-        for (int id : ids) {
-            TPassportEditFrame editor;
-            editor.Open(id);
+        // Every section's indicator rows, as a new passport's first opening makes
+        // them (in one hidden editor per branch, as the import makes them).
+        {
+            TPassportEditorPool editors;
+            for (int id : ids)
+                editors.Release(editors.Open(id));
         }
         QStringList idList;
         for (int id : ids)
