@@ -186,7 +186,9 @@ QString TAddressEditFrame::BuildAddressText()
 void TAddressEditFrame::RegionEditChange()
 {
     // No region yet (a new address): every municipal area, as the list starts.
-    const QVariant region = RegionEdit->value();
+    // The row's region, whatever the box shows.
+    const db::Field* field = Query->active() ? Query->findField(QStringLiteral("REGION")) : nullptr;
+    const QVariant region = field ? field->value() : QVariant();
     const bool none = !region.isValid() || region.isNull();
     const int wanted = none || region.toLongLong() == kRegionWithDistricts ? 1 : 0;
     if (SubRegionQuery->active() && SubRegionQuery->param(QStringLiteral("id")).toInt() == wanted)
@@ -211,6 +213,9 @@ bool TAddressEditFrame::RegionEditUpdateData(QVariant& key)
 void TAddressEditFrame::QueryAfterOpen()
 {
     TBaseFrame::QueryAfterOpen();
+    // The district list follows the row's region also when the box does not report it.
+    if (db::Field* region = Query->findField(QStringLiteral("REGION")); region && !region->onChange)
+        region->onChange = [this](db::Field&) { RegionEditChange(); };
     RegionEditChange();
     AddressEdit->setPlainText(Query->field(QStringLiteral("ADDRESS_ADDRESS")).asString());
     const QString town = TownEdit->currentText();

@@ -393,6 +393,24 @@ void paint(ui::DbEdit* e, bool required)
     e->setColor(required ? RequiredColor : QApplication::palette().color(QPalette::Base));
 }
 
+// Whether a lookup over the list shows the id: a value the list lacks shows empty.
+bool shownIn(db::Dataset* list, const QVariant& id)
+{
+    if (isNullValue(id) || !list->active())
+        return false;
+    try {
+        return list->lookup(QStringLiteral("ID"), {id}, QStringLiteral("ID")).isValid();
+    } catch (...) {
+        return false;
+    }
+}
+
+void showName(QLabel* box, const QString& name)
+{
+    box->setText(name);
+    box->setToolTip(name);
+}
+
 } // namespace
 
 void TOrgEditFrame::MarkRequiredFields()
@@ -404,9 +422,9 @@ void TOrgEditFrame::MarkRequiredFields()
     paint(OKATOEdit, isNullValue(fieldValue(Query, "OKATO_ID")));
     paint(OKFSEdit, isNullValue(fieldValue(Query, "OKFS_ID")));
     // A type of another branch shows empty: it counts as missing.
-    paint(TypeOrgLookup, isNullValue(fieldValue(Query, "TYPE_ORG_ID")) || TypeOrgLookup->text().isEmpty());
+    paint(TypeOrgLookup, !shownIn(TypeOrgQuery, fieldValue(Query, "TYPE_ORG_ID")));
     paint(OPFLookup, isNullValue(fieldValue(Query, "OPF_ID")));
-    paint(INNEdit, isNullValue(fieldValue(Query, "INN")) || INNEdit->text().trimmed().isEmpty());
+    paint(INNEdit, fieldValue(Query, "INN").toString().trimmed().isEmpty());
     KindOrgLookupChange();
 }
 
@@ -429,7 +447,7 @@ void TOrgEditFrame::TypeOrgLookupChange()
     if (!Query->active())
         return;
     reopenOn(KindOrgQuery, "ID", fieldValue(Query, "TYPE_ORG_ID"));
-    paint(KindOrgLookup, KindOrgQuery->active() && !KindOrgQuery->isEmpty() && KindOrgLookup->text().isEmpty());
+    KindOrgLookupChange();
 }
 
 void TOrgEditFrame::TypeOrgLookupExit()
@@ -442,7 +460,7 @@ void TOrgEditFrame::KindOrgLookupChange()
 {
     // A kind of another type shows empty: it counts as missing.
     paint(KindOrgLookup, KindOrgQuery->active() && !KindOrgQuery->isEmpty()
-                             && (isNullValue(fieldValue(Query, "KIND_ORG_ID")) || KindOrgLookup->text().isEmpty()));
+                             && !shownIn(KindOrgQuery, fieldValue(Query, "KIND_ORG_ID")));
 }
 
 void TOrgEditFrame::KindOrgLookupExit()
@@ -511,26 +529,82 @@ bool TOrgEditFrame::KPPEditUpdateData(QString& text)
     throw db::SilentAbort();
 }
 
+// The name boxes show the names of the row's codes (a hidden editor's edits
+// may still show another record's).
 void TOrgEditFrame::OKVEDEditChange()
 {
-    const QString name = NameOf(OKVEDQuery, OKVEDEdit->value());
-    StaticText30->setText(name);
-    StaticText30->setToolTip(name);
+    showName(StaticText30, NameOf(OKVEDQuery, fieldValue(Query, "OKVED_ID")));
 }
 
 void TOrgEditFrame::SocSystemEditChange()
 {
-    const QString name = SocSystemEdit->text();
-    StaticText31->setText(name);
-    StaticText31->setToolTip(name);
+    showName(StaticText31, NameOf(SocSystemQuery, fieldValue(Query, "SOC_SYSTEM_ID")));
 }
 
 void TOrgEditFrame::OKFSEditChange()
 {
-    const QString name = NameOf(OKFSQuery, OKFSEdit->value());
-    StaticText32->setText(name);
-    StaticText32->setToolTip(name);
+    showName(StaticText32, NameOf(OKFSQuery, fieldValue(Query, "OKFS_ID")));
     ApplyOwnerLock();
+}
+
+void TOrgEditFrame::ShowCodeNames()
+{
+    OKVEDEditChange();
+    SocSystemEditChange();
+    showName(StaticText32, NameOf(OKFSQuery, fieldValue(Query, "OKFS_ID")));
+    OKATOEditChange();
+    OKTMOEditChange();
+    OKPOEditChange();
+}
+
+void TOrgEditFrame::ApplyRecordRules()
+{
+    if (!Query->active())
+        return;
+    SocSystemLookupChange();
+    TypeOrgLookupChange();
+    ApplyOwnerLock();
+    ShowCodeNames();
+}
+
+// Each field whose control's change event runs a rule runs it itself, so that
+// the rule holds whether or not the control follows the row. The title
+// section's re-bound events are honoured.
+void TOrgEditFrame::HookRowRules()
+{
+    if (rowRulesHooked_ || !Query->active())
+        return;
+    rowRulesHooked_ = true;
+    const auto hook = [this](const char* name, std::function<void()> rule) {
+        if (db::Field* f = Query->findField(QString::fromLatin1(name)))
+            f->onChange = [rule = std::move(rule)](db::Field&) { rule(); };
+    };
+    hook("SOC_SYSTEM_ID", [this] {
+        SocSystemLookupChange();
+        SocSystemEditChange();
+    });
+    hook("TYPE_ORG_ID", [this] {
+        if (OnTypeOrgLookupChange)
+            OnTypeOrgLookupChange();
+    });
+    hook("KIND_ORG_ID", [this] {
+        if (OnKindOrgLookupChange)
+            OnKindOrgLookupChange();
+    });
+    hook("OKVED_ID", [this] { OKVEDEditChange(); });
+    hook("OKFS_ID", [this] { OKFSEditChange(); });
+    hook("OKATO_ID", [this] {
+        if (OnOKATOEditChange)
+            OnOKATOEditChange();
+    });
+    // An owner given to a form without one goes again, as the lock's change event
+    // of a fresh card would empty it.
+    hook("OKTMO_ID", [this] {
+        ApplyOwnerLock();
+        if (OnOKTMOEditChange)
+            OnOKTMOEditChange();
+    });
+    hook("OKPO_CODE", [this] { OKPOEditChange(); });
 }
 
 // Forms 3, 6 and 7 have no owner: the owner is emptied and locked. Another form
@@ -577,9 +651,7 @@ bool TOrgEditFrame::OKFSEditUpdateData(QVariant& key)
 
 void TOrgEditFrame::OKATOEditChange()
 {
-    const QString name = NameOf(OKTMOQuery, OKATOEdit->value());
-    StaticText33->setText(name);
-    StaticText33->setToolTip(name);
+    showName(StaticText33, NameOf(OKTMOQuery, fieldValue(Query, "OKATO_ID")));
 }
 
 void TOrgEditFrame::OKATOEditExit()
@@ -596,9 +668,7 @@ bool TOrgEditFrame::OKATOEditUpdateData(QVariant& key)
 
 void TOrgEditFrame::OKTMOEditChange()
 {
-    const QString name = NameOf(OKTMOQuery, OKTMOEdit->value());
-    StaticText34->setText(name);
-    StaticText34->setToolTip(name);
+    showName(StaticText34, NameOf(OKTMOQuery, fieldValue(Query, "OKTMO_ID")));
 }
 
 bool TOrgEditFrame::OKTMOEditUpdateData(QVariant& key)
@@ -661,13 +731,11 @@ void TOrgEditFrame::GetCheckMessages(QString& text)
 
 void TOrgEditFrame::OKPOEditChange()
 {
-    // Typed text (per keystroke) or the stored code: a number names an entry.
+    // Typed text (per keystroke) or else the row's code: a number names an entry.
     bool ok = false;
-    const QString text = OKPOEdit->text().trimmed();
+    const QString text = (OKPOEdit->isModified() ? OKPOEdit->text() : fieldValue(Query, "OKPO_CODE").toString()).trimmed();
     const qlonglong code = text.toLongLong(&ok);
-    const QString name = ok ? NameOf(OKPOQuery, code) : QString();
-    StaticText35->setText(name);
-    StaticText35->setToolTip(name);
+    showName(StaticText35, ok ? NameOf(OKPOQuery, code) : QString());
 }
 
 bool TOrgEditFrame::OKPOEditUpdateData(QString& text)
@@ -851,7 +919,8 @@ void TOrgEditFrame::QueryAfterOpen()
     FitMaskToValue(INNEdit);
     FitMaskToValue(KPPEdit);
     FitCodeWidths();
-    SocSystemLookupChange();
+    HookRowRules();
+    ApplyRecordRules();
     ShowAddresses();
     MarkRequiredFields();
 }

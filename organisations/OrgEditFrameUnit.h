@@ -78,6 +78,12 @@ public:
     // else in the window colour. A type or kind that the record holds but its list
     // lacks shows empty and counts as missing; the kind only when the type has kinds.
     void MarkRequiredFields();
+    // Everything that follows the record shown, from its row and not from what
+    // the controls show (a hidden editor's controls need not follow its
+    // datasets): the type and kind lists, the owner lock, the names of the
+    // codes and the colours. Runs after every opening and after a change of
+    // any field these depend on, also when no control reports it.
+    void ApplyRecordRules();
 
     // --- handlers ---------------------------------------------------------------
     void SocSystemLookupChange();
@@ -139,6 +145,11 @@ private:
     // AddressQuery reopened on the record's two address ids, the edits' texts shown.
     void ShowAddresses();
     void ApplyOwnerLock();
+    // The name boxes under the codes, from the row.
+    void ShowCodeNames();
+    // Field change hooks that run the rules of the controls' change events.
+    void HookRowRules();
+    bool rowRulesHooked_ = false;
     void PickInto(ui::DbLookupCombo* edit, QWidget* picker);
     // A stored number longer than its edit's mask (an imported 13-digit INN, a
     // 10-digit KPP) is shown whole: the mask grows to its length while that record

@@ -174,6 +174,24 @@ TEST_F(AddressEditTest, ANewAddressOffersEveryMunicipalAreaUntilARegionIsChosen)
     EXPECT_EQ(frame->SubRegionQuery->recordCount(), 0);
 }
 
+// The district list follows the row's region, also where the region box does
+// not follow the row.
+TEST_F(AddressEditTest, DistrictsFollowTheRowsRegionWhenTheBoxDoesNot)
+{
+    createData();
+    exec(QStringLiteral("insert into ADDRESS (ADDRESS_ID, REGION, SUBREGION) values (9002, 35, 7)"));
+    exec(QStringLiteral("insert into ADDRESS (ADDRESS_ID, REGION) values (9003, 34)"));
+    auto form = newForm(9003);
+    TAddressEditFrame* frame = frameOf(form.get());
+    EXPECT_EQ(frame->SubRegionQuery->recordCount(), 0);
+    for (db::Dataset* ds : frame->findChildren<db::Dataset*>())
+        ds->disableControls();
+    frame->Open(9002);
+    EXPECT_GT(frame->SubRegionQuery->recordCount(), 0) << "region 35 has districts";
+    frame->Query->field(QStringLiteral("REGION")).setValue(34);
+    EXPECT_EQ(frame->SubRegionQuery->recordCount(), 0);
+}
+
 TEST_F(AddressEditTest, EnterOnAFocusedButtonPressesIt)
 {
     createData();

@@ -182,6 +182,55 @@ TEST_F(OrgEditFrameTest, Forms3_6_7LockTheOwnerAndAnotherFormUnlocksItEmpty)
     EXPECT_TRUE(field("OKTMO_ID").isNull()) << "the emptied owner is not brought back";
 }
 
+// A card whose datasets no longer drive its controls (a reused hidden editor's)
+// applies what a fresh card applies as it shows a record, from the row: opened
+// on another organisation, and when a field is set by code.
+TEST_F(OrgEditFrameTest, ACardWhoseControlsDoNotFollowItsRowsAppliesItsRulesFromTheRow)
+{
+    createData();
+    insertOrg(QStringLiteral("SOC_SYSTEM_ID, TYPE_ORG_ID, KIND_ORG_ID, OKFS_ID, OKTMO_ID, OKATO_ID, OKVED_ID, OKPO_CODE"),
+              QStringLiteral("1, 10100, 1001, 4, 46606000, 46603151, 37, 1928374"));
+    insertOrg(QStringLiteral("SOC_SYSTEM_ID, TYPE_ORG_ID, KIND_ORG_ID, OKFS_ID, OKTMO_ID, OKATO_ID, OKVED_ID, OKPO_CODE"),
+              QStringLiteral("2, 20100, 2001, 3, 46606000, 45, 2, 43827160"), kOrg + 1);
+    insertOrg(QStringLiteral("SOC_SYSTEM_ID, OKFS_ID, OKTMO_ID"), QStringLiteral("2, 5, 46603000"), kOrg + 2);
+    TOrgEditFrame* f = openCard(kOrg);
+    EXPECT_FALSE(f->OKTMOEdit->isReadOnly());
+    for (db::Dataset* ds : f->findChildren<db::Dataset*>())
+        ds->disableControls();
+    const auto name = [&](const QString& sql) { return scalar(sql).toString(); };
+
+    f->Open(kOrg + 1);
+    EXPECT_TRUE(field("OKTMO_ID").isNull()) << "form 3 has no owner";
+    EXPECT_TRUE(f->OKTMOEdit->isReadOnly());
+    EXPECT_FALSE(f->OKTMOEdit->isDropDownButtonVisible());
+    EXPECT_EQ(f->StaticText30->text(), name(QStringLiteral("select NAME from TBL_OKVED where ID = 2")));
+    EXPECT_EQ(f->StaticText31->text(), name(QStringLiteral("select NAME from TBL_SOC_SYSTEM where ID = 2")));
+    EXPECT_EQ(f->StaticText32->text(), name(QStringLiteral("select NAME from TBL_FORM_SOB where ID = 3")));
+    EXPECT_EQ(f->StaticText33->text(), name(QStringLiteral("select NAME from TBL_OKTMO where ID = 45")));
+    EXPECT_EQ(f->StaticText34->text(), QString());
+    EXPECT_EQ(f->StaticText35->text(), name(QStringLiteral("select NAME from TBL_OKPO where ID = 43827160")));
+    EXPECT_EQ(column(*f->TypeOrgQuery, QStringLiteral("BRANCH_ID")).count(QStringLiteral("2")), f->TypeOrgQuery->recordCount());
+    EXPECT_FALSE(required(f->TypeOrgLookup));
+    EXPECT_FALSE(required(f->KindOrgLookup));
+    ASSERT_NO_THROW(f->SaveData());
+    EXPECT_EQ(orgValue(QStringLiteral("OKTMO_ID"), kOrg + 1), QVariant());
+
+    // Fields set by code, as the import sets the type: the rules follow them.
+    f->Open(kOrg + 2);
+    EXPECT_FALSE(f->OKTMOEdit->isReadOnly());
+    EXPECT_EQ(f->StaticText34->text(), name(QStringLiteral("select NAME from TBL_OKTMO where ID = 46603000")));
+    EXPECT_EQ(f->StaticText32->text(), name(QStringLiteral("select NAME from TBL_FORM_SOB where ID = 5")));
+    field("TYPE_ORG_ID").setValue(20200);
+    EXPECT_EQ(column(*f->KindOrgQuery, QStringLiteral("TYPE_ORG_ID")).count(QStringLiteral("20200")),
+              f->KindOrgQuery->recordCount());
+    EXPECT_GT(f->KindOrgQuery->recordCount(), 0);
+    EXPECT_TRUE(required(f->KindOrgLookup)) << "the type has kinds and the card none";
+    field("OKFS_ID").setValue(7);
+    EXPECT_TRUE(field("OKTMO_ID").isNull());
+    EXPECT_TRUE(f->OKTMOEdit->isReadOnly());
+    EXPECT_EQ(f->StaticText34->text(), QString());
+}
+
 TEST_F(OrgEditFrameTest, ReadOnlyCardsButtonsOpenNothing)
 {
     createData();

@@ -250,45 +250,71 @@ protected:
     }
 
     // Every row of the passports, their sections, objects, organisations and
-    // addresses without keys and stamps, each under its passport's code, sorted.
+    // addresses without keys and stamps, each under its passport's code, sorted;
+    // read through one connection.
     QStringList dump() const
     {
+        auto c = connect();
         QStringList out;
-        QStringList tables = passportTables();
-        tables << QStringLiteral("ORG") << QStringLiteral("ADDRESS");
-        for (const QString& table : tables) {
-            const QStringList keys = keyColumns(table);
-            QStringList select;
-            for (const QString& c : rows(QStringLiteral("select trim(RDB$FIELD_NAME) from RDB$RELATION_FIELDS "
-                                                        "where RDB$RELATION_NAME = '%1' order by RDB$FIELD_POSITION")
-                                             .arg(table))) {
-                if (keys.contains(c) || c.endsWith(QLatin1String("_INSDT")) || c.endsWith(QLatin1String("_UPDDT")) ||
-                    c == QLatin1String("PASSPORT_UUID") || c == QLatin1String("EXPORT_PATH"))
-                    continue;
-                select << QStringLiteral("t.\"%1\"").arg(c);
+        {
+            db::Transaction t(c.get(), {QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("read")});
+            const auto read = [&](const QString& sql) {
+                QStringList result;
+                db::Dataset q(c.get(), &t);
+                q.setSQL(sql);
+                q.open();
+                for (q.first(); !q.eof(); q.next()) {
+                    QStringList fields;
+                    for (int i = 0; i < q.fieldCount(); ++i)
+                        fields << (q.field(i).isNull() ? QStringLiteral("<null>") : q.field(i).asString());
+                    result << fields.join(QLatin1Char('|'));
+                }
+                q.close();
+                return result;
+            };
+            QStringList tables = passportTables();
+            tables << QStringLiteral("ORG") << QStringLiteral("ADDRESS");
+            for (const QString& table : tables) {
+                // The key and link columns: their values come from generators, so two databases differ there.
+                const QStringList keys = read(QStringLiteral(
+                    "select distinct trim(s.RDB$FIELD_NAME) from RDB$RELATION_CONSTRAINTS rc "
+                    "join RDB$INDEX_SEGMENTS s on s.RDB$INDEX_NAME = rc.RDB$INDEX_NAME "
+                    "where rc.RDB$RELATION_NAME = '%1' and rc.RDB$CONSTRAINT_TYPE in ('PRIMARY KEY', 'FOREIGN KEY')")
+                                                 .arg(table));
+                QStringList select;
+                for (const QString& col : read(QStringLiteral("select trim(RDB$FIELD_NAME) from RDB$RELATION_FIELDS "
+                                                              "where RDB$RELATION_NAME = '%1' order by RDB$FIELD_POSITION")
+                                                   .arg(table))) {
+                    if (keys.contains(col) || col.endsWith(QLatin1String("_INSDT")) || col.endsWith(QLatin1String("_UPDDT")) ||
+                        col == QLatin1String("PASSPORT_UUID") || col == QLatin1String("EXPORT_PATH"))
+                        continue;
+                    select << QStringLiteral("t.\"%1\"").arg(col);
+                }
+                QString from = QStringLiteral("%1 t").arg(table);
+                QString owner = QStringLiteral("''");
+                if (table == QLatin1String("ORG")) {
+                    from += QStringLiteral(" join PASSPORTS p on p.ORG_ID = t.ORG_ID");
+                    owner = QStringLiteral("replace(uuid_to_char(p.PASSPORT_UUID), '-', '')");
+                } else if (table == QLatin1String("ADDRESS")) {
+                    from += QStringLiteral(" join ORG o on t.ADDRESS_ID in (o.J_ADDRESS_ID, o.F_ADDRESS_ID) "
+                                           "join PASSPORTS p on p.ORG_ID = o.ORG_ID");
+                    owner = QStringLiteral("replace(uuid_to_char(p.PASSPORT_UUID), '-', '') || "
+                                           "iif(t.ADDRESS_ID = o.J_ADDRESS_ID, ' J', ' F')");
+                } else if (table == QLatin1String("PASSPORTS")) {
+                    owner = QStringLiteral("replace(uuid_to_char(t.PASSPORT_UUID), '-', '')");
+                } else {
+                    from += QStringLiteral(" join PASSPORTS p on p.PASSPORT_ID = t.PASSPORT_ID");
+                    owner = QStringLiteral("replace(uuid_to_char(p.PASSPORT_UUID), '-', '')");
+                }
+                for (const QString& r : read(QStringLiteral("select %1%2 from %3")
+                                                 .arg(owner, select.isEmpty() ? QString() : QStringLiteral(", ") +
+                                                                                                select.join(QStringLiteral(", ")),
+                                                      from)))
+                    out << table + QLatin1Char('|') + r;
             }
-            QString from = QStringLiteral("%1 t").arg(table);
-            QString owner = QStringLiteral("''");
-            if (table == QLatin1String("ORG")) {
-                from += QStringLiteral(" join PASSPORTS p on p.ORG_ID = t.ORG_ID");
-                owner = QStringLiteral("replace(uuid_to_char(p.PASSPORT_UUID), '-', '')");
-            } else if (table == QLatin1String("ADDRESS")) {
-                from += QStringLiteral(" join ORG o on t.ADDRESS_ID in (o.J_ADDRESS_ID, o.F_ADDRESS_ID) "
-                                       "join PASSPORTS p on p.ORG_ID = o.ORG_ID");
-                owner = QStringLiteral("replace(uuid_to_char(p.PASSPORT_UUID), '-', '') || "
-                                       "iif(t.ADDRESS_ID = o.J_ADDRESS_ID, ' J', ' F')");
-            } else if (table == QLatin1String("PASSPORTS")) {
-                owner = QStringLiteral("replace(uuid_to_char(t.PASSPORT_UUID), '-', '')");
-            } else {
-                from += QStringLiteral(" join PASSPORTS p on p.PASSPORT_ID = t.PASSPORT_ID");
-                owner = QStringLiteral("replace(uuid_to_char(p.PASSPORT_UUID), '-', '')");
-            }
-            for (const QString& r : rows(QStringLiteral("select %1%2 from %3")
-                                             .arg(owner, select.isEmpty() ? QString() : QStringLiteral(", ") +
-                                                                                            select.join(QStringLiteral(", ")),
-                                                  from)))
-                out << table + QLatin1Char('|') + r;
+            t.commit();
         }
+        c->close();
         std::sort(out.begin(), out.end());
         return out;
     }

@@ -4,6 +4,9 @@
 // program wrote.
 #include "ArchiveFixture.h"
 
+#include "organisations/OrgExchangeXml.h"
+#include "passport/PassportEditorPool.h"
+
 #include <QRegularExpression>
 
 #include <iterator>
@@ -15,9 +18,51 @@ QString dashed(const QString& code)
     return code.mid(0, 8) + '-' + code.mid(8, 4) + '-' + code.mid(12, 4) + '-' + code.mid(16, 4) + '-' + code.mid(20);
 }
 
-// Every branch, interleaved: a branch met again right after itself and after others.
-const int kBranches[] = {1, 1, 2, 3, 2, 4, 5, 6, 7, 7, 1, 3, 3, 4, 2, 5, 5, 6, 6, 7, 1, 4, 4, 2, 2, 3, 7, 5, 6, 1, 3, 7};
-constexpr int kCount = int(std::size(kBranches));
+// The pooled runs: each is one export (one archive) and one import with a pool
+// of its own, every branch twice in it, met again right after itself and after
+// others; the branches take turns at the front from run to run.
+constexpr int kRuns = 3;
+constexpr int kPerRun = 14;
+constexpr int kCount = kRuns * kPerRun;
+
+int branchAt(int n)
+{
+    static const int pattern[kPerRun] = {0, 0, 1, 2, 1, 3, 4, 5, 6, 6, 2, 3, 4, 5};
+    return 1 + (pattern[n % kPerRun] + 3 * (n / kPerRun)) % 7;
+}
+
+// Whether passport n is the first of its branch in its run (its pool's editor is new).
+bool firstInRun(int n)
+{
+    for (int m = n - n % kPerRun; m < n; ++m)
+        if (branchAt(m) == branchAt(n))
+            return false;
+    return true;
+}
+
+// The values of one field along the passports: every value of the list comes.
+// The values that switch a rule on (rules; all values when none are named and
+// the list is short enough) come both on a passport that is the first of its
+// branch in its run and on one that follows another of its branch.
+QStringList drawn(const QStringList& values, const QStringList& rules = {})
+{
+    const QStringList lead = rules.isEmpty() ? values : rules;
+    QStringList rest;
+    for (const QString& v : values)
+        if (!lead.contains(v))
+            rest << v;
+    const QStringList first = lead + rest;
+    // What the first passports leave out comes first on the later ones.
+    int firsts = 0;
+    for (int n = 0; n < kCount; ++n)
+        firsts += firstInRun(n) ? 1 : 0;
+    const QStringList later = first.mid(firsts) + lead + rest;
+    QStringList out;
+    int f = 0, l = 0;
+    for (int n = 0; n < kCount; ++n)
+        out << (firstInRun(n) ? first[f++ % first.size()] : later[l++ % later.size()]);
+    return out;
+}
 
 QString codeFor(int n)
 {
@@ -25,10 +70,10 @@ QString codeFor(int n)
 }
 
 // Field k of passport n is empty on every third passport, shifted per field: each
-// field goes from filled to empty and back along the list.
+// field goes from filled to empty and back along the list (k < 0: never).
 bool emptyAt(int n, int k)
 {
-    return (n + k) % 3 == 0;
+    return k >= 0 && (n + k) % 3 == 0;
 }
 
 QString sqlText(const QString& text)
@@ -104,44 +149,87 @@ protected:
         QString name, inn, kpp, okpo, okved, okfs, okato, oktmo, type, kind, opf;
     };
 
-    // kCount passports of kBranches: every card field, both addresses (one of them
-    // missing on some), the header, every section value, added rows, land plots
-    // and buildings differ from passport to passport.
+    // kCount passports in kRuns runs: every card field, both addresses (one of
+    // them missing on some), the header, every section value, added rows, land
+    // plots and buildings differ from passport to passport. Every coded field of
+    // the card and every dictionary value of the header and addresses is drawn
+    // from its whole dictionary and empty on some; the values that switch a rule
+    // of the card on (each form of ownership, an owner given to a form that has
+    // none, every level of territory as owner and as place) come both first in
+    // their branch and after another passport of it.
     QList<int> seed()
     {
-        const QStringList okved = rows(QStringLiteral("select ID from TBL_OKVED order by ID"));
-        const QStringList forms = rows(QStringLiteral("select ID from TBL_FORM_SOB where ID not in (3, 6, 7) order by ID"));
-        const QStringList territories = rows(QStringLiteral("select ID from TBL_OKTMO order by ID"));
-        const QStringList legalForms = rows(QStringLiteral("select ID from TBL_LEGAL_FORM order by ID"));
-        const QStringList holders = rows(QStringLiteral("select ID from TBL_REG_PASP_HOLDER order by ID"));
-        const auto pick = [](const QStringList& list, int i) { return list.isEmpty() ? QString() : list[i % list.size()]; };
+        // A dictionary's ids and none.
+        const auto dictionary = [this](const QString& table) {
+            return QStringList{QString()} + rows(QStringLiteral("select ID from %1 order by ID").arg(table));
+        };
+        // One territory of each level: the city and the region, the city's groups
+        // and districts, the region's districts with and without settlements, a
+        // settlement, a city district, one joined to the city from 2012 on, and
+        // another subject.
+        QStringList levels{QString()}, levelKeys;
+        for (const QString& r : rows(QStringLiteral(
+                 "select o.ID, coalesce(o.OWNER, 0), coalesce(p.OWNER, 0), iif(o.NAME starting with '*', 1, 0), "
+                 "(select count(*) from TBL_OKTMO c where c.OWNER = o.ID), "
+                 "(select count(*) from TBL_TER_VRG_OWN t where t.ID = o.ID), "
+                 "iif(o.NAME starting with 'городской округ', 1, 0) "
+                 "from TBL_OKTMO o left join TBL_OKTMO p on p.ID = o.OWNER order by o.ID"))) {
+            const QStringList c = r.split(QLatin1Char('|'));
+            const QString key = c[0] == QLatin1String("45") || c[0] == QLatin1String("46")
+                                    ? c[0]
+                                    : QStringList{c[1] == QLatin1String("0") ? QStringLiteral("top") : QString(),
+                                                  c[1] == QLatin1String("45") || c[2] == QLatin1String("45") ? QStringLiteral("city") : QString(),
+                                                  c[1] == QLatin1String("46") ? QStringLiteral("region") : QString(), c[3],
+                                                  c[4] == QLatin1String("0") ? QStringLiteral("leaf") : QStringLiteral("parent"),
+                                                  c[5], c[6]}
+                                          .join(QLatin1Char(','));
+            if (!levelKeys.contains(key)) {
+                levelKeys << key;
+                levels << c[0];
+            }
+        }
+        const QStringList territories = dictionary(QStringLiteral("TBL_OKTMO"));
+        const QStringList forms = drawn(dictionary(QStringLiteral("TBL_FORM_SOB")));
+        QStringList owners = drawn(territories, levels);
+        // The place of location goes its own way through the same territories.
+        QStringList places = drawn(territories, levels);
+        std::rotate(places.begin(), places.begin() + 5, places.end());
+        const QStringList okved = drawn(dictionary(QStringLiteral("TBL_OKVED")));
+        const QStringList legalForms = drawn(dictionary(QStringLiteral("TBL_LEGAL_FORM")));
+        // An OKPO code without an entry names nothing.
+        const QStringList okpo = drawn(dictionary(QStringLiteral("TBL_OKPO")) << QStringLiteral("87654321"));
+        const QStringList holders = drawn(dictionary(QStringLiteral("TBL_REG_PASP_HOLDER")));
+        const QStringList regions = drawn(dictionary(QStringLiteral("TBL_REG_RF")));
+        const QStringList districts = drawn(dictionary(QStringLiteral("TBL_MUN_AREA")));
+        // Kinds of any type; every other passport's type is its kind's, the others
+        // any type, of the branch or not.
+        const QStringList kinds = drawn(dictionary(QStringLiteral("TBL_KIND_ORG")));
+        const QStringList types = drawn(dictionary(QStringLiteral("TBL_TYPE_ORG")));
+        QHash<QString, QString> typeOfKind;
+        for (const QString& r : rows(QStringLiteral("select ID, TYPE_ORG_ID from TBL_KIND_ORG")))
+            typeOfKind.insert(r.section(QLatin1Char('|'), 0, 0), r.section(QLatin1Char('|'), 1, 1));
         QList<int> ids;
         QStringList sql;
         for (int n = 0; n < kCount; ++n) {
-            const int branch = kBranches[n];
+            const int branch = branchAt(n);
             const int org = ++lastOrg, passport = ++lastPassport;
-            const QStringList types = rows(QStringLiteral("select ID from TBL_TYPE_ORG where BRANCH_ID = %1 order by ID").arg(branch));
-            const QString type = pick(types, n);
-            const QStringList kinds =
-                type.isEmpty() ? QStringList() : rows(QStringLiteral("select ID from TBL_KIND_ORG where TYPE_ORG_ID = %1 order by ID").arg(type));
             const auto v = [n](int k, const QString& value) { return emptyAt(n, k) || value.isEmpty() ? QStringLiteral("null") : value; };
             Card card;
             card.name = emptyAt(n, 0) ? QString() : QStringLiteral("Учреждение №%1 «Д'Арк» & <Ко> \"%2\"").arg(n + 1).arg(branch);
-            card.inn = QString::number(7700000000LL + 1237LL * n);
-            card.kpp = QString::number(770100000 + 31 * n);
-            card.okpo = QString::number(10000000 + 97 * n);
-            card.okved = pick(okved, 3 * n + 1);
-            card.okfs = pick(forms, n);
-            card.okato = pick(territories, 5 * n + 2);
-            card.oktmo = pick(territories, 7 * n + 3);
-            card.type = type;
-            card.kind = pick(kinds, n);
-            card.opf = pick(legalForms, n + 1);
-            QString* fields[] = {&card.inn, &card.kpp, &card.okpo, &card.okved, &card.okfs, &card.okato,
-                                 &card.oktmo, &card.type, &card.kind, &card.opf};
-            for (int k = 0; k < int(std::size(fields)); ++k)
-                if (emptyAt(n, k + 1))
-                    fields[k]->clear();
+            card.inn = emptyAt(n, 1) ? QString() : QString::number(7700000000LL + 1237LL * n);
+            card.kpp = emptyAt(n, 2) ? QString() : QString::number(770100000 + 31 * n);
+            card.okpo = okpo[n];
+            card.okved = okved[n];
+            card.okfs = forms[n];
+            card.okato = places[n];
+            card.oktmo = owners[n];
+            // A form without an owner always comes with one: the rule has it to empty.
+            const bool ownerless = card.okfs == QLatin1String("3") || card.okfs == QLatin1String("6") || card.okfs == QLatin1String("7");
+            if (ownerless && card.oktmo.isEmpty())
+                card.oktmo = QStringLiteral("45");
+            card.kind = kinds[n];
+            card.type = n % 2 == 0 && !card.kind.isEmpty() ? typeOfKind.value(card.kind) : types[n];
+            card.opf = legalForms[n];
             cards.insert(codeFor(n), card);
 
             QString legal = QStringLiteral("null"), actual = QStringLiteral("null");
@@ -149,8 +237,8 @@ protected:
                 legal = QString::number(1000 + 2 * n);
                 sql << QStringLiteral("insert into ADDRESS (ADDRESS_ID, ZIP, REGION, SUBREGION, TOWN, STREET, HOUSE, "
                                       "ADDRESS_ADDRESS) values (%1, %2, %3, %4, %5, %6, %7, %8)")
-                           .arg(legal, v(13, sqlText(QString::number(190000 + n))), v(14, QStringLiteral("46")),
-                                v(15, QString::number(4601 + n % 3)), v(16, sqlText(QStringLiteral("Город-%1").arg(n))),
+                           .arg(legal, v(13, sqlText(QString::number(190000 + n))), v(-1, regions[n]),
+                                v(-1, districts[n]), v(16, sqlText(QStringLiteral("Город-%1").arg(n))),
                                 v(17, sqlText(QStringLiteral("ул. \"Мира\" & <%1>").arg(n))),
                                 v(18, sqlText(QStringLiteral("%1'А").arg(n + 1))),
                                 v(19, sqlText(QStringLiteral("юридический адрес %1").arg(n))));
@@ -159,8 +247,9 @@ protected:
                 actual = QString::number(1001 + 2 * n);
                 sql << QStringLiteral("insert into ADDRESS (ADDRESS_ID, ZIP, REGION, SUBREGION, TOWN, STREET, HOUSE, "
                                       "ADDRESS_ADDRESS) values (%1, %2, %3, %4, %5, %6, %7, %8)")
-                           .arg(actual, v(14, sqlText(QString::number(180000 + 3 * n))), v(15, QStringLiteral("46")),
-                                v(16, QString::number(4602 + n % 2)), v(17, sqlText(QStringLiteral("Село %1").arg(n))),
+                           .arg(actual, v(14, sqlText(QString::number(180000 + 3 * n))),
+                                v(-1, regions[(n + 7) % kCount]), v(-1, districts[(n + 3) % kCount]),
+                                v(17, sqlText(QStringLiteral("Село %1").arg(n))),
                                 v(18, sqlText(QStringLiteral("пр. Д'Артаньяна %1").arg(n))),
                                 v(19, sqlText(QStringLiteral("%1/2").arg(n))),
                                 v(20, sqlText(QStringLiteral("фактический адрес %1").arg(n))));
@@ -183,16 +272,18 @@ protected:
                                               .arg(1 + n % 28, 2, 10, QLatin1Char('0'))
                                               .arg(1 + n % 12, 2, 10, QLatin1Char('0'))
                                               .arg(2011 + n % 4))),
-                            v(12, pick(holders, n)));
+                            v(-1, holders[n]));
             ids << passport;
         }
         run(sql);
         sql.clear();
 
-        // Every section's indicator rows, as a new passport's first opening makes them.
-        for (int id : ids) {
-            TPassportEditFrame editor;
-            editor.Open(id);
+        // Every section's indicator rows, as a new passport's first opening makes
+        // them (in one hidden editor per branch, as the import makes them).
+        {
+            TPassportEditorPool editors;
+            for (int id : ids)
+                editors.Release(editors.Open(id));
         }
         QStringList idList;
         for (int id : ids)
@@ -318,6 +409,44 @@ protected:
             << "\nfound instead:\n  " << extra.mid(0, 15).join(QStringLiteral("\n  ")).toStdString();
     }
 
+    // Only these passports of the list marked.
+    void markOnly(const QList<int>& ids)
+    {
+        db::Dataset* d = list->PassportMemTable;
+        for (d->first(); !d->eof(); d->next()) {
+            d->edit();
+            d->field(QStringLiteral("IS_CHECK")).setAsInteger(ids.contains(int(d->field(QStringLiteral("PASSPORT_ID")).asInteger())) ? 1 : 0);
+            d->post();
+        }
+    }
+
+    // The title section records its own checks' answer and text by passport
+    // into *checks and lets the passport pass; section 2 passes.
+    class RecordingTitle : public TS0Frame {
+    public:
+        RecordingTitle(QWidget* page, QMap<int, QString>* checks) : TS0Frame(page), checks_(checks) {}
+        bool IsValid() override
+        {
+            QString text;
+            TS0Frame::GetCheckMessages(text);
+            checks_->insert(GetId(), (TS0Frame::IsValid() ? QStringLiteral("valid\n") : QStringLiteral("invalid\n")) + text);
+            return true;
+        }
+
+    private:
+        QMap<int, QString>* checks_;
+    };
+    static std::function<TBaseFrame*(const QString&, QWidget*)> recordingChecks(QMap<int, QString>* checks)
+    {
+        return [checks](const QString& cls, QWidget* page) -> TBaseFrame* {
+            if (cls == QLatin1String("TS0Frame"))
+                return new RecordingTitle(page, checks);
+            if (cls == QLatin1String("TS2Frame"))
+                return new CheckedFrame<TS2Frame>(page, nullptr);
+            return TPassportEditFrame::CreateDefaultFrame(cls, page);
+        };
+    }
+
     QMap<QString, Card> cards;
 };
 
@@ -359,10 +488,115 @@ TEST_F(ArchiveEquivalenceTest, TwoOrganisationsOfOneBranchKeepTheirCodes)
     EXPECT_EQ(orgCodes(), expected) << "after the import";
 }
 
-// The pooled run over many passports (one editor per branch, each passport in
+// Forms of ownership 3, 6 and 7 have no owner: the card empties it as it shows
+// the passport. A pooled editor that showed another passport of the branch
+// before does the same: pairs of one branch in run order, alone and with
+// another branch's passport between them, through the export and the import,
+// give the files and rows of a fresh editor per passport.
+TEST_F(ArchiveEquivalenceTest, OwnerOfAFormWithoutOwnerIsEmptiedAfterAnotherPassportOfTheBranch)
+{
+    struct Org {
+        int branch, form;
+        qlonglong owner;
+    };
+    const QList<Org> orgs = {
+        {1, 2, 45},       {1, 3, 45},                                   // a pair alone
+        {2, 7, 46603000}, {2, 6, 46603000},                             //
+        {3, 2, 45},       {5, 4, 45},       {3, 3, 45},                 // another branch between
+        {4, 7, 46603151}, {6, 2, 46704000}, {4, 6, 46603151},
+    };
+    const auto ownerKept = [](const Org& o) { return o.form != 3 && o.form != 6 && o.form != 7; };
+    QStringList expected; // code, form and owner of each organisation, as orgCodes gives them
+    QList<int> ids;
+    for (int n = 0; n < orgs.size(); ++n) {
+        ids << headerPassport(orgs[n].branch, dashed(codeFor(n)), QStringLiteral("Организация %1").arg(n));
+        exec(QStringLiteral("update ORG set OKFS_ID = %1, OKTMO_ID = %2 where ORG_ID = "
+                            "(select ORG_ID from PASSPORTS where PASSPORT_ID = %3)")
+                 .arg(orgs[n].form)
+                 .arg(orgs[n].owner)
+                 .arg(ids.last()));
+        expected << codeFor(n) + QStringLiteral(" 7701234567 770101001 %1 %2")
+                                     .arg(orgs[n].form)
+                                     .arg(ownerKept(orgs[n]) ? QString::number(orgs[n].owner) : QStringLiteral("-"));
+    }
+    closeDatabase();
+    const QString seeded = dir.file(QStringLiteral("owners.fdb"));
+    ASSERT_TRUE(QFile::copy(dbPath, seeded));
+
+    // Export: each passport through a fresh editor of its own, then all through the pool.
+    useCopyOf(seeded, QStringLiteral("lone.fdb"));
+    QMap<QString, QByteArray> lone;
+    for (int n = 0; n < orgs.size(); ++n) {
+        {
+            auto editor = CreateForm<TPassportEditForm>();
+            editor->SetId(ids[n]);
+            editor->ExportActionExecute();
+            editor->Save();
+        }
+        const QString folder = work + QLatin1Char('/') + codeFor(n);
+        lone.insert(codeFor(n), testing_support::readFile(folder + QStringLiteral("/Passport.xml")));
+        QDir(folder).removeRecursively();
+    }
+    run({QStringLiteral("update PASSPORTS set IS_EXPORT = 1")});
+    EXPECT_EQ(orgCodes(), expected) << "after each passport's export through a fresh editor";
+    const QStringList loneRows = dump();
+
+    useCopyOf(seeded, QStringLiteral("pooled.fdb"));
+    markAll();
+    exportMarked(dir.file(QStringLiteral("owners.z")));
+    const QMap<QString, QByteArray> pooled = filesOf(dir.file(QStringLiteral("owners.z")));
+    ASSERT_EQ(pooled.keys(), lone.keys());
+    for (const QString& code : lone.keys())
+        EXPECT_TRUE(pooled.value(code) == lone.value(code)) << "exchange file of " << code.toStdString();
+    EXPECT_EQ(orgCodes(), expected) << "after the pooled export";
+    expectSameRows(dump(), loneRows, "rows after the export");
+
+    // Import: files that carry the owner with such a form (another installation's)
+    // and the organisation's type and kind in section 1 (the card takes them and
+    // stores its row), each into an empty database through an import of its own,
+    // then all as one archive.
+    QList<QPair<QString, QByteArray>> files;
+    for (int n = 0; n < orgs.size(); ++n) {
+        const QList<int> attr = OrgAttrVersions(orgs[n].branch);
+        const QString type = QString::number(orgs[n].branch * 10000 + 100);
+        QByteArray file = exchangeFile(rootOf(codeFor(n), QStringLiteral("01.03.2013"), QString::number(orgs[n].branch)),
+                                       {{attr[0], QStringLiteral("Организация %1").arg(n)},
+                                        {attr[2], QStringLiteral("7701234567")},
+                                        {attr[3], QStringLiteral("770101001")},
+                                        {attr[17], QString::number(orgs[n].form)},
+                                        {attr[19], QString::number(orgs[n].owner)}});
+        file.replace("<POK_VAL/>", QStringLiteral("<POK_VAL><CELL><VAL>%1</VAL><CELL_VERSION>7394</CELL_VERSION><TYPE>5</TYPE>"
+                                                  "<SPRAV_CODE>17</SPRAV_CODE><ADDIT_POK>0</ADDIT_POK><TABLE_EX>0</TABLE_EX>"
+                                                  "</CELL></POK_VAL>")
+                                       .arg(type)
+                                       .toUtf8());
+        files << qMakePair(codeFor(n) + QStringLiteral("/Passport.xml"), file);
+    }
+    const QString archive = packFiles(QStringLiteral("owners_in"), files);
+    useCopyOf(testing_support::copyTemplateDatabase(dir.path(), QStringLiteral("empty.fdb")), QStringLiteral("i_lone.fdb"));
+    for (const auto& [path, bytes] : files) {
+        const QString file = dir.file(QStringLiteral("lone_in/") + path);
+        testing_support::writeFile(file, bytes);
+        TPassportImport import;
+        EXPECT_TRUE(import.ImportPassport(file)) << path.toStdString() << ": "
+                                                  << import.Failures.join(QLatin1Char(' ')).toStdString();
+    }
+    EXPECT_EQ(orgCodes(), expected) << "after each file's import through a fresh editor";
+    const QStringList importedAlone = dump();
+
+    useCopyOf(dir.file(QStringLiteral("empty.fdb")), QStringLiteral("i_pooled.fdb"));
+    asked.clear();
+    importArchive(archive);
+    EXPECT_TRUE(asked.isEmpty()) << asked.value(0).text.toStdString();
+    EXPECT_EQ(orgCodes(), expected) << "after the pooled import";
+    expectSameRows(dump(), importedAlone, "rows after the import");
+}
+
+// The pooled runs over many passports (one editor per branch, each passport in
 // one transaction) against each passport alone through a fresh editor: the same
-// exchange files and the same rows, for the export and for the import into an
-// empty database and into one holding some of them.
+// exchange files, the same checks of the title section and the same rows, for
+// the export and for the import into an empty database and into one holding
+// some of them.
 TEST_F(ArchiveEquivalenceTest, PooledExportAndImportEqualFreshEditorPerPassport)
 {
     const QList<int> ids = seed();
@@ -371,13 +605,16 @@ TEST_F(ArchiveEquivalenceTest, PooledExportAndImportEqualFreshEditorPerPassport)
     ASSERT_TRUE(QFile::copy(dbPath, seeded));
 
     // Each alone through a fresh editor of its own, as the plain path does it:
-    // opened, written, saved and freed (its transactions commit as it goes).
+    // checked, opened, written, saved and freed (its transactions commit as it goes).
     useCopyOf(seeded, QStringLiteral("lone.fdb"));
     QMap<QString, QByteArray> lone;
+    QMap<int, QString> loneChecks;
     for (int n = 0; n < kCount; ++n) {
         {
             auto editor = CreateForm<TPassportEditForm>();
+            editor->PassportEditFrame->CreateFrame = recordingChecks(&loneChecks);
             editor->SetId(ids[n]);
+            editor->PassportEditFrame->IsValid();
             editor->ExportActionExecute();
             editor->Save();
         }
@@ -389,25 +626,45 @@ TEST_F(ArchiveEquivalenceTest, PooledExportAndImportEqualFreshEditorPerPassport)
     // The list's export stamps what it put into its archive.
     run({QStringLiteral("update PASSPORTS set IS_EXPORT = 1")});
     const QStringList loneRows = dump();
+    // The owner of a form without one is emptied; any other stays as given.
+    for (auto it = cards.begin(); it != cards.end(); ++it)
+        if (it->okfs == QLatin1String("3") || it->okfs == QLatin1String("6") || it->okfs == QLatin1String("7"))
+            it->oktmo.clear();
 
     useCopyOf(seeded, QStringLiteral("pooled.fdb"));
-    markAll();
-    exportMarked(dir.file(QStringLiteral("all.z")));
-    const QMap<QString, QByteArray> pooled = filesOf(dir.file(QStringLiteral("all.z")));
+    QMap<int, QString> pooledChecks;
+    list->CreatePassportEditor = [this, &pooledChecks] {
+        auto form = CreateForm<TPassportEditForm>();
+        form->PassportEditFrame->CreateFrame = recordingChecks(&pooledChecks);
+        return form;
+    };
+    QMap<QString, QByteArray> pooled;
+    QStringList archives;
+    for (int r = 0; r < kRuns; ++r) {
+        markOnly(ids.mid(r * kPerRun, kPerRun));
+        archives << dir.file(QStringLiteral("run%1.z").arg(r));
+        exportMarked(archives.last());
+        pooled.insert(filesOf(archives.last()));
+    }
     ASSERT_EQ(pooled.keys(), lone.keys());
     const QMap<QString, QByteArray> loneFiles = comparable(lone), pooledFiles = comparable(pooled);
     for (const QString& code : lone.keys())
         EXPECT_TRUE(pooledFiles.value(code) == loneFiles.value(code)) << "exchange file of " << code.toStdString();
     expectSameRows(dump(), loneRows, "rows after the export");
+    for (int id : ids)
+        EXPECT_EQ(pooledChecks.value(id), loneChecks.value(id)) << "checks of passport " << id;
 
     // The files carry the fixture's card, each its own.
     for (auto it = cards.cbegin(); it != cards.cend(); ++it) {
         const QByteArray file = pooled.value(it.key());
-        for (const QString& value : {it->inn, it->kpp, it->okpo, it->oktmo}) {
+        if (!it->inn.isEmpty()) // with its mask's blanks
+            EXPECT_TRUE(file.contains(QStringLiteral("<VAL>%1").arg(it->inn).toUtf8())) << it.key().toStdString();
+        for (const QString& value : {it->kpp, it->oktmo, it->okfs, it->okato})
             if (!value.isEmpty())
-                EXPECT_TRUE(file.contains(QStringLiteral("<VAL>%1").arg(value).toUtf8())) // INN: with its mask's blanks
+                EXPECT_TRUE(file.contains(QStringLiteral("<VAL>%1</VAL>").arg(value).toUtf8()))
                     << it.key().toStdString() << " lacks " << value.toStdString();
-        }
+        if (!it->okpo.isEmpty()) // with leading zeros
+            EXPECT_TRUE(file.contains(QStringLiteral("%1</VAL>").arg(it->okpo).toUtf8())) << it.key().toStdString();
     }
     for (auto it = cards.cbegin(); it != cards.cend(); ++it) {
         const QString code = it.key();
@@ -424,31 +681,55 @@ TEST_F(ArchiveEquivalenceTest, PooledExportAndImportEqualFreshEditorPerPassport)
         EXPECT_EQ(org.value(0), expected) << code.toStdString();
     }
 
+    // Files that still carry the owner of a form without one, as another
+    // installation may write them: the import empties it as the export does.
+    QList<QPair<QString, QByteArray>> all;
+    QMap<QString, QByteArray> files = pooled;
+    for (auto it = files.begin(); it != files.end(); ++it) {
+        const Card& card = cards.value(it.key());
+        const int branch = branchAt(it.key().left(2).toInt() - 1);
+        if (card.oktmo.isEmpty() && (card.okfs == QLatin1String("3") || card.okfs == QLatin1String("6") ||
+                                     card.okfs == QLatin1String("7"))) {
+            const QRegularExpression empty(QStringLiteral("<VAL(?:/>|></VAL>)(\\s*<VERSION>%1</VERSION>)")
+                                               .arg(OrgAttrVersions(branch).value(19)));
+            QString text = QString::fromUtf8(it.value());
+            ASSERT_TRUE(text.contains(empty)) << it.key().toStdString();
+            text.replace(empty, QStringLiteral("<VAL>46603000</VAL>\\1"));
+            it.value() = text.toUtf8();
+        }
+        all << qMakePair(it.key() + QStringLiteral("/Passport.xml"), it.value());
+    }
+    QStringList runArchives;
+    for (int r = 0; r < kRuns; ++r)
+        runArchives << packFiles(QStringLiteral("in%1").arg(r), all.mid(r * kPerRun, kPerRun));
+
     // Each file alone into an empty database, through an import of its own.
-    const QString extracted = dir.file(QStringLiteral("x_all"));
     useCopyOf(testing_support::copyTemplateDatabase(dir.path(), QStringLiteral("empty.fdb")), QStringLiteral("i_lone.fdb"));
-    for (const QString& code : lone.keys()) {
+    for (const auto& [path, bytes] : all) {
+        const QString file = dir.file(QStringLiteral("in_lone/") + path);
+        testing_support::writeFile(file, bytes);
         TPassportImport import;
-        EXPECT_TRUE(import.ImportPassport(extracted + QLatin1Char('/') + code + QStringLiteral("/Passport.xml")))
-            << code.toStdString() << ": " << import.Failures.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(import.ImportPassport(file)) << path.toStdString() << ": "
+                                                  << import.Failures.join(QLatin1Char(' ')).toStdString();
     }
     const QStringList importedAlone = dump();
     ASSERT_FALSE(importedAlone.isEmpty());
-
     useCopyOf(dir.file(QStringLiteral("empty.fdb")), QStringLiteral("i_pooled.fdb"));
     asked.clear();
-    importArchive(dir.file(QStringLiteral("all.z")));
+    for (const QString& archive : runArchives)
+        importArchive(archive);
     expectSameRows(dump(), importedAlone, "rows after the import into an empty database");
 
     // Some of the passports are there already: they are skipped, the others go in.
     useCopyOf(dir.file(QStringLiteral("empty.fdb")), QStringLiteral("i_some.fdb"));
     QList<QPair<QString, QByteArray>> some;
     for (int n = 0; n < kCount; n += 3)
-        some << qMakePair(codeFor(n) + QStringLiteral("/Passport.xml"), pooled.value(codeFor(n)));
+        some << all[n];
     importArchive(packFiles(QStringLiteral("some"), some));
     ASSERT_EQ(count(QStringLiteral("select count(*) from PASSPORTS")), int(some.size()));
     asked.clear();
-    importArchive(dir.file(QStringLiteral("all.z")));
+    for (const QString& archive : runArchives)
+        importArchive(archive);
     EXPECT_EQ(messagesWith(ui::MsgIcon::Warning).size() >= (kCount + 2) / 3, true);
     expectSameRows(dump(), importedAlone, "rows after the import into a database holding some");
 }
