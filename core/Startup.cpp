@@ -122,6 +122,9 @@ QObject* CreateDataModule()
             LogoForm->repaint();
     };
     ui::Guard([data] { data->DataModuleCreate(); });
+    // The dictionaries stay as they were: the user hears it once, at this start.
+    if (!data->DictPackRefusal.isEmpty())
+        ui::MessageBox(nullptr, data->DictPackRefusal, QStringLiteral("Внимание!"), ui::MsgIcon::Warning);
     return data;
 }
 
