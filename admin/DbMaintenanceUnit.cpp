@@ -1,6 +1,7 @@
 #include "DbMaintenanceUnit.h"
 
 #include "DbVerboseFormUnit.h"
+#include "ProgramSchema.h"
 #include "core/DataUnit.h"
 #include "core/MainFormUnit.h"
 #include "core/Startup.h"
@@ -96,17 +97,6 @@ QString FreeName(const QString& name)
         candidate = f.path() + QLatin1Char('/') + f.completeBaseName() + QLatin1Char('_') + QString::number(n) + suffix;
     return candidate;
 }
-
-// The tables a database of this program has: the core tables, the section
-// metadata, the dictionary version and the dictionaries the data module opens.
-const char* const kProgramTables[] = {
-    "ORG", "ADDRESS", "PASSPORTS", "SCHEMAVERSION", "TBL_RAZDEL", "TBL_RAZDEL_TABLES", "TBL_POK",
-    "TBL_TABLE_COLUMNS", "TBL_TABLE_CELLS", "TBL_SOC_SYSTEM", "TBL_TYPE_ORG", "TBL_KIND_ORG", "TBL_LEGAL_FORM",
-    "TBL_FORM_SOB", "TBL_OKVED", "TBL_OKATO", "TBL_OKTMO", "TBL_OKPO", "TBL_OKOF", "TBL_REG_PASP_HOLDER",
-    "TBL_REG_RF", "TBL_MUN_AREA", "TBL_SETTLEMENT", "TBL_SETTLEMENT_CHAR", "TBL_UNITS", "TBL_YES_NO",
-    "TBL_TITLE_KIND", "TBL_TITLE_DEED", "TBL_RESOURCE_KIND", "TBL_BUILDING_TYPE", "TBL_TER_VRG_OWN",
-    "V_PASSPORTS_FULL",
-};
 
 class WaitCursor {
 public:
@@ -245,25 +235,9 @@ QString ForeignDatabaseReason(const QString& file, const QString& user, const QS
         c.params() << QStringLiteral("password=") + password;
     c.open();
     db::Transaction t(&c, {QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("read")});
-    const auto names = [&](const QString& sql) {
-        QSet<QString> out;
-        db::Dataset q(&c, &t);
-        q.setSQL(sql);
-        q.open();
-        for (q.first(); !q.eof(); q.next())
-            out.insert(q.field(0).asString().trimmed().toUpper());
-        return out;
-    };
-    QStringList missing;
-    const QSet<QString> relations = names(QStringLiteral("select RDB$RELATION_NAME from RDB$RELATIONS "
-                                                         "where coalesce(RDB$SYSTEM_FLAG, 0) = 0"));
-    for (const char* table : kProgramTables)
-        if (!relations.contains(QLatin1String(table)))
-            missing << QLatin1String(table);
-    const QSet<QString> generators = names(QStringLiteral("select RDB$GENERATOR_NAME from RDB$GENERATORS"));
-    for (const char* generator : {"GEN_ORG_ID", "GEN_PASSPORTS_ID"})
-        if (!generators.contains(QLatin1String(generator)))
-            missing << QLatin1String(generator);
+    // Every table, view and generator the program opens or writes, with the
+    // columns it reads, and the section tables the file's own metadata names.
+    QStringList missing = MissingProgramObjects(&c, &t);
     // The dictionary version and the section metadata, read only where their tables are.
     if (missing.isEmpty()) {
         if (db::selectValue(&c, &t, QStringLiteral("select count(*) from schemaversion where SCHEMA = 'DictionaryPack'"))

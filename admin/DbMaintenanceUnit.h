@@ -42,10 +42,11 @@ bool RenameDatabaseFile(const QString& from, const QString& to);
 // Whether a failure text of the database service tells of a write that the disk
 // refused for want of room: no space left, a quota or a file-size limit reached.
 bool IsNoSpaceError(const QString& message);
-// What a database file lacks to be one of this program's: the missing tables
-// (core, section metadata, dictionaries), generators, the dictionary version row
-// and the metadata rows, comma-separated; empty when it has them all. Opens the
-// file with the account given; a file that does not open raises.
+// What a database file lacks to be one of this program's: the tables and views
+// the program opens or writes (the section tables, those its metadata names
+// among them) and their columns ("S6.NDS"), the generators, the dictionary
+// version row and the metadata rows, comma-separated; empty when it has them all.
+// Opens the file with the account given; a file that does not open raises.
 QString ForeignDatabaseReason(const QString& file, const QString& user, const QString& password);
 // Removes beside the database file what a killed restore left: its new files
 // ("Data_13122026_82514_new.fdb", also numbered "_new_1"), each only when no

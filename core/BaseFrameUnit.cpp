@@ -72,6 +72,7 @@ QString reasonOf(TSaveError::Cause cause)
         return QStringLiteral("Нет связи с сервером базы данных. Ваши изменения не сохранены, но остались в окне: "
                               "сохраните их ещё раз, когда сервер станет доступен.");
     case TSaveError::Cause::Refused:
+    case TSaveError::Cause::Gone:
         break;
     }
     return QStringLiteral("База данных отказалась сохранить изменения. Они остались в окне.");
@@ -219,6 +220,15 @@ void TBaseFrame::WriteAndCommitUpd(const std::function<void()>& work)
     try {
         UpdTran->ensureStarted();
         work();
+        if (CheckBeforeCommit) {
+            try {
+                CheckBeforeCommit(UpdTran);
+            } catch (const TSaveError&) {
+                if (UpdTran->active())
+                    UpdTran->rollback();
+                throw;
+            }
+        }
         UpdTran->commit();
     } catch (const db::EngineError& e) {
         WriteFailed(e);
@@ -228,7 +238,33 @@ void TBaseFrame::WriteAndCommitUpd(const std::function<void()>& work)
 void TBaseFrame::WriteFailed(const db::EngineError& e)
 {
     WriteLog(e.message());
-    throw TSaveError(e);
+    throw SaveFailure(e);
+}
+
+TSaveError TBaseFrame::SaveFailure(const db::EngineError& e)
+{
+    // Without a connection there is nothing to ask.
+    if (!CheckBeforeCommit || e.isConnectionLost())
+        return TSaveError(e);
+    const bool wasActive = UpdTran->active();
+    try {
+        CheckBeforeCommit(UpdTran);
+    } catch (const TSaveError& gone) {
+        if (UpdTran->active())
+            UpdTran->rollback();
+        return gone;
+    } catch (const std::exception& other) {
+        WriteLog(ui::ExceptionText(other));
+    }
+    // The question alone started the transaction: it ends as it was.
+    if (!wasActive && UpdTran->active()) {
+        try {
+            UpdTran->rollback();
+        } catch (const std::exception& other) {
+            WriteLog(ui::ExceptionText(other));
+        }
+    }
+    return TSaveError(e);
 }
 
 void TBaseFrame::SaveData()

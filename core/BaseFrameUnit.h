@@ -46,7 +46,9 @@ class EngineError;
 // statement that failed), so that the same save can be run again.
 class TSaveError : public AppError {
 public:
-    enum class Cause { Refused, Conflict, ServerLost };
+    // Gone: what the frame writes for (the passport) no longer exists in the
+    // database; nothing of the save was stored.
+    enum class Cause { Refused, Conflict, ServerLost, Gone };
     TSaveError(const QString& text, const QString& serverMessage, Cause cause);
     // From an engine error: the reason by its codes, then the server's message
     // (none for a lost connection: its text is Russian only).
@@ -103,6 +105,11 @@ public:
     virtual void DeleteRecord();
     // Rolls UpdTran back when it is active.
     virtual void CancelChanges();
+    // Asked in UpdTran after a write's statements and before its commit (every
+    // SaveData and DeleteRecord): it raises TSaveError when the record the frame
+    // writes for is gone, and the write is then rolled back, so that nothing is
+    // stored for it. None by default; the passport editor sets it on its frames.
+    std::function<void(db::Transaction*)> CheckBeforeCommit;
     // Writes the frame's part of the exchange file. Base: nothing.
     virtual void ExportXml();
     // Stores one imported cell: the value text, the table version of the cell's
@@ -154,9 +161,13 @@ protected:
     // Runs work in UpdTran (started when inactive) and commits it; a
     // database-engine error goes to WriteFailed.
     void WriteAndCommitUpd(const std::function<void()>& work);
-    // Logs the engine's message and raises it as TSaveError; UpdTran stays as the
-    // engine left it.
+    // Logs the engine's message and raises it as TSaveError (SaveFailure); UpdTran
+    // stays as the engine left it, unless the record is gone.
     [[noreturn]] void WriteFailed(const db::EngineError& e);
+    // A failed write as the user is told it: when CheckBeforeCommit finds the
+    // record gone (a refused insert of a row for a deleted passport, say), that
+    // failure, with UpdTran rolled back; otherwise TSaveError(e).
+    TSaveError SaveFailure(const db::EngineError& e);
 
     int Id = -1;
     QString SectionName;

@@ -212,8 +212,9 @@ void TData::DataModuleCreate()
 
     // The rest of the program expects the picker, so it is made also when the
     // dictionary data file cannot be loaded; that error then goes on to the caller.
+    DictPackRefusal.clear();
     try {
-        LoadDictionaryPack(this);
+        DictPackRefusal = LoadDictionaryPack(this);
     } catch (...) {
         if (DictFindFormFactory)
             DictFindForm = DictFindFormFactory();

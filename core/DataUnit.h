@@ -84,6 +84,9 @@ public:
     db::Transaction* UpdateTran;   // read_committed, rec_version, nowait
     db::Transaction* DictPackTran; // the dictionary data file's own changes
     xml::Document XMLDict;         // the dictionary data file
+    // Why the dictionary data file's dictionaries were not stored at the last
+    // DataModuleCreate (Russian, for the user); empty when they were or had not changed.
+    QString DictPackRefusal;
 
     // Dictionary queries; each "Source" is the query a grid or lookup shows.
     db::Dataset *YESNOQuery, *YESNOSource;

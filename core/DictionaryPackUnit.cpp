@@ -9,6 +9,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace {
 
 // Blanks and control characters, as the file's lines and fields are trimmed.
@@ -123,17 +125,53 @@ bool runAndCommit(TData* data, const QString& sql)
     }
 }
 
-// The scratch table on which a new definition is tried before the real table is dropped.
+// The scratch table on which a new definition is tried before the real table is touched.
 const QString kProbeTable = QStringLiteral("DICTPACK$PROBE");
 
+// A table's columns as the engine stores them (names, types, lengths, character
+// sets, collations, nullability, in order) and its primary key: two tables with
+// the same text take the same rows and are read alike. Empty for no table.
+QString columnsSignature(TData* data, const QString& table)
+{
+    db::Dataset q(data->Db, data->UpdateTran);
+    q.setSQL(QStringLiteral(
+        "select trim(rf.rdb$field_name), f.rdb$field_type, coalesce(f.rdb$field_sub_type, 0), "
+        "coalesce(f.rdb$field_length, 0), coalesce(f.rdb$field_precision, 0), coalesce(f.rdb$field_scale, 0), "
+        "coalesce(f.rdb$character_set_id, -1), coalesce(rf.rdb$collation_id, f.rdb$collation_id, -1), "
+        "coalesce(rf.rdb$null_flag, f.rdb$null_flag, 0), "
+        "(select count(*) from rdb$relation_constraints c join rdb$index_segments s on s.rdb$index_name = c.rdb$index_name "
+        " where c.rdb$relation_name = rf.rdb$relation_name and c.rdb$constraint_type = 'PRIMARY KEY' "
+        " and s.rdb$field_name = rf.rdb$field_name) "
+        "from rdb$relation_fields rf join rdb$fields f on f.rdb$field_name = rf.rdb$field_source "
+        "where upper(trim(rf.rdb$relation_name)) = upper(:NAME) order by rf.rdb$field_position"));
+    q.setParam(QStringLiteral("NAME"), table);
+    q.open();
+    QStringList columns;
+    for (q.first(); !q.eof(); q.next()) {
+        QStringList parts;
+        for (int i = 0; i < q.fieldCount(); ++i)
+            parts << q.field(i).asString();
+        columns << parts.join(QLatin1Char(' '));
+    }
+    q.close();
+    return columns.join(QLatin1Char('\n'));
+}
+
 // Whether the engine creates a table of the definition: made under the scratch
-// name and dropped again. The refusal is logged.
-bool definitionAccepted(TData* data, const QString& definition)
+// name and dropped again. The refusal is logged. signature: the columns the
+// engine made of it.
+bool definitionAccepted(TData* data, const QString& definition, QString* signature)
 {
     if (tableExists(data, kProbeTable)) // left by an interrupted load
         runAndCommit(data, QStringLiteral("drop table ") + kProbeTable);
     if (!runAndCommit(data, QStringLiteral("create table %1 (%2)").arg(kProbeTable, definition)))
         return false;
+    try {
+        *signature = columnsSignature(data, kProbeTable);
+    } catch (const db::Error& e) {
+        WriteLog(e.message());
+        signature->clear();
+    }
     runAndCommit(data, QStringLiteral("drop table ") + kProbeTable);
     return true;
 }
@@ -163,6 +201,16 @@ QString rowsText(const xml::Node* dataElement)
     return {};
 }
 
+// The failure that ends the whole pack: the old dictionaries stay.
+struct PackFailed {
+    db::EngineError error;
+};
+
+// Inserts the rows in the loader's transaction without committing. A row the
+// engine refuses (a duplicate key, a wrong number of fields, a value of the wrong
+// type) is logged with its statement and skipped: the engine undoes just that
+// statement. A conflict with another transaction or a lost connection ends the
+// pack (PackFailed).
 void insertRows(TData* data, const QString& table, const QList<Column>& columns, const QString& text, QChar separator,
                 const DictionaryPackOptions& options)
 {
@@ -185,6 +233,8 @@ void insertRows(TData* data, const QString& table, const QList<Column>& columns,
         }
         return *q;
     };
+    if (options.CommitEachRow)
+        execute(data, QStringLiteral("savepoint DICTPACK_ROW"));
 
     const QStringList lines = text.split(QLatin1Char('\n'));
     for (const QString& raw : lines) {
@@ -198,23 +248,19 @@ void insertRows(TData* data, const QString& table, const QList<Column>& columns,
                 q.setParam(QStringLiteral("P%1").arg(i + 1), fields[i].isEmpty() ? QVariant() : QVariant(fields[i]));
             q.execSQL();
             if (options.CommitEachRow)
-                data->DictPackTran->commit();
+                execute(data, QStringLiteral("savepoint DICTPACK_ROW"));
+        } catch (const db::EngineError& e) {
+            if (e.isConflict() || e.isConnectionLost())
+                throw PackFailed{e};
+            WriteLog(q.sql());
+            WriteLog(e.message());
         } catch (const db::Error& e) {
             WriteLog(q.sql());
             WriteLog(e.message());
-            if (options.CommitEachRow && data->DictPackTran->active())
-                data->DictPackTran->rollback();
         }
     }
-    statements.clear();
-    try {
-        if (data->DictPackTran->active())
-            data->DictPackTran->commit();
-    } catch (const db::Error& e) {
-        WriteLog(e.message());
-        if (data->DictPackTran->active())
-            data->DictPackTran->rollback();
-    }
+    if (options.CommitEachRow)
+        execute(data, QStringLiteral("release savepoint DICTPACK_ROW only"));
 }
 
 // Reads one Dict; logs and returns false when it is refused.
@@ -309,7 +355,43 @@ QStringList SplitDictionaryRow(const QString& line, QChar separator)
     return fields;
 }
 
-void LoadDictionaryPack(TData* data, const DictionaryPackOptions& options)
+namespace {
+
+// One Dict of the file as it will be stored.
+struct PlannedDict {
+    QString table;
+    QList<Column> columns;
+    QString definition;
+    const xml::Node* data = nullptr;
+    QChar separator;
+    bool exists = false;
+    // The table is there with the file's columns: only its rows are replaced, so
+    // that no other workstation's open statements stand in the way.
+    bool sameColumns = false;
+};
+
+// What the user is told when the file's dictionaries were not stored.
+// emptied: the tables made again with new columns whose rows could not follow
+// (the old dictionaries are then not whole).
+QString refusalText(const QString& version, const db::EngineError& e, const QStringList& emptied)
+{
+    const bool others = e.isConflict() || e.hasCode(db::codes::ObjectInUse);
+    const QString held = emptied.isEmpty()
+                             ? QStringLiteral("В базе данных остались прежние справочники.")
+                             : QStringLiteral("Таблицы справочников %1 созданы заново и пока пусты, остальные справочники "
+                                              "остались прежними.")
+                                   .arg(emptied.join(QStringLiteral(", ")));
+    return QStringLiteral("Справочники не обновлены из файла данных справочников (версия %1): ").arg(version)
+        + (others ? QStringLiteral("к базе данных подключены другие рабочие места, и таблицы справочников заняты.")
+                  : e.isConnectionLost() ? QStringLiteral("нет связи с сервером базы данных.")
+                                         : QStringLiteral("база данных отказалась их сохранить (подробности в журнале)."))
+        + QStringLiteral("\n\r") + held + QStringLiteral(" Обновление будет выполнено при следующем запуске программы")
+        + (others ? QStringLiteral(", когда другие рабочие места будут закрыты.") : QStringLiteral("."));
+}
+
+} // namespace
+
+QString LoadDictionaryPack(TData* data, const DictionaryPackOptions& options)
 {
     QString stored;
     try {
@@ -332,58 +414,115 @@ void LoadDictionaryPack(TData* data, const DictionaryPackOptions& options)
     }
     data->XMLDict.loadFromBytes(bytes);
     const xml::Node* root = data->XMLDict.root();
-    if (root->attribute(QStringLiteral("schemaVersion")) == stored)
-        return;
+    const QString version = root->attribute(QStringLiteral("schemaVersion"));
+    if (version == stored)
+        return {};
     const xml::Node* dicts = root->elementAt(0);
     if (!dicts || dicts->name() != QLatin1String("Dicts"))
-        return;
+        return {};
 
     // A table can only be dropped while no open statement reads it.
     data->CloseDictionaries();
 
+    // What each Dict asks for, checked before anything is touched: a Dict the
+    // program or the engine refuses is skipped (logged), the rest are stored.
+    QList<PlannedDict> plan;
     QChar separator = QLatin1Char('\t'); // a first Dict without a valid delimiter uses Tab
     for (const xml::Node* dict : dicts->elements()) {
         if (dict->name() != QLatin1String("Dict"))
             continue;
-        QString table;
-        QList<Column> columns;
-        if (!readDict(dict, table, columns))
+        PlannedDict d;
+        if (!readDict(dict, d.table, d.columns))
             continue;
-
         QStringList defs;
-        for (const Column& c : columns)
+        for (const Column& c : d.columns)
             defs << quoted(c.name) + QLatin1Char(' ') + c.type + (c.notNull ? QStringLiteral(" NOT NULL ") : QString())
                     + (c.primaryKey ? QStringLiteral(" PRIMARY KEY ") : QString());
-        const QString definition = defs.join(QStringLiteral(", "));
-
-        QStringList grants;
-        if (tableExists(data, table)) {
-            // The engine has the last word on a definition: it is tried under a
-            // scratch name first, so that one it refuses leaves the table, its rows
-            // and its grants as they are.
-            if (!definitionAccepted(data, definition)) {
-                WriteLog(QStringLiteral("Справочник \"%1\" пропущен: сервер не принял описание таблицы").arg(table));
-                continue;
-            }
-            grants = grantsOf(data, table);
-            runAndCommit(data, QStringLiteral("drop table ") + table);
-        }
-
-        if (runAndCommit(data, QStringLiteral("create table %1 (%2)").arg(table, definition)))
-            for (const QString& g : grants)
-                runAndCommit(data, g);
-
-        if (!tableExists(data, table))
+        d.definition = defs.join(QStringLiteral(", "));
+        d.exists = tableExists(data, d.table);
+        // The engine has the last word on a definition: it is tried under a
+        // scratch name first, so that one it refuses leaves the table, its rows and
+        // its grants as they are.
+        QString probed;
+        if (!definitionAccepted(data, d.definition, &probed)) {
+            if (d.exists)
+                WriteLog(QStringLiteral("Справочник \"%1\" пропущен: сервер не принял описание таблицы").arg(d.table));
             continue;
-
-        const xml::Node* dataElement = dict->elementAt(2);
-        if (dataElement) {
-            const QChar s = separatorOf(dataElement->attribute(QStringLiteral("delimiter")));
+        }
+        if (d.exists) {
+            try {
+                d.sameColumns = !probed.isEmpty() && probed == columnsSignature(data, d.table);
+            } catch (const db::Error& e) {
+                WriteLog(e.message());
+            }
+        }
+        d.data = dict->elementAt(2);
+        if (d.data) {
+            const QChar s = separatorOf(d.data->attribute(QStringLiteral("delimiter")));
             if (!s.isNull())
                 separator = s;
         }
-        insertRows(data, table, columns, rowsText(dataElement), separator, options);
+        d.separator = separator;
+        plan << d;
+    }
+
+    // The pack is stored whole or not at all: the tables whose columns change are
+    // dropped and made again in one transaction, then every table's rows are
+    // replaced in another. A failure of either rolls it back, and the file is
+    // tried again at the next start (the stored version stays as it was).
+    QString refusal;
+    QStringList remade;
+    const auto failed = [&](const db::EngineError& e) {
+        WriteLog(e.message());
+        try {
+            if (data->DictPackTran->active())
+                data->DictPackTran->rollback();
+        } catch (const db::Error& r) {
+            WriteLog(r.message());
+        }
+        refusal = refusalText(version, e, remade);
+        WriteLog(refusal);
+    };
+    bool defined = true;
+    if (std::any_of(plan.begin(), plan.end(), [](const PlannedDict& d) { return !d.sameColumns; })) {
+        try {
+            // No statement kept prepared may hold a table that is dropped.
+            db::dropStatements(data->Db);
+            for (const PlannedDict& d : std::as_const(plan)) {
+                if (d.sameColumns)
+                    continue;
+                const QStringList grants = d.exists ? grantsOf(data, d.table) : QStringList();
+                if (d.exists)
+                    execute(data, QStringLiteral("drop table ") + d.table);
+                execute(data, QStringLiteral("create table %1 (%2)").arg(d.table, d.definition));
+                for (const QString& g : grants)
+                    execute(data, g);
+            }
+            data->DictPackTran->commit();
+            for (const PlannedDict& d : std::as_const(plan))
+                if (!d.sameColumns && d.exists)
+                    remade << d.table;
+        } catch (const db::EngineError& e) {
+            failed(e);
+            defined = false;
+        }
+    }
+    if (defined) {
+        try {
+            for (const PlannedDict& d : std::as_const(plan)) {
+                if (d.sameColumns)
+                    execute(data, QStringLiteral("delete from ") + d.table);
+                insertRows(data, d.table, d.columns, rowsText(d.data), d.separator, options);
+            }
+            if (data->DictPackTran->active())
+                data->DictPackTran->commit();
+        } catch (const PackFailed& f) {
+            failed(f.error);
+        } catch (const db::EngineError& e) {
+            failed(e);
+        }
     }
 
     data->ReopenDictionaries();
+    return refusal;
 }

@@ -9,19 +9,27 @@
 class TData;
 
 struct DictionaryPackOptions {
-    // Commit every inserted row on its own instead of once per table. A failing
-    // row is skipped and logged either way (the engine undoes just that statement);
-    // kept for the benchmark that compares the two.
+    // Each inserted row under a savepoint of its own instead of none (the pack is
+    // one transaction either way; a failing row is skipped and logged, the engine
+    // undoing just that statement); kept for the benchmark that compares the two.
     bool CommitEachRow = false;
 };
 
 // Runs with the data module's connection, SelectTran, UpdateTran, XMLDict and
 // DictPackTran, from the file named by the setting LoadDictDataFile. A missing or
 // malformed file, and one that is no regular file or larger than
-// DictDataFileMaxBytes, throws (xml::FileError, xml::ParseError); database failures are
-// logged and skipped. The data module's queries are closed while tables are
-// replaced and reopened afterwards.
-void LoadDictionaryPack(TData* data, const DictionaryPackOptions& options = {});
+// DictDataFileMaxBytes, throws (xml::FileError, xml::ParseError). A Dict that the
+// program or the engine refuses is logged and skipped, as is a row the engine
+// refuses; the rest of the pack is stored whole or not at all: a table whose
+// columns stay has only its rows replaced (so that other workstations reading it
+// do not stand in the way), the others are dropped and made again in one
+// transaction, and every table's rows are replaced in one more. When that fails
+// (another workstation holds a table, the server is gone) nothing is stored,
+// the stored version stays, and the returned text tells the user so in Russian
+// (and is logged); empty when the pack was stored or there was nothing to do.
+// The data module's queries are closed while tables are replaced and reopened
+// afterwards.
+QString LoadDictionaryPack(TData* data, const DictionaryPackOptions& options = {});
 // The largest dictionary data file read: far above any real one.
 constexpr qint64 DictDataFileMaxBytes = 256 * 1024 * 1024;
 

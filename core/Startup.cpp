@@ -161,6 +161,9 @@ QObject* CreateDataModule()
     } catch (...) {
         ui::HandleCurrentException();
     }
+    // The dictionaries stay as they were: the user hears it once, at this start.
+    if (!data->DictPackRefusal.isEmpty())
+        ui::MessageBox(nullptr, data->DictPackRefusal, QStringLiteral("Внимание!"), ui::MsgIcon::Warning);
     return data;
 }
 

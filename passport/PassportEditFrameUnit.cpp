@@ -293,6 +293,12 @@ void TPassportEditFrame::AddTab(const PassportTab& tab)
             frame->setFixedHeight(upperFrameHeight(className));
         layout->addWidget(frame, upper ? 0 : 1);
         tabs_.last().frames << frame;
+        // Nothing is written for a passport that another workstation deleted:
+        // every write of the tab's frames (the title's card too) asks first.
+        QList<TBaseFrame*> writers = frame->findChildren<TBaseFrame*>();
+        writers << frame;
+        for (TBaseFrame* f : writers)
+            f->CheckBeforeCommit = [this](db::Transaction* t) { RequirePassport(t); };
         OpenSection(frame, tab.Caption);
     }
     const auto& frames = tabs_.last().frames;
@@ -526,8 +532,25 @@ void TPassportEditFrame::PostTab(int tab)
     }
 }
 
+void TPassportEditFrame::RequirePassport(db::Transaction* t) const
+{
+    if (passportId_ < 0)
+        return;
+    const QVariant found = db::selectValue(Query->database(), t,
+                                           QStringLiteral("select count(*) from PASSPORTS where PASSPORT_ID = :ID"),
+                                           {{QStringLiteral("ID"), passportId_}});
+    if (found.toLongLong() > 0)
+        return;
+    Log(QStringLiteral("Паспорт %1 не найден в базе данных: изменения не сохранены").arg(passportId_));
+    throw TSaveError(QStringLiteral("Этого паспорта больше нет в базе данных: он удалён на другом рабочем месте. "
+                                    "Изменения паспорта сохранить нельзя, в базу данных ничего не записано."),
+                     QString(), TSaveError::Cause::Gone);
+}
+
 TSaveError TPassportEditFrame::SectionFailed(int tab, const TSaveError& e) const
 {
+    if (e.GetCause() == TSaveError::Cause::Gone)
+        return e;
     return e.WithPlace(QStringLiteral("Не сохранён раздел «%1».").arg(PassportSectionPageControl->tabText(tab)));
 }
 

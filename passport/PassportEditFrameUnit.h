@@ -182,8 +182,14 @@ private:
     bool ReopenTabs();
     void CommitSectionFrames();
     void PostTab(int tab);
-    // The failure with a first line naming the tab's section.
+    // The failure with a first line naming the tab's section (a passport that is
+    // gone is told as it is: the whole passport, not one section).
     TSaveError SectionFailed(int tab, const TSaveError& e) const;
+    // Raises TSaveError (cause Gone) when the passport's row is no longer in the
+    // database (another workstation deleted it), read in the transaction given:
+    // every frame of the tabs (the title's card too) asks it before each commit,
+    // so that nothing is written for a passport that is gone.
+    void RequirePassport(db::Transaction* t) const;
     // Runs work in the editor's write transaction and commits; a failure is rolled
     // back, logged and raised.
     void WriteAndCommit(const std::function<void()>& work);

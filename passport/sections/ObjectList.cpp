@@ -367,7 +367,7 @@ qint64 TObjectListFrame::CreateObject(const QString& name, int ordr)
         WriteLog(e.message());
         if (UpdTran->active())
             UpdTran->rollback();
-        throw TSaveError(e);
+        throw SaveFailure(e);
     }
 }
 
@@ -423,7 +423,7 @@ void TObjectListFrame::DellActionExecute()
             WriteLog(e.message());
             if (UpdTran->active())
                 UpdTran->rollback();
-            ShowSaveError(DialogParent(), TSaveError(e));
+            ShowSaveError(DialogParent(), SaveFailure(e));
             return;
         }
     }

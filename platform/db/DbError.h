@@ -85,6 +85,7 @@ constexpr long IoError = 335544344;          // isc_io_error: file cannot be ope
 constexpr long NoRole = 335544352;           // isc_no_priv
 constexpr long UniqueKey = 335544665;        // isc_unique_key_violation
 constexpr long LockConflict = 335544345;     // isc_lock_conflict
+constexpr long ObjectInUse = 335544453;      // isc_obj_in_use: a table another attachment uses cannot change
 constexpr long UpdateConflict = 335544451;   // isc_update_conflict: a row changed by a concurrent transaction
 constexpr long Deadlock = 335544336;         // isc_deadlock
 constexpr long LockTimeout = 335544510;      // isc_lock_timeout: a waiting transaction waited its lock timeout

@@ -428,6 +428,79 @@ TEST_F(RestoreSafetyTest, ABackupOfAnotherDatabaseIsRefusedBeforeTheSwap)
     }
 }
 
+// A backup of this program's database that lacks one thing the program opens or
+// writes (a section table, a table the metadata names, the plots, buildings or
+// addresses, a view, a generator, a column) restores well but would fail in the
+// windows afterwards: it is refused before the swap, the message names what is
+// missing, and the configured database stays in place and opens.
+TEST_F(RestoreSafetyTest, ABackupLackingATableViewGeneratorOrColumnIsRefusedBeforeTheSwap)
+{
+    const QString folder = tmp.file("Backup");
+    QDir().mkpath(folder);
+    struct Case {
+        const char* name;
+        QStringList damage; // statements on a copy of the program's database
+        QString missing;    // what the message names
+    } cases[] = {
+        {"a section table", {"drop table S6"}, "S6"},
+        {"a section table only the reports open", {"drop table S4_FKS"}, "S4_FKS"},
+        {"a section the metadata names without its table",
+         {"insert into TBL_RAZDEL (RAZDEL_VER, NAME_SYS, NAME) values (99001, 'S17_CULT', 'Раздел 17')"}, "S17_CULT"},
+        {"the land plots", {"alter table S7 drop constraint FK_S7_LANDS", "drop table LANDS"}, "LANDS"},
+        {"the buildings", {"alter table S8 drop constraint FK_S8_BUILDINGS", "drop table BUILDINGS"}, "BUILDINGS"},
+        {"the addresses",
+         {"drop view V_PASSPORTS_FULL", "drop view V_ORG", "drop view v_ADDRESS",
+          "alter table ORG drop constraint FK_ORG_J_ADDRESS", "alter table ORG drop constraint FK_ORG_F_ADDRESS",
+          "drop table ADDRESS"},
+         "ADDRESS"},
+        {"a view", {"drop view V_ORG"}, "V_ORG"},
+        {"a generator", {"drop trigger S6_BI", "drop sequence GEN_S6_ID"}, "GEN_S6_ID"},
+        {"a column", {"alter table S6 drop NDS"}, "S6.NDS"},
+        {"a column of a plot", {"alter table LANDS drop LAND_NAME"}, "LANDS.LAND_NAME"},
+    };
+    Data->Db->open();
+    const qlonglong before = orgCount();
+    const QStringList files = filesBesideTheDatabase();
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString copy = testing_support::copyTemplateDatabase(tmp.path(), QStringLiteral("damaged%1.fdb").arg(++n));
+        {
+            db::Connection conn;
+            conn.setDatabaseName(copy);
+            conn.params() << "user_name=SYSDBA" << "password=masterkey";
+            conn.open();
+            for (const QString& sql : c.damage)
+                conn.executeImmediate(sql);
+        }
+        const QString fbk = folder + QStringLiteral("/damaged%1.fbk").arg(n);
+        {
+            db::Services svc;
+            svc.setCredentials("SYSDBA", "masterkey");
+            svc.attach();
+            svc.backup(copy, fbk, 0, false);
+            svc.detach();
+        }
+        QFile::remove(copy);
+        ui::DialogSeam::clearHistory();
+        const int closedBefore = closed;
+        QLineEdit box(fbk);
+        DBRestore(owner.get(), box.text(), &box);
+        ASSERT_EQ(messages().size(), 1) << messages().join('\n').toStdString();
+        const QString m = messages()[0];
+        EXPECT_TRUE(m.startsWith("Файл " + fbk + " не является резервной копией базы данных программы")) << m.toStdString();
+        const qsizetype open = m.indexOf("описания разделов ("), close = m.indexOf("). Восстановление отменено.");
+        ASSERT_TRUE(open > 0 && close > open) << m.toStdString();
+        const qsizetype from = open + QString("описания разделов (").size();
+        EXPECT_TRUE(m.mid(from, close - from).split(", ").contains(c.missing)) << m.toStdString();
+        EXPECT_TRUE(m.contains("База данных осталась прежней.")) << m.toStdString();
+        EXPECT_EQ(closed, closedBefore);
+        EXPECT_TRUE(Data->Db->connected());
+        EXPECT_EQ(orgCount(), before);
+        EXPECT_EQ(filesBesideTheDatabase(), files);
+    }
+}
+
 // What a restore that was killed left behind (its new file, possibly numbered) goes
 // at the next restore, whatever that one's outcome; kept copies of replaced
 // databases and other files stay.

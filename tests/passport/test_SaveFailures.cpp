@@ -10,6 +10,7 @@
 #include "passport/PassportModule.h"
 
 #include "passport/FRGridBaseFrameUnit.h"
+#include "passport/S0FrameUnit.h"
 #include "platform/ui/DataGrid.h"
 
 #include "passport/sections/SectionFactory.h"
@@ -216,6 +217,116 @@ TEST_F(SaveFailureTest, TwoWorkstationsOnOnePassportTheSecondSavesAfterTheFirstC
     EXPECT_TRUE(asked.isEmpty());
     EXPECT_FALSE(second->isVisible());
     EXPECT_EQ(stored(row), QStringLiteral("20"));
+}
+
+// Workstation A has a passport open; workstation B deletes it; A then types into
+// one of its tabs (the title with the card, a grid, a grid with totals, a list of
+// added rows, the plots) and saves: A is told that the passport is gone, and
+// nothing is written for it (no row of any table points at it, the card stays).
+TEST_F(SaveFailureTest, ASaveOnAPassportDeletedElsewhereSaysSoAndWritesNothing)
+{
+    // The first row of a grid whose cell of the field the user may type into.
+    const auto typeInto = [](TBaseFrame* frame, const QString& field, const QString& text) {
+        auto* grid = qobject_cast<TFRGridBaseFrame*>(frame);
+        ASSERT_TRUE(grid);
+        db::Dataset* q = grid->Query;
+        const int column = grid->DataGrid->columnIndex(field);
+        ASSERT_GE(column, 0) << field.toStdString();
+        const auto editable = [&] {
+            return !grid->DataGrid->onCellEditable || grid->DataGrid->onCellEditable(q->recNo(), column);
+        };
+        for (q->first(); !q->eof() && (grid->IsTitleRow() || !editable()); q->next()) {
+        }
+        ASSERT_FALSE(q->eof());
+        q->edit();
+        q->field(field).setAsString(text);
+    };
+    struct Case {
+        const char* name;
+        int tab; // of a health passport
+        std::function<void(TBaseFrame*)> type;
+        bool save; // the window's "Сохранить изменения" after typing
+    } cases[] = {
+        {"the title and the card", 0,
+         [](TBaseFrame* f) {
+             auto* title = qobject_cast<TS0Frame*>(f);
+             ASSERT_TRUE(title);
+             title->Query->field(QStringLiteral("PRESENT_YEAR")).setAsInteger(2014);
+             title->OrgQuery->field(QStringLiteral("ORG_NAME")).setAsString(QStringLiteral("Другое имя"));
+         },
+         true},
+        {"section 6", 6, [&](TBaseFrame* f) { typeInto(f, QStringLiteral("COUNT_CONSUMERS"), QStringLiteral("88")); }, true},
+        {"section 12", 12, [&](TBaseFrame* f) { typeInto(f, QStringLiteral("POK_VAL"), QStringLiteral("55")); }, true},
+        {"the staff with its totals", kStaffTab,
+         [&](TBaseFrame* f) { typeInto(f, QStringLiteral("POST_COUNT"), QStringLiteral("10")); }, true},
+        {"an added row of section 2", 2,
+         [](TBaseFrame* f) { qobject_cast<TFRGridBaseFrame*>(f)->AddAction->trigger(); }, false},
+        {"a new plot", 7, [](TBaseFrame* f) { qobject_cast<TFRGridBaseFrame*>(f)->AddAction->trigger(); }, false},
+    };
+    // Every row of every table that refers to the passport.
+    const auto rowsOf = [&](int passport) {
+        auto c = connection();
+        db::Transaction t(c.get(), {QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("read")});
+        db::Dataset refs(c.get(), &t);
+        refs.setSQL(QStringLiteral(
+            "select trim(fk.RDB$RELATION_NAME), trim(seg.RDB$FIELD_NAME) from RDB$RELATION_CONSTRAINTS fk "
+            "join RDB$REF_CONSTRAINTS ref on ref.RDB$CONSTRAINT_NAME = fk.RDB$CONSTRAINT_NAME "
+            "join RDB$RELATION_CONSTRAINTS uq on uq.RDB$CONSTRAINT_NAME = ref.RDB$CONST_NAME_UQ "
+            "join RDB$INDEX_SEGMENTS seg on seg.RDB$INDEX_NAME = fk.RDB$INDEX_NAME "
+            "where fk.RDB$CONSTRAINT_TYPE = 'FOREIGN KEY' and uq.RDB$RELATION_NAME = 'PASSPORTS'"));
+        refs.open();
+        QStringList counts;
+        for (refs.first(); !refs.eof(); refs.next())
+            counts << QStringLiteral("(select count(*) from %1 where %2 = %3)")
+                          .arg(refs.field(0).asString(), refs.field(1).asString())
+                          .arg(passport);
+        refs.close();
+        const qlonglong n =
+            db::selectValue(c.get(), &t, QStringLiteral("select %1 + (select count(*) from PASSPORTS where PASSPORT_ID = %2) "
+                                                         "from rdb$database")
+                                             .arg(counts.join(QStringLiteral(" + ")))
+                                             .arg(passport))
+                .toLongLong();
+        t.commit();
+        return n;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int passport = newPassport();
+        TPassportEditForm* formA = openPassport(a, passport);
+        formA->PassportEditFrame->PassportSectionPageControl->setCurrentIndex(c.tab);
+        TBaseFrame* frame = formA->PassportEditFrame->TabFrames(c.tab).value(0);
+        ASSERT_TRUE(frame);
+
+        // B deletes it as the passports list does.
+        TPassportEditForm* formB = openPassport(b, passport, false);
+        formB->PassportEditFrame->DeleteRecord();
+        ASSERT_EQ(rowsOf(passport), 0);
+
+        use(a);
+        asked.clear();
+        c.type(frame);
+        if (c.save)
+            formA->SaveDataBtn->click();
+        EXPECT_EQ(asked.size(), 1);
+        if (asked.size() != 1) {
+            for (const ui::DialogRequest& r : asked)
+                ADD_FAILURE() << r.text.toStdString();
+            forms.clear();
+            EXPECT_EQ(rowsOf(passport), 0);
+            continue;
+        }
+        EXPECT_EQ(asked[0].caption, QStringLiteral("Внимание!"));
+        EXPECT_TRUE(asked[0].text.contains(QStringLiteral("Этого паспорта больше нет в базе данных: он удалён на другом "
+                                                          "рабочем месте.")))
+            << asked[0].text.toStdString();
+        EXPECT_TRUE(formA->isVisible());
+        // Nothing of it, now or when A's window goes (its frames commit what they hold).
+        EXPECT_EQ(rowsOf(passport), 0);
+        forms.clear();
+        EXPECT_EQ(rowsOf(passport), 0);
+        EXPECT_EQ(value(QStringLiteral("select ORG_NAME from ORG where ORG_ID = %1").arg(lastOrg)), QStringLiteral("Org"));
+    }
 }
 
 // The same with a plain record window over the base frame (the organisation's card
