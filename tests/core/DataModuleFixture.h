@@ -14,6 +14,23 @@
 #include <QStringEncoder>
 #include <gtest/gtest.h>
 
+// Every row of sql read in t, its fields joined by "|" ("<null>" for a null).
+inline QStringList ReadRows(db::Connection* c, db::Transaction* t, const QString& sql)
+{
+    QStringList result;
+    db::Dataset q(c, t);
+    q.setSQL(sql);
+    q.open();
+    for (q.first(); !q.eof(); q.next()) {
+        QStringList fields;
+        for (int i = 0; i < q.fieldCount(); ++i)
+            fields << (q.field(i).isNull() ? QStringLiteral("<null>") : q.field(i).asString());
+        result << fields.join(QLatin1Char('|'));
+    }
+    q.close();
+    return result;
+}
+
 class DataModuleFixture : public ::testing::Test {
 protected:
     // The version the template database records for its dictionaries.
@@ -108,16 +125,7 @@ protected:
         QStringList result;
         {
             db::Transaction t(c.get(), {QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("read")});
-            db::Dataset q(c.get(), &t);
-            q.setSQL(sql);
-            q.open();
-            for (q.first(); !q.eof(); q.next()) {
-                QStringList fields;
-                for (int i = 0; i < q.fieldCount(); ++i)
-                    fields << (q.field(i).isNull() ? QStringLiteral("<null>") : q.field(i).asString());
-                result << fields.join(QLatin1Char('|'));
-            }
-            q.close();
+            result = ReadRows(c.get(), &t, sql);
             t.commit();
         }
         c->close();

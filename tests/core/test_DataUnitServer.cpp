@@ -68,18 +68,8 @@ protected:
         c.params() << QStringLiteral("user_name=SYSDBA") << QStringLiteral("password=") + server->sysdbaPassword()
                    << QStringLiteral("lc_ctype=") + TData::ConnectionCharset;
         c.open();
-        QStringList result;
         db::Transaction t(&c, {QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("read")});
-        db::Dataset q(&c, &t);
-        q.setSQL(sql);
-        q.open();
-        for (q.first(); !q.eof(); q.next()) {
-            QStringList fields;
-            for (int i = 0; i < q.fieldCount(); ++i)
-                fields << (q.field(i).isNull() ? QStringLiteral("<null>") : q.field(i).asString());
-            result << fields.join(QLatin1Char('|'));
-        }
-        q.close();
+        QStringList result = ReadRows(&c, &t, sql);
         t.commit();
         return result;
     }

@@ -258,20 +258,7 @@ protected:
         QStringList out;
         {
             db::Transaction t(c.get(), {QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("read")});
-            const auto read = [&](const QString& sql) {
-                QStringList result;
-                db::Dataset q(c.get(), &t);
-                q.setSQL(sql);
-                q.open();
-                for (q.first(); !q.eof(); q.next()) {
-                    QStringList fields;
-                    for (int i = 0; i < q.fieldCount(); ++i)
-                        fields << (q.field(i).isNull() ? QStringLiteral("<null>") : q.field(i).asString());
-                    result << fields.join(QLatin1Char('|'));
-                }
-                q.close();
-                return result;
-            };
+            const auto read = [&](const QString& sql) { return ReadRows(c.get(), &t, sql); };
             QStringList tables = passportTables();
             tables << QStringLiteral("ORG") << QStringLiteral("ADDRESS");
             for (const QString& table : tables) {
