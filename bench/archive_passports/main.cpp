@@ -328,13 +328,22 @@ private:
 };
 
 // A section's rows as the editor makes them for a new passport of the branch
-// (the fill's columns only), and the section's totals.
+// (the fill's columns only).
 struct SectionFill {
     QString table;
     QStringList columns;
     std::vector<QList<QByteArray>> rows;
-    QStringList totals;
 };
+
+// The title's organisation card: its row read, its update and the row read again
+// after each post, as the card's dataset sends them.
+struct OrgCard {
+    QString select, modify, refresh;
+};
+
+// The cells the title hands to the organisation card (type and kind of the
+// organisation), each posted by the card on its own.
+const QHash<int, QString> kOrgCells = {{7394, QStringLiteral("TYPE_ORG_ID")}, {7398, QStringLiteral("KIND_ORG_ID")}};
 
 // Where a cell's value goes: table, field and indicator.
 struct Route {
@@ -348,10 +357,11 @@ struct Route {
 // code and branch, the organisation, the passport and two addresses (each drawn
 // from its generator, inserted and updated), the section rows the editor makes
 // (one insert per row as the editor makes them, its id drawn, section 5's
-// article codes), one update per value the file gives, and the totals.
+// article codes), one update per value the file gives, the organisation's type
+// and kind posted by the card. The import runs no totals: the file's values stand.
 class ImportFloor {
 public:
-    ImportFloor(const QString& dbPath, const std::vector<SectionFill>& fills)
+    ImportFloor(const QString& dbPath, const std::vector<SectionFill>& fills, const OrgCard& card)
         : client(dbPath)
     {
         Firebird::ITransaction* tra = client.start(true);
@@ -374,8 +384,13 @@ public:
         updateOrg = prepare(QStringLiteral("update ORG set ORG_NAME = :V0, INN = :V1, KPP = :V2, J_ADDRESS_ID = :V3, F_ADDRESS_ID = :V4 "
                                            "where ORG_ID = :KEY_ID"));
         updatePassport = prepare(QStringLiteral("update PASSPORTS set REG_PASP_HOLDER_ID = :V0 where PASSPORT_ID = :KEY_ID"));
+        orgRow = prepare(card.select);
+        orgRefresh = prepare(card.refresh);
+        const db::fb::ParsedSql modify = db::fb::parseNamedParams(card.modify);
+        orgModify = std::make_unique<bench::Prepared>(client, tra, modify.text);
+        orgModifyParams = modify.markers;
         // The rows the section frames make, as the editor made them for a passport
-        // of the branch, and each section's totals.
+        // of the branch.
         for (const SectionFill& fill : fills) {
             QStringList targets{fill.table + QStringLiteral("_ID"), QStringLiteral("PASSPORT_ID")}, marks{QStringLiteral("?"), QStringLiteral("?")};
             for (const QString& c : fill.columns) {
@@ -388,11 +403,6 @@ public:
             rows.insert = std::make_unique<bench::Prepared>(
                 client, tra, QStringLiteral("insert into %1 (%2) values (%3)").arg(fill.table, targets.join(u','), marks.join(u',')));
             rows.rows = fill.rows;
-            for (const QString& sql : fill.totals) {
-                const db::fb::ParsedSql parsed = db::fb::parseNamedParams(sql);
-                rows.totals.push_back(std::make_unique<bench::Prepared>(client, tra, parsed.text));
-                rows.totalMarkers << int(parsed.markers.size());
-            }
             sectionRows.push_back(std::move(rows));
         }
         // Section 5 writes the articles' codes into the rows it made.
@@ -443,6 +453,8 @@ public:
                 case QXmlStreamReader::EndElement:
                     reading = nullptr;
                     if (r.name() == QLatin1String("CELL")) {
+                        if (const auto org = kOrgCells.constFind(cellVersion.toInt()); org != kOrgCells.constEnd() && !val.isEmpty())
+                            values.push_back({QStringLiteral("ORG"), *org, val, 0});
                         const auto t = routes.constFind(cellVersion.toInt());
                         if (val.isEmpty())
                             ++emptyCells;
@@ -489,18 +501,31 @@ public:
             for (SectionRows& s : sectionRows)
                 if (s.table == QLatin1String("S5"))
                     articleCodes->execute(tra, {passportId});
-            // Each value posted on its own, as the editor posts a cell; then each
-            // section's totals.
+            // Each value posted on its own, as the editor posts a cell; the
+            // organisation's by the card, its row read again after each post.
+            std::vector<QList<QByteArray>> card;
             for (const Value& v : values) {
+                if (v.table == QLatin1String("ORG")) {
+                    if (card.empty())
+                        card = orgRow->rows(tra, {orgId});
+                    QList<QByteArray> params;
+                    for (const QString& name : std::as_const(orgModifyParams)) {
+                        const QString field = name.startsWith(QLatin1String("OLD_")) ? name.mid(4) : name;
+                        const int c = int(orgRow->columns().indexOf(field));
+                        params << (field == v.field && !name.startsWith(QLatin1String("OLD_")) ? bench::toConnectionText(v.text)
+                                   : c < 0                                                    ? QByteArray()
+                                                                                              : card.front().value(c));
+                    }
+                    orgModify->execute(tra, params);
+                    card = orgRefresh->rows(tra, {orgId});
+                    continue;
+                }
                 const QString sql = QStringLiteral("update %1 set %2 = ? where PASSPORT_ID = ? and POK_VERSION = ?").arg(v.table, v.field);
                 auto& q = updates[sql];
                 if (!q)
                     q = std::make_unique<bench::Prepared>(client, tra, sql);
                 q->execute(tra, {bench::toConnectionText(v.text), passportId, QByteArray::number(v.pok)});
             }
-            for (SectionRows& s : sectionRows)
-                for (size_t k = 0; k < s.totals.size(); ++k)
-                    s.totals[k]->execute(tra, QList<QByteArray>(s.totalMarkers[int(k)], passportId));
             tra->commit(&st);
             ++done;
         }
@@ -516,11 +541,10 @@ private:
         QString table;
         std::unique_ptr<bench::Prepared> draw, insert;
         std::vector<QList<QByteArray>> rows;
-        std::vector<std::unique_ptr<bench::Prepared>> totals;
-        QList<int> totalMarkers;
     };
     std::unique_ptr<bench::Prepared> articleCodes, exists, branch, orgBranch, insertOrg, insertPassport, orgSoc, insertAddress, updateAddress,
-        addressText, updateOrg, updatePassport;
+        addressText, updateOrg, updatePassport, orgRow, orgRefresh, orgModify;
+    QStringList orgModifyParams;
     std::map<QString, std::unique_ptr<bench::Prepared>> draws;
     std::vector<SectionRows> sectionRows;
     std::map<QString, std::unique_ptr<bench::Prepared>> updates; // prepared as each text first comes
@@ -576,6 +600,7 @@ int run(int argc, char** argv)
     }
     QStringList tables;
     std::vector<SectionFill> fills;
+    OrgCard orgCard;
     // (metadata section, its table version or 0, column order) -> (table, field)
     QHash<QString, QPair<QString, QString>> fieldOf;
     const auto routeKey = [](const QString& meta, int tableVersion, int order) {
@@ -585,6 +610,9 @@ int run(int argc, char** argv)
         TPassportEditFrame editor;
         editor.Open(ids.first());
         for (TBaseFrame* frame : editor.SectionFrames()) {
+            if (auto* title = qobject_cast<TS0Frame*>(frame))
+                orgCard = {title->OrgEditFrame->Query->sql(), title->OrgEditFrame->UpdSQL->modifySQL,
+                           title->OrgEditFrame->UpdSQL->refreshSQL};
             auto* grid = qobject_cast<TFRGridBaseFrame*>(frame);
             if (!grid)
                 continue;
@@ -621,8 +649,6 @@ int run(int argc, char** argv)
                 fill.rows.push_back(r);
             }
             rows.close();
-            const SectionLayout& layout = LayoutOf::of(*grid);
-            fill.totals = TotalsStatements(t, layout.Roles, layout.Totals);
             fills.push_back(std::move(fill));
         }
     }
@@ -730,7 +756,7 @@ int run(int argc, char** argv)
         freshDatabase();
         // The floor's client attaches to the fresh copy; its statements are
         // prepared before the timing, as once per process.
-        ImportFloor importFloor(DbFile, fills);
+        ImportFloor importFloor(DbFile, fills, orgCard);
         const Writes floorBefore = clientWrites(importFloor.client);
         timer.restart();
         bareImported = importFloor.run(archive, program.tmp.filePath(QStringLiteral("bare_out")), routes);
