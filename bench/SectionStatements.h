@@ -22,6 +22,15 @@ inline QString sectionColumnsSql(bool byTable = false)
         + sectionCondition(byTable) + QStringLiteral(" order by col.\"ORDER\", col.COLUMN_VER");
 }
 
+// The section's indicators (its rows' template), read when a frame makes the rows
+// a passport lacks.
+inline QString sectionIndicatorsSql(bool byTable = false)
+{
+    return QStringLiteral("select p.\"VERSION\", p.TABLE_VER, p.NAME, p.STR_NUM, p.TITLE, p.\"ORDER\" from tbl_pok p"
+                          " join tbl_razdel_tables t on t.table_version = p.table_ver join tbl_razdel r on r.razdel_ver = t.razdel_ver where ")
+        + sectionCondition(byTable) + QStringLiteral(" order by p.\"ORDER\", p.\"VERSION\"");
+}
+
 // The section's value columns by their order, read by the export.
 inline QString sectionValueColumnsSql(bool byTable = false)
 {
