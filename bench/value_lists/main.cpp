@@ -4,14 +4,22 @@
 //     their dictionary codes, the yes/no list, the display texts), every display
 //     text read, one value posted in each and each section saved;
 //  2. the floors: a minimal client (the Firebird OO API alone) sending the frames'
-//     own statements: the yes/no list, each section's rows with the codes, in
-//     each section the update of one row and the rows read again; with a commit
-//     per section save as the frames save, the statements prepared for the round
-//     (as a new window's frames must prepare theirs: the ratio that counts) and
-//     prepared once per process; and once with every save in one transaction;
-// and the ratios of 1 to 2.
+//     own statements in the frames' order and transactions: each frame's rows in
+//     a read transaction of its own, the yes/no list and the section's columns
+//     and indicators on a read transaction kept from round to round (as the data
+//     module's), in each section the update of one row in a write transaction and
+//     the rows read again in a new read transaction; the statements prepared for
+//     the round (as a new window's frames prepare theirs) and prepared once per
+//     process (the ratio the program is held to); and the same statements with
+//     every save in one transaction;
+// and the ratios of 1 to 2. Each round checks, by the engine's counts (records of
+// the database's tables read, inserted, updated, deleted; transactions started),
+// that both floors in the frames' transactions did what the program did; a floor
+// that did less or more fails the run.
 #include "bench/ProgramBench.h"
+#include "bench/EngineCounts.h"
 #include "bench/RawClient.h"
+#include "bench/SectionStatements.h"
 #include "core/DataUnit.h"
 #include "passport/DisplayResolver.h"
 #include "passport/sections/SectionFactory.h"
@@ -64,12 +72,19 @@ void fill(int org)
 }
 
 // The floor: a minimal client that sends the frames' own statements (their texts
-// read from the frames before anything is timed), each prepared once per process.
+// read from the frames before anything is timed) in the frames' order and
+// transactions. Each frame opens: its rows in a read transaction of its own, the
+// yes/no list, the section's columns and indicators on a read transaction kept
+// from round to round (as the data module's). Each frame saves: its row's update
+// in a write transaction committed, its read transaction committed and its rows
+// read in a new one. The window closes: the read transactions end.
 struct FloorSection {
     QString table;
     QString selectSql, modifySql;
     std::unique_ptr<bench::Prepared> select, modify;
     QStringList modifyParams; // the update's parameters by field name (OLD_ for the key's old value)
+    std::vector<std::unique_ptr<bench::Prepared>> metadata; // the section's columns and indicators
+    QList<QByteArray> meta; // their parameters: the section's name (and its table version)
 };
 
 struct Floor {
@@ -77,9 +92,15 @@ struct Floor {
     QString listSql;
     std::unique_ptr<bench::Prepared> list;
     std::vector<FloorSection> sections;
+    Firebird::ITransaction* kept = nullptr; // the lists' read transaction, as the data module's
     explicit Floor(const QString& path)
         : client(path)
     {
+    }
+    ~Floor()
+    {
+        if (kept)
+            kept->commit(&client.status());
     }
 };
 
@@ -89,6 +110,8 @@ void prepareFloor(Floor& floor, int passport)
     QStringList listSql;
     QList<QPair<QString, db::fb::ParsedSql>> sections;
     QList<db::fb::ParsedSql> modifies;
+    QList<QList<QByteArray>> metas;
+    QList<bool> byTable;
     {
         QWidget window;
         for (const QString& cls : kFrames) {
@@ -97,6 +120,10 @@ void prepareFloor(Floor& floor, int passport)
             listSql << f->ListQuery->sql();
             sections.append({f->GetSectionName(), db::fb::parseNamedParams(f->Query->sql())});
             modifies << db::fb::parseNamedParams(f->UpdSQL->modifySQL);
+            byTable << (f->MetaTableVersion() != 0);
+            metas << QList<QByteArray>{bench::toConnectionText(f->MetaSectionName())};
+            if (byTable.back())
+                metas.back() << QByteArray::number(f->MetaTableVersion());
         }
     }
     listSql.removeDuplicates();
@@ -111,53 +138,63 @@ void prepareFloor(Floor& floor, int passport)
         f.select = std::make_unique<bench::Prepared>(floor.client, tra, f.selectSql);
         f.modify = std::make_unique<bench::Prepared>(floor.client, tra, f.modifySql);
         f.modifyParams = modifies[i].markers;
+        for (const QString& sql : {bench::sectionColumnsSql(byTable[i]), bench::sectionIndicatorsSql(byTable[i])})
+            f.metadata.push_back(std::make_unique<bench::Prepared>(floor.client, tra, db::fb::parseNamedParams(sql).text));
+        f.meta = metas[i];
         floor.sections.push_back(std::move(f));
     }
     tra->commit(&floor.client.status());
+    floor.kept = floor.client.start(true);
 }
 
 // The frames' work by the floor: every section's rows with the list's names shown,
 // then in each section the row of ORDR 0 updated (every column by the key, as the
-// update object writes it) and the section read again. commitEach: a transaction
-// per section save, as the frames commit; otherwise one for all. prepareEach: the
-// statements prepared for this round (as a passport window's new frames prepare
-// theirs), otherwise the ones kept from the start. *shownOut: the characters shown.
-double floorRound(Floor& floor, int passport, int round, bool commitEach, bool prepareEach, qsizetype* shownOut)
+// update object writes it) and the section read again. asFrames: in the frames'
+// transactions; otherwise all in one. prepareEach: the frames' own statements
+// prepared for this round (as a passport window's new frames prepare theirs; the
+// list and the metadata stay kept by the read transaction, as the program keeps
+// them), otherwise the ones kept from the start. *shownOut: the characters shown.
+double floorRound(Floor& floor, int passport, int round, bool asFrames, bool prepareEach, qsizetype* shownOut)
 {
     using Firebird::ITransaction;
     Firebird::ThrowStatusWrapper& st = floor.client.status();
     const QList<QByteArray> id = {QByteArray::number(passport)};
     QElapsedTimer t;
     t.start();
-    ITransaction* read = floor.client.start(true);
+    ITransaction* one = asFrames ? nullptr : floor.client.start(false);
+    ITransaction* lists = asFrames ? floor.kept : one;
+    const auto begin = [&](bool readOnly) { return asFrames ? floor.client.start(readOnly) : one; };
+    const auto end = [&](ITransaction* tra) {
+        if (asFrames)
+            tra->commit(&st);
+    };
     std::vector<std::unique_ptr<bench::Prepared>> fresh; // this round's statements, freed after it
-    const auto use = [&](std::unique_ptr<bench::Prepared>& kept, const QString& sql) {
+    const auto use = [&](std::unique_ptr<bench::Prepared>& kept, ITransaction* tra, const QString& sql) {
         if (!prepareEach)
             return kept.get();
-        fresh.push_back(std::make_unique<bench::Prepared>(floor.client, read, sql));
+        fresh.push_back(std::make_unique<bench::Prepared>(floor.client, tra, sql));
         return fresh.back().get();
     };
-    // The yes/no list runs in the data module's read transaction, which keeps its
-    // statement from one window to the next.
-    bench::Prepared* list = floor.list.get();
-    std::vector<bench::Prepared*> selects, modifies;
-    for (FloorSection& f : floor.sections) {
-        selects.push_back(use(f.select, f.selectSql));
-        modifies.push_back(use(f.modify, f.modifySql));
-    }
     QHash<QByteArray, QByteArray> names;
-    for (const QList<QByteArray>& r : list->rows(read))
-        names.insert(r.value(0), r.value(1));
     qsizetype shown = 0;
+    std::vector<bench::Prepared*> selects;
+    std::vector<ITransaction*> reading; // each frame's read transaction
     std::vector<std::vector<QList<QByteArray>>> rows;
-    for (bench::Prepared* select : selects) {
-        const QStringList& columns = select->columns();
+    for (FloorSection& f : floor.sections) {
+        reading.push_back(begin(true));
+        selects.push_back(use(f.select, reading.back(), f.selectSql));
+        rows.push_back(selects.back()->rows(reading.back(), id));
+        for (const QList<QByteArray>& r : floor.list->rows(lists))
+            names.insert(r.value(0), r.value(1));
+        for (auto& q : f.metadata)
+            q->rows(lists, f.meta);
+    }
+    for (size_t i = 0; i < floor.sections.size(); ++i) {
+        const QStringList& columns = selects[i]->columns();
         const int value = int(columns.indexOf(QStringLiteral("POK_VAL"))), code = int(columns.indexOf(QStringLiteral("SPRAV_CODE")));
-        rows.push_back(select->rows(read, id));
-        for (const QList<QByteArray>& r : rows.back())
+        for (const QList<QByteArray>& r : rows[i])
             shown += QString::fromUtf8(r.value(code).isNull() ? r.value(value) : names.value(r.value(value))).size();
     }
-    ITransaction* write = commitEach ? nullptr : floor.client.start(false);
     for (size_t i = 0; i < floor.sections.size(); ++i) {
         FloorSection& f = floor.sections[i];
         const QStringList& columns = selects[i]->columns();
@@ -173,19 +210,20 @@ double floorRound(Floor& floor, int passport, int round, bool commitEach, bool p
                 const int c = int(columns.indexOf(old ? name.mid(4) : name));
                 params << (c < 0 ? QByteArray() : old ? r.value(c) : row.value(c));
             }
-            ITransaction* tra = commitEach ? floor.client.start(false) : write;
-            modifies[i]->execute(tra, params);
-            if (commitEach) {
-                tra->commit(&st);
-                read->commit(&st);
-                read = floor.client.start(true);
-            }
+            ITransaction* tra = begin(false);
+            use(f.modify, tra, f.modifySql)->execute(tra, params);
+            end(tra);
         }
-        selects[i]->rows(read, id); // read again, as the frame reopens after its save
+        // Read again after the save, in a new read transaction.
+        end(reading[i]);
+        reading[i] = begin(true);
+        selects[i]->rows(reading[i], id);
     }
-    if (write)
-        write->commit(&st);
-    read->commit(&st);
+    // The window closes.
+    for (ITransaction* tra : reading)
+        end(tra);
+    if (one)
+        one->commit(&st);
     fresh.clear(); // freed with the round, as the program's window frees its frames
     *shownOut = shown;
     return elapsedMs(t);
@@ -224,6 +262,7 @@ int main(int argc, char** argv)
     std::vector<double> programMs, buildingMs, windowMs, floorMs, oneTransactionMs;
     qsizetype programShown = 0, windowShown = 0, floorShown = 0, oneTransactionShown = 0;
     for (int round = 0; round < kRounds; ++round) {
+        const bench::EngineCounts programBefore = bench::programCounts();
         QElapsedTimer t;
         t.start();
         qsizetype shown = 0;
@@ -250,14 +289,26 @@ int main(int argc, char** argv)
             }
         }
         programMs.push_back(elapsedMs(t));
+        const bench::EngineCounts programSide = bench::programCounts() - programBefore;
         buildingMs.push_back(building);
         programShown = shown;
         // What the frames saved is there before the floor writes its values.
         savedSections += storedSaves(passport, round + 1);
+        // Both floors in the frames' transactions checked against the program's
+        // round: the engine's counts of records read and written and of transactions.
+        bench::EngineCounts floorBefore = bench::clientCounts(floor.client);
         windowMs.push_back(floorRound(floor, passport, 100 + round, true, true, &windowShown));
+        const bench::EngineCounts windowSide = bench::clientCounts(floor.client) - floorBefore;
         floorSaved += storedSaves(passport, 101 + round);
+        floorBefore = bench::clientCounts(floor.client);
         floorMs.push_back(floorRound(floor, passport, 200 + round, true, false, &floorShown));
+        const bench::EngineCounts floorSide = bench::clientCounts(floor.client) - floorBefore;
         floorSaved += storedSaves(passport, 201 + round);
+        if (round == 0)
+            std::printf("  round 0: the program %s\n", qPrintable(programSide.text()));
+        bench::checkSameWork(QStringLiteral("round %1, the floor with its statements prepared for the window").arg(round),
+                             programSide, windowSide);
+        bench::checkSameWork(QStringLiteral("round %1, the floor prepared once per process").arg(round), programSide, floorSide);
         oneTransactionMs.push_back(floorRound(floor, passport, 300 + round, false, false, &oneTransactionShown));
         floorSaved += storedSaves(passport, 301 + round);
     }
@@ -289,5 +340,5 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "FAILED: the frames or the floor did less than they should\n");
         return 1;
     }
-    return 0;
+    return bench::exitStatus();
 }
