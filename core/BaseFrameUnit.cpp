@@ -318,9 +318,13 @@ void TBaseFrame::Init()
                 frame->Init();
         } else if (auto* dataset = qobject_cast<db::Dataset*>(component)) {
             // The frame's datasets keep their statements while the frame lives,
-            // whichever transaction they read in (the data module's too), and
-            // let them go with it.
-            dataset->setKeepPrepared(true);
+            // whichever transaction they read in, and let them go with it. A
+            // dictionary list (no parameters) on the data module's read
+            // transaction runs the statement that transaction keeps for every
+            // frame and window showing the list.
+            const bool dictionary = Data && dataset->transaction() == Data->SelectTran && dataset->paramNames().isEmpty();
+            if (!dictionary)
+                dataset->setKeepPrepared(true);
             if (dataset->objectName().isEmpty() || dataset->active())
                 continue;
             try {

@@ -142,4 +142,42 @@ TEST_F(KeptStatementsTest, PooledEditorsKeepTheirStatementsFromOnePassportToTheN
     EXPECT_TRUE(naming(prepared(), QStringLiteral("S5")).isEmpty()) << texts(naming(prepared(), QStringLiteral("S5")));
 }
 
+// The dictionary lists the sections show (the yes/no list, the kinds of
+// organisation...) read on the data module's read transaction without
+// parameters: every frame and every window runs the one statement that
+// transaction keeps, instead of preparing its own.
+TEST_F(KeptStatementsTest, ADictionaryListIsPreparedOnceForEveryFrameAndWindowThatShowsIt)
+{
+    const QString yesNo = QStringLiteral("TBL_YES_NO");
+    const int passport = addPassport(addOrg(4)); // culture: several sections show the yes/no list
+    const QMap<qlonglong, QString> before = naming(prepared(), yesNo); // the data module's own
+    QMap<qlonglong, QString> first;
+    for (int window = 0; window < 2; ++window) {
+        auto editor = openEditor(passport);
+        for (TBaseFrame* f : editor->PassportEditFrame->SectionFrames())
+            f->Init();
+        QMap<qlonglong, QString> lists = naming(prepared(), yesNo);
+        for (qlonglong id : before.keys())
+            lists.remove(id);
+        if (window == 0)
+            first = lists;
+        // One statement for each text (the yes/no list and the places' list), the
+        // same in the second window as in the first.
+        QStringList distinct = lists.values();
+        distinct.removeDuplicates();
+        EXPECT_EQ(lists.size(), distinct.size()) << texts(lists);
+        EXPECT_EQ(lists, first) << texts(lists);
+    }
+    EXPECT_FALSE(first.isEmpty());
+    // What the list shows is read as before.
+    auto editor = openEditor(passport);
+    for (TBaseFrame* f : editor->PassportEditFrame->SectionFrames())
+        for (db::Dataset* ds : f->findChildren<db::Dataset*>(QStringLiteral("YesNoQuery")))
+            if (ds->active()) {
+                EXPECT_EQ(ds->recordCount(), 2);
+                ASSERT_TRUE(ds->locate(QStringLiteral("ID"), {1}));
+                EXPECT_EQ(ds->field(QStringLiteral("NAME")).asString(), QStringLiteral("Да"));
+            }
+}
+
 } // namespace
