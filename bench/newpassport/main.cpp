@@ -237,8 +237,9 @@ void prepareFloor(Floor& floor, int source)
 // The passport target written by the floor. asFrames: in the frames' transactions
 // (otherwise all in one transaction, cheaper than any window can be); prepareEach:
 // the frames' own statements prepared for the passport, as a new window's frames
-// prepare theirs (the section metadata stays kept by the read transaction, as the
-// program keeps it). *rows: the rows inserted. The time taken.
+// prepare theirs (the section metadata and the dictionary lists stay kept by the
+// read transaction, as the program keeps them). *rows: the rows inserted. The
+// time taken.
 double floorRound(Floor& floor, int target, bool asFrames, bool prepareEach, int* rows)
 {
     using Firebird::ITransaction;
@@ -282,7 +283,8 @@ double floorRound(Floor& floor, int target, bool asFrames, bool prepareEach, int
         selects.push_back(select);
         select->rows(read, paramsOf(f.selectSql.markers));
         for (FloorRead& r : f.lists) {
-            listsUsed.push_back(use(r.kept, lists, r.sql.text));
+            // A dictionary list (no parameters) is kept by the read transaction.
+            listsUsed.push_back(r.sql.markers.isEmpty() ? r.kept.get() : use(r.kept, lists, r.sql.text));
             listsUsed.back()->rows(lists, paramsOf(r.sql.markers));
         }
         for (FloorRead& r : f.metadata)
