@@ -13,6 +13,7 @@
 // writes of both sides (the engine's record counts of each attachment) and the
 // passports done; a floor that wrote less or more fails the run.
 #include "bench/ProgramBench.h"
+#include "bench/EngineCounts.h"
 #include "bench/RawClient.h"
 #include "bench/SectionStatements.h"
 #include "organisations/OrgEditFrameUnit.h"
@@ -697,19 +698,26 @@ int run(int argc, char** argv)
         list.SelectAll();
         answer = archive;
         const Writes before = programWrites();
+        const bench::EngineCounts programBefore = bench::programCounts();
         QElapsedTimer timer;
         timer.start();
         exported = list.ExportChecked();
         exporting.push_back(elapsedMs(timer));
+        const bench::EngineCounts programWork = bench::programCounts() - programBefore;
         const Writes programSide = programWrites() - before;
 
         const Writes floorBefore = clientWrites(exportFloor.client);
+        const bench::EngineCounts floorWorkBefore = bench::clientCounts(exportFloor.client);
         timer.restart();
         bareFields = exportFloor.run(ids, program.tmp.filePath(QStringLiteral("bare")), bareArchive);
         bareExporting.push_back(elapsedMs(timer));
+        const bench::EngineCounts floorWork = bench::clientCounts(exportFloor.client) - floorWorkBefore;
         const Writes floorSide = clientWrites(exportFloor.client) - floorBefore;
         std::printf("  export round %d writes: program %s; floor %s\n", round, qPrintable(programSide.text()),
                     qPrintable(floorSide.text()));
+        // Not compared yet: the floor leaves out reads of the hidden editors.
+        std::printf("  export round %d engine counts (reads not yet compared): program %s; floor %s\n", round,
+                    qPrintable(programWork.text()), qPrintable(floorWork.text()));
         bench::check(programSide.inserts == floorSide.inserts && programSide.updates == floorSide.updates
                          && programSide.deletes == floorSide.deletes,
                      QStringLiteral("the export's floor writes what the program writes"));
@@ -742,6 +750,7 @@ int run(int argc, char** argv)
         freshDatabase();
         answer = archive;
         const Writes before = programWrites();
+        const bench::EngineCounts programBefore = bench::programCounts();
         QElapsedTimer timer;
         timer.start();
         {
@@ -749,6 +758,7 @@ int run(int argc, char** argv)
             imported = import.ImportActionExecute();
         }
         importing.push_back(elapsedMs(timer));
+        const bench::EngineCounts programWork = bench::programCounts() - programBefore;
         const Writes programSide = programWrites() - before;
         programRows = bench::value(QStringLiteral("select count(*) from PASSPORTS")).toInt();
         programCells = bench::value(QStringLiteral("select count(*) from S5 where SPEND_RF is not null")).toInt();
@@ -758,10 +768,15 @@ int run(int argc, char** argv)
         // prepared before the timing, as once per process.
         ImportFloor importFloor(DbFile, fills, orgCard);
         const Writes floorBefore = clientWrites(importFloor.client);
+        const bench::EngineCounts floorWorkBefore = bench::clientCounts(importFloor.client);
         timer.restart();
         bareImported = importFloor.run(archive, program.tmp.filePath(QStringLiteral("bare_out")), routes);
         bareImporting.push_back(elapsedMs(timer));
+        const bench::EngineCounts floorWork = bench::clientCounts(importFloor.client) - floorWorkBefore;
         const Writes floorSide = clientWrites(importFloor.client) - floorBefore;
+        // Not compared yet: the floor leaves out reads of the hidden editors.
+        std::printf("  import round %d engine counts (reads not yet compared): program %s; floor %s\n", round,
+                    qPrintable(programWork.text()), qPrintable(floorWork.text()));
         std::printf("  import round %d: the floor's reader left %d empty and %d unrouted cells\n", round, importFloor.emptyCells,
                     importFloor.unroutedCells);
         floorCells = bench::value(QStringLiteral("select count(*) from S5 where SPEND_RF is not null")).toInt();
