@@ -617,7 +617,6 @@ void TMainForm::NewPassportActionExecute()
         if (!ModalReturned())
             return; // no server: told once, nothing written
         if (result == ui::mrOk && SocSystemId != -1) {
-            bool editorShown = false;
             try {
                 if (!WorkTran->active())
                     WorkTran->start();
@@ -640,11 +639,12 @@ void TMainForm::NewPassportActionExecute()
                     q.execSQL();
                 }
                 WorkTran->commit();
-                editorShown = true;
                 if (MainFormExt.ShowPassportEditor)
                     MainFormExt.ShowPassportEditor(this, -1);
                 else
                     NotAvailable();
+            } catch (const ServerLossTold&) {
+                return; // told by the passport's window; the server is not asked again
             } catch (const std::exception& e) {
                 if (Logger)
                     Logger->Log(ui::ExceptionText(e));
@@ -656,10 +656,10 @@ void TMainForm::NewPassportActionExecute()
                         Logger->Log(ui::ExceptionText(e2));
                 }
                 // Without the server nothing of the passport was written before its
-                // window: it is not created. The list is not read again (the server
-                // would be waited for once more).
+                // window (the window tells a loss of its own): it is not created.
+                // The list is not read again (the server would be waited for once more).
                 const bool lost = IsServerLost(e);
-                if (lost && !editorShown)
+                if (lost)
                     ui::MessageBox(this, QStringLiteral("Паспорт не создан.") + QStringLiteral("\n\r") + ui::ServerLostText,
                                    kCreateError, ui::MsgIcon::Error, ui::MsgButtons::Ok);
                 else

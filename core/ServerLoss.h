@@ -9,8 +9,15 @@
 
 #include <exception>
 
+// A lost server that the step where it happened has told the user about: the
+// caller says nothing more and does not ask the server again.
+class ServerLossTold : public db::SilentAbort {
+};
+
 inline bool IsServerLost(const std::exception& e)
 {
+    if (dynamic_cast<const ServerLossTold*>(&e))
+        return true;
     if (const auto* engine = dynamic_cast<const db::EngineError*>(&e))
         return engine->isConnectionLost();
     if (const auto* save = dynamic_cast<const TSaveError*>(&e))

@@ -9,6 +9,7 @@
 #include "core/HelpMsgEditFormUnit.h"
 #include "core/appUtil.h"
 
+#include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/CellEditorHost.h"
 #include "platform/ui/DataGrid.h"
@@ -117,6 +118,8 @@ QWidget* TBalloonHint::Window() const
 
 const QString TFRGridBaseFrame::ThousandsNote = QStringLiteral(
     "Внимание! Значения показателей раздела заполняются исключительно в тысячах рублей с одним знаком после запятой");
+
+std::function<void(TFRGridBaseFrame&, qsizetype, qsizetype)> TFRGridBaseFrame::AfterFillRow;
 
 std::function<QWidget*()> TFRGridBaseFrame::ActivePassportFormFinder = []() -> QWidget* {
     return ActivePassportForm.data();
@@ -569,8 +572,12 @@ void TFRGridBaseFrame::Open(int passportId)
         OpenQuery();
         Init();
         if (passportId != -1) {
+            const quint64 silentRounds = db::Connection::silentRounds();
             if (layout_.OwnerTable.isEmpty())
                 FillMissingRows();
+            // A fill cut off by a server that did not answer: it is not asked again here.
+            if (fillCutOff_ && db::Connection::silentRounds() != silentRounds)
+                return;
             if (!UpdTran->active())
                 UpdTran->start();
             // Editing an empty dataset would insert a blank row without a passport.
@@ -704,6 +711,8 @@ void TFRGridBaseFrame::FillMissingRows()
             Query->field(QStringLiteral("POK_VERSION")).setValue(i.version);
             Query->field(QStringLiteral("TABLE_VERSION")).setValue(i.table);
             Query->post();
+            if (AfterFillRow)
+                AfterFillRow(*this, n + 1, missing.size());
         } catch (const db::EngineError& e) {
             // A lost connection ends the transaction on the server with this row and
             // the rows posted before it. Those are written again into the next

@@ -321,6 +321,9 @@ public:
     // The open passport window, which anchors the help balloon (null: none open,
     // F1 does nothing). By default ActivePassportForm; tests may set another.
     static std::function<QWidget*()> ActivePassportFormFinder;
+    // Run after each row the fill of a passport's missing rows has posted, with
+    // the rows posted so far and the rows it makes (null: nothing; for tests).
+    static std::function<void(TFRGridBaseFrame& frame, qsizetype posted, qsizetype rows)> AfterFillRow;
 
 protected:
     // Posts Query's pending imported row with the checks in their import form

@@ -16,6 +16,7 @@
 #include "core/WorkFolder.h"
 #include "core/appUtil.h"
 
+#include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/DataControls.h"
 #include "platform/ui/DataGrid.h"
@@ -339,6 +340,14 @@ void TPassportEditFrame::OpenSection(TBaseFrame* frame, const QString& caption)
         fillBlocked_ << caption;
     if (grid && grid->FillCutOff() && !fillCutOff_.contains(caption))
         fillCutOff_ << caption;
+    // A server that stopped answering is not asked again by each section that
+    // follows (each would wait out the bound): the opening ends as lost.
+    if (db::Connection::silentRounds() != silentAtOpen_) {
+        db::EngineError e(QStringLiteral("The server stopped answering while the passport's sections were opened"), -902,
+                          db::codes::NetworkError);
+        e.setServerSilent(true);
+        throw e;
+    }
 }
 
 QString TPassportEditFrame::FillBlockedText() const
@@ -357,6 +366,35 @@ QString TPassportEditFrame::FillBlockedText() const
             + QStringLiteral("Закройте паспорт и откройте его снова, когда сервер будет доступен.");
     }
     return text;
+}
+
+std::function<void()> TPassportEditFrame::BeforeNewRowCommit;
+
+QString TPassportEditFrame::NewPassportLostText(bool serverSilent)
+{
+    const QString notCreated = QStringLiteral("Паспорт не создан.") + kLineBreak + ui::ServerLostText;
+    const QString created =
+        QStringLiteral("Паспорт создан, но связь с сервером базы данных прервалась, поэтому не все строки созданы в его "
+                       "разделах. Недостающие строки будут созданы, когда паспорт будет открыт снова при доступном "
+                       "сервере.");
+    if (passportId_ >= 0)
+        return created; // its row's commit was answered
+    if (rowInDoubt_ < 0)
+        return notCreated; // nothing of it was committed
+    if (!serverSilent) {
+        try {
+            db::ScopedTransaction t(Query->database());
+            const QVariant found = db::selectValue(Query->database(), t.get(),
+                                                   QStringLiteral("select count(*) from PASSPORTS where PASSPORT_ID = :ID"),
+                                                   {{QStringLiteral("ID"), rowInDoubt_}});
+            return found.toLongLong() > 0 ? created : notCreated;
+        } catch (const std::exception& e) {
+            Log(ui::ExceptionText(e));
+        }
+    }
+    return QStringLiteral("Неизвестно, создан ли паспорт: связь с сервером базы данных прервалась при его записи. "
+                          "Проверьте список паспортов, когда сервер станет доступен (недостающие строки разделов "
+                          "создаются при открытии паспорта).");
 }
 
 // Every grid frame shows its tab's caption in its info panel (before the
@@ -427,6 +465,7 @@ bool TPassportEditFrame::ReopenTabs()
 
 void TPassportEditFrame::Open(int id)
 {
+    silentAtOpen_ = db::Connection::silentRounds();
     if (id == -1)
         TBaseFrame::Open(id);
     else
@@ -446,16 +485,28 @@ void TPassportEditFrame::Open(int id)
     } else {
         isNew_ = true;
         // Without its row nothing else may be written: a failure ends Open here.
+        rowInDoubt_ = -1;
+        bool committing = false;
         try {
             UpdTran->ensureStarted();
             Query->field(QStringLiteral("SCHEMA_ID")).setAsInteger(SchemaId);
             Query->field(QStringLiteral("PRESENT_YEAR")).setAsInteger(PresentYear);
             Query->field(QStringLiteral("ORG_ID")).setAsInteger(OrgId);
             Query->post();
+            committing = true;
+            if (BeforeNewRowCommit)
+                BeforeNewRowCommit();
             UpdTran->commit();
-        } catch (...) {
-            if (UpdTran->active())
-                UpdTran->rollback();
+        } catch (const std::exception& e) {
+            // A commit that met a lost server may have been stored all the same.
+            if (committing && IsServerLost(e))
+                rowInDoubt_ = int(Query->field(QStringLiteral("PASSPORT_ID")).asInteger());
+            try {
+                if (UpdTran->active())
+                    UpdTran->rollback();
+            } catch (const std::exception& e2) {
+                Log(ui::ExceptionText(e2));
+            }
             throw;
         }
         Id = int(Query->field(QStringLiteral("PASSPORT_ID")).asInteger());

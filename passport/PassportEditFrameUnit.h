@@ -157,6 +157,12 @@ public:
     QStringList FillCutOffSections() const { return fillCutOff_; }
     // What the window says about both (empty when there are none).
     QString FillBlockedText() const;
+    // A new passport whose opening lost the server: what the database holds, in
+    // the user's words. A row whose commit went unanswered is looked for once,
+    // unless the server did not answer within its bound (serverSilent).
+    QString NewPassportLostText(bool serverSilent);
+    // Run just before a new passport's row is committed (null: nothing; for tests).
+    static std::function<void()> BeforeNewRowCommit;
 
     // The section frames, tab by tab in creation order, and those of one tab.
     QList<TBaseFrame*> SectionFrames() const;
@@ -203,6 +209,8 @@ private:
     quint64 openedWrites_ = 0; // WritesSoFar when Open ended
     int shownTab_ = -1; // the tab shown before the current change
     int passportId_ = -1;
+    int rowInDoubt_ = -1; // a new passport's row whose commit met a lost server
+    quint64 silentAtOpen_ = 0; // db::Connection::silentRounds() when Open began
     QString checkMessages_;
     QStringList fillBlocked_;
     QStringList fillCutOff_;

@@ -4,6 +4,8 @@
 #include "PassportEditFrameUnit.h"
 
 #include "core/MainFormUnit.h"
+#include "core/ServerLoss.h"
+#include "core/appUtil.h"
 #include "platform/ui/Dialogs.h"
 
 void ShowPassportEditor(QWidget*, int passportId)
@@ -15,8 +17,22 @@ void ShowPassportEditor(QWidget*, int passportId)
     form->FormCreate();
     try {
         form->SetId(passportId);
-    } catch (...) {
-        if (form->PassportEditFrame->IsNew() && form->PassportEditFrame->PassportRowId() >= 0)
+    } catch (const std::exception& e) {
+        TPassportEditFrame* frame = form->PassportEditFrame;
+        // A new passport that lost the server is not deleted (that would wait on
+        // the server again): the user learns once what is stored, and the rows
+        // its sections lack are made when it is opened again.
+        if (frame->IsNew() && IsServerLost(e)) {
+            if (TLogger* l = Logger)
+                l->Log(ui::ExceptionText(e));
+            const auto* engine = dynamic_cast<const db::EngineError*>(&e);
+            const QString told = frame->NewPassportLostText(engine && engine->serverSilent());
+            const bool created = frame->PassportRowId() >= 0 || !told.startsWith(QStringLiteral("Паспорт не создан"));
+            ui::MessageBox(form.get(), told, created ? QStringLiteral("Внимание!") : QStringLiteral("Ошибка создания"),
+                           created ? ui::MsgIcon::Warning : ui::MsgIcon::Error, ui::MsgButtons::Ok);
+            throw ServerLossTold();
+        }
+        if (frame->IsNew() && frame->PassportRowId() >= 0)
             form->FormClose(ui::mrCancel);
         throw;
     }

@@ -11,6 +11,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -535,10 +536,16 @@ void Connection::open()
                                            attachWaitMs(), &failure);
             if (failure) {
                 std::unique_ptr<IStatus, void (*)(IStatus*)> owned(failure, [](IStatus* f) { f->dispose(); });
+                // The client's own bound on the connection request ran out: the
+                // server did not answer.
+                const std::vector<long> failed = engineCodes(failure->getErrors());
+                if (std::find(failed.begin(), failed.end(), codes::ConnectRejected) != failed.end())
+                    ++silentBreaks;
                 raise(failure);
             }
             if (!d->att) {
                 ++lossCount;
+                ++silentBreaks; // the server did not answer: a silent round as the watchdog's
                 EngineError e(QStringLiteral("The server did not answer the connection request within %1 s")
                                   .arg(attachWaitMs() / 1000),
                               -902, codes::NetworkError);

@@ -62,8 +62,9 @@ public:
     // a long call go on. The embedded engine has no such bound.
     static void setServerWaitLimit(int seconds);
     static int serverWaitLimit();
-    // How many rounds the watchdog has broken off calls on a server that did not
-    // answer (process-wide): work that saw it change met a silent server, which
+    // How many times a server did not answer within the bound (process-wide):
+    // the rounds in which the watchdog broke off calls, and the new attachments
+    // not answered in time. Work that saw it change met a silent server, which
     // is not asked again at once.
     static quint64 silentRounds();
 

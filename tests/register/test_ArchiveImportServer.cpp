@@ -362,4 +362,66 @@ TEST_F(ArchiveImportServerTest, AnExportWhoseMarkingMeetsAFrozenServerSaysTheArc
     EXPECT_EQ(rows(QStringLiteral("select count(*) from PASSPORTS where IS_EXPORT = 1")), QStringList{QStringLiteral("0")});
 }
 
+// With the program's own wait limit (the README's 10 seconds, not the tests'
+// short one), an export that meets a frozen server, while a passport is written
+// or when the exported passports are marked, waits for the server once (one
+// round in which it did not answer) and gives one warning: the stop takes one
+// bound, not one per step that still asks the server.
+TEST_F(ArchiveImportServerTest, AtTheProgramsOwnBoundTheExportWaitsForAFrozenServerOnce)
+{
+    db::Connection::setServerWaitLimit(limit);
+    ASSERT_EQ(db::Connection::serverWaitLimit(), 10);
+    const struct {
+        const char* name;
+        bool atMarking; // else while the second passport is written
+    } cases[] = {{"while the second passport is written", false}, {"when the exported passports are marked", true}};
+    int next = 920;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int first = next + 1, second = next + 2;
+        next += 2;
+        for (int id : {first, second}) {
+            Data->Db->executeImmediate(QStringLiteral("insert into ORG (ORG_ID, ORG_NAME, SCHEMA_ID, SOC_SYSTEM_ID) "
+                                                      "values (%1, 'Организация %1', 1, 1)")
+                                           .arg(id));
+            Data->Db->executeImmediate(QStringLiteral("insert into PASSPORTS (PASSPORT_ID, ORG_ID, PRESENT_YEAR, "
+                                                      "SCHEMA_ID) values (%1, %1, 2013, 1)")
+                                           .arg(id));
+        }
+        list->CreatePassportEditor = [&] {
+            auto form = CreateForm<TPassportEditForm>();
+            form->PassportEditFrame->CreateFrame = [&](const QString& cls, QWidget* page) -> TBaseFrame* {
+                if (cls == QLatin1String("TS0Frame"))
+                    return new SteppedTitle(page, [&](int id) {
+                        if (!c.atMarking && id == second)
+                            server->pause();
+                    });
+                if (cls == QLatin1String("TS2Frame"))
+                    return new CheckedFrame<TS2Frame>(page, nullptr);
+                return TPassportEditFrame::CreateDefaultFrame(cls, page);
+            };
+            return form;
+        };
+        list->OpenQuery();
+        markAll();
+        const QString archive = dir.file(QStringLiteral("default_%1.z").arg(first));
+        ui::DialogSeam::setFileAnswerer([&](const ui::DialogRequest&) {
+            if (c.atMarking)
+                server->pause();
+            return archive;
+        });
+        asked.clear();
+        const quint64 rounds = db::Connection::silentRounds();
+        main->ExportAction->trigger();
+        EXPECT_EQ(db::Connection::silentRounds() - rounds, 1u);
+        QStringList warnings;
+        for (const ui::DialogRequest& r : asked)
+            if (r.icon == ui::MsgIcon::Warning || r.icon == ui::MsgIcon::Error)
+                warnings << r.text;
+        EXPECT_EQ(warnings.size(), 1) << warnings.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(QFileInfo(archive).isFile());
+        server->resume();
+    }
+}
+
 } // namespace

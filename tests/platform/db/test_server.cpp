@@ -253,6 +253,58 @@ TEST_F(ServerTest, ACallOnAFrozenServerEndsAsALostConnection)
     Connection::setServerWaitLimit(limit);
 }
 
+// A write transaction rolled back while its server is away (stopped, or frozen
+// until the call is broken off) has ended, whatever the call says: destroyed once
+// the server answers again, it commits nothing (a still active transaction
+// commits when destroyed), and none of its rows is stored.
+TEST_F(ServerTest, ATransactionRolledBackOnALostServerIsNeverCommitted)
+{
+    const int limit = Connection::serverWaitLimit();
+    Connection::setServerWaitLimit(4); // as in ACallOnAFrozenServerEndsAsALostConnection
+    Connection c;
+    connect(c, "SYSDBA", server.sysdbaPassword());
+    c.executeImmediate("create table T_UNDONE (ID integer not null primary key)");
+    const struct {
+        const char* name;
+        std::function<void()> away, back;
+    } cases[] = {
+        {"stopped and started again", [&] { server.stop(); }, [&] { server.start(); }},
+        {"frozen and let go", [&] { server.pause(); }, [&] { server.resume(); }},
+    };
+    int id = 0;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        Transaction read(&c, {"read_committed", "rec_version", "read"});
+        auto write = std::make_unique<Transaction>(&c, QStringList{"read_committed", "rec_version", "nowait"});
+        UpdateSql upd;
+        upd.insertSQL = "insert into T_UNDONE (ID) values (:ID)";
+        upd.setTransaction(write.get());
+        Dataset rows(&c, &read);
+        rows.setSQL("select ID from T_UNDONE");
+        rows.setUpdateObject(&upd);
+        rows.open();
+        rows.append();
+        rows.field("ID").setAsInteger(++id);
+        rows.post();
+
+        k.away();
+        try {
+            write->rollback();
+        } catch (const EngineError& e) {
+            EXPECT_TRUE(e.isConnectionLost()) << e.message().toStdString();
+        }
+        EXPECT_FALSE(write->active());
+        k.back();
+        write.reset();
+
+        Connection check;
+        connect(check, "SYSDBA", server.sysdbaPassword());
+        ScopedTransaction t(&check);
+        EXPECT_EQ(selectValue(&check, t.get(), "select count(*) from T_UNDONE").toInt(), 0);
+    }
+    Connection::setServerWaitLimit(limit);
+}
+
 // A transaction that waits for a row another connection holds in a transaction
 // still open waits no longer than its lock timeout: the given one, else the
 // process-wide one. Every waiting kind gets it (the server's default too, and a
