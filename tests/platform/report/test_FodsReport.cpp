@@ -561,6 +561,14 @@ TEST_F(FodsReportTest, WorkbooksAreTheRecordedBytes)
                    {QString(), QVariant(), QVariant(), QStringLiteral("a   b"), qlonglong(-7)}});
     TableSource t({"N"});
     TableSource u({"N"}, {{1}, {2}, {3}, {4}, {5}});
+    // Characters of every kind (those XML cannot hold included), and lone surrogates apart.
+    QString everyChar;
+    for (int c = 1; c <= 0xFFFF; ++c)
+        if (c < 0x500 || (c >= 0xD780 && c < 0xD800) || (c > 0xDFFF && c < 0xE080) || c > 0xFF80)
+            everyChar += QChar(char16_t(c));
+    everyChar += QStringLiteral("\U0001F600 конец");
+    TableSource chars({"T"}, {{everyChar}, {everyChar.left(0x30)}});
+    TableSource surrogates({"T"}, {{QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b")}, {QString(QChar(0xDC00))}});
     struct Case {
         QString file;
         QByteArray xml;
@@ -575,6 +583,10 @@ TEST_F(FodsReportTest, WorkbooksAreTheRecordedBytes)
              r.setDataSource("T", &t);
              r.setDataSource("U", &u);
          }},
+        {"every-character.fods", templ(row({"&lt;#U.T&gt;", "[&lt;#U.T&gt;]"}) + row({"&lt;#U.T&gt;"}), band("__U__", 2, 2, "A")),
+         [&](FodsReport& r) { r.setDataSource("U", &chars); }},
+        {"lone-surrogates.fods", templ(row({"&lt;#U.T&gt;", "[&lt;#U.T&gt;]"}) + row({"&lt;#U.T&gt;"}), band("__U__", 2, 2, "A")),
+         [&](FodsReport& r) { r.setDataSource("U", &surrogates); }},
         {"culture.fods", readFile(QStringLiteral(TESSARO_SOURCE_DIR "/reports/templates/TemplateCULT.fods")),
          [&](FodsReport& r) { cult.attach(r); }},
         {"health.fods", readFile(QStringLiteral(TESSARO_SOURCE_DIR "/reports/templates/TemplateHEAL.fods")),
