@@ -8,6 +8,7 @@
 #include "bench/RawClient.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace bench {
 
@@ -47,6 +48,59 @@ inline EngineCounts floorEngineCounts(RawClient& client)
     t->commit(&client.status());
     const QList<QByteArray> r = rows.empty() ? QList<QByteArray>() : rows.front();
     return {r.value(0).toLongLong(), r.value(1).toLongLong(), r.value(2).toLongLong(), r.value(3).toLongLong()};
+}
+
+// The texts of the statements an attachment holds now (for telling which differ).
+inline const char* heldTextsSql()
+{
+    return "select cast(substring(s.MON$SQL_TEXT from 1 for 200) as varchar(200)) from MON$STATEMENTS s "
+           "where s.MON$ATTACHMENT_ID = current_connection";
+}
+
+inline QStringList programHeldTexts()
+{
+    db::ScopedTransaction t(Data->Db);
+    db::Dataset q(Data->Db, t.get());
+    q.setSQL(QString::fromLatin1(heldTextsSql()));
+    q.open();
+    QStringList out;
+    for (q.first(); !q.eof(); q.next())
+        out << q.field(0).asString().simplified();
+    q.close();
+    t.commit();
+    return out;
+}
+
+inline QStringList floorHeldTexts(RawClient& client)
+{
+    Firebird::ITransaction* t = client.start(true);
+    QStringList out;
+    for (const QList<QByteArray>& r : Prepared(client, t, QString::fromLatin1(heldTextsSql())).rows(t))
+        out << fromConnectionText(r.value(0)).simplified();
+    t->commit(&client.status());
+    return out;
+}
+
+// What after holds beyond before (as many times as it does).
+inline QStringList heldSince(QStringList after, const QStringList& before)
+{
+    for (const QString& s : before)
+        after.removeOne(s);
+    return after;
+}
+
+// The statements one side came to hold over the round and the other did not.
+inline void printHeldDifference(const QStringList& ours, const QStringList& floor)
+{
+    QStringList onlyOurs = ours, onlyFloor = floor;
+    for (const QString& s : floor)
+        onlyOurs.removeOne(s);
+    for (const QString& s : ours)
+        onlyFloor.removeOne(s);
+    for (const QString& s : std::as_const(onlyOurs))
+        std::fprintf(stderr, "    held by the program only: %s\n", s.left(160).toLocal8Bit().constData());
+    for (const QString& s : std::as_const(onlyFloor))
+        std::fprintf(stderr, "    held by the floor only:   %s\n", s.left(160).toLocal8Bit().constData());
 }
 
 // Both sides' counts over the same work, printed; the run fails when the rows
