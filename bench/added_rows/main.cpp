@@ -8,10 +8,17 @@
 //     row, a cell per row and column);
 // each beside its floor: a minimal client (the Firebird OO API alone) sending the
 // frames' own statements, each prepared once per process, in the same
-// transactions, on another new passport; and the ratios of the medians.
+// transactions, on another new passport; and the ratios of the medians;
+// and beside a per-opening floor: the same, with the frames' own statements
+// prepared again in each round (the metadata and the ids of added rows, which
+// the data module's read transaction keeps, stay prepared), as the program's
+// new frames prepare theirs. One round of both is compared by the engine's
+// counts (MON$): the rows written and the statements held at the round's end;
+// the run fails when they differ.
 #include "bench/ProgramBench.h"
 #include "bench/RawClient.h"
 #include "bench/SectionStatements.h"
+#include "bench/EngineCounts.h"
 #include "core/appUtil.h"
 #include "passport/PassportXml.h"
 #include "passport/SectionTotals.h"
@@ -65,6 +72,24 @@ struct Floor {
     std::unique_ptr<bench::Prepared> units, columns, valueColumns, cell, drawAddit, kind, savepoint;
     std::vector<std::unique_ptr<bench::Prepared>> totals;
     FloorSection s2, fks;
+    // The frames' own statements (not the metadata the data module's read
+    // transaction keeps): the per-opening floor prepares them again each round.
+    struct Slot {
+        std::unique_ptr<bench::Prepared>* statement;
+        QString text;
+    };
+    std::vector<Slot> frameOwn;
+    QHash<const bench::Prepared*, QString> texts;
+    void closeFrames()
+    {
+        for (Slot& s : frameOwn)
+            s.statement->reset();
+    }
+    void openFrames()
+    {
+        for (Slot& s : frameOwn)
+            *s.statement = std::make_unique<bench::Prepared>(client, longRead, s.text);
+    }
     explicit Floor(const QString& path)
         : client(path)
     {
@@ -78,7 +103,10 @@ struct Floor {
 
 std::unique_ptr<bench::Prepared> prepared(Floor& floor, const QString& sql)
 {
-    return std::make_unique<bench::Prepared>(floor.client, floor.longRead, db::fb::parseNamedParams(sql).text);
+    const QString text = db::fb::parseNamedParams(sql).text;
+    auto p = std::make_unique<bench::Prepared>(floor.client, floor.longRead, text);
+    floor.texts.insert(p.get(), text);
+    return p;
 }
 
 void prepareSection(Floor& floor, FloorSection& f, TFRGridBaseFrame& frame, int addedIndicator)
@@ -98,6 +126,8 @@ void prepareSection(Floor& floor, FloorSection& f, TFRGridBaseFrame& frame, int 
                             modify = db::fb::parseNamedParams(frame.UpdSQL->modifySQL);
     f.insert = std::make_unique<bench::Prepared>(floor.client, floor.longRead, insert.text);
     f.modify = std::make_unique<bench::Prepared>(floor.client, floor.longRead, modify.text);
+    floor.texts.insert(f.insert.get(), insert.text);
+    floor.texts.insert(f.modify.get(), modify.text);
     f.insertParams = insert.markers;
     f.modifyParams = modify.markers;
     f.columns = f.select->columns();
@@ -126,6 +156,15 @@ void prepareFloor(Floor& floor, int passport)
         floor.totals.push_back(prepared(floor, sql));
     prepareSection(floor, floor.s2, s2, TS2Frame::AddedRowIndicator);
     prepareSection(floor, floor.fks, fks, TS11_FKSFrame::AddedRowIndicator);
+    // (the added rows' POK ids are drawn by a statement the data module's read transaction keeps)
+    std::vector<std::unique_ptr<bench::Prepared>*> own = {&floor.units, &floor.kind, &floor.savepoint};
+    for (auto& t : floor.totals)
+        own.push_back(&t);
+    for (FloorSection* f : {&floor.s2, &floor.fks})
+        for (auto* p : {&f->select, &f->again, &f->pok, &f->fill, &f->draw, &f->insert, &f->modify})
+            own.push_back(p);
+    for (auto* p : own)
+        floor.frameOwn.push_back({p, floor.texts.value(p->get())});
 }
 
 QByteArray valueOf(const FloorSection& f, const QList<QByteArray>& row, const QString& name)
@@ -237,7 +276,9 @@ int exportSection(Floor& floor, FloorSection& f, const QByteArray& id)
 
 // The three steps by the floor on a new passport: each step's time into ms, the
 // rows the export found added into *added.
-void floorRound(Floor& floor, int passport, double ms[3], int* added)
+// perOpening: the frames' own statements prepared in the round (and freed by
+// the caller after it), as new frames prepare theirs.
+void floorRound(Floor& floor, int passport, double ms[3], int* added, bool perOpening = false)
 {
     Firebird::ThrowStatusWrapper& st = floor.client.status();
     const QByteArray id = QByteArray::number(passport);
@@ -245,6 +286,8 @@ void floorRound(Floor& floor, int passport, double ms[3], int* added)
     FloorSection& fks = floor.fks;
     QElapsedTimer t;
     t.start();
+    if (perOpening)
+        floor.openFrames();
     openSection(floor, s2, id);
     openSection(floor, fks, id);
     for (int i = 0; i < kS2Rows; ++i)
@@ -331,42 +374,54 @@ int run(int argc, char** argv)
     prepareFloor(floor, newPassport(org));
     std::vector<double> adding, saving, exporting, floorSteps[3];
     int cells = 0, stored = 0, floorStored = 0, floorAdded = 0;
+    // One round of the program on a new passport: each step's time into ms.
+    bench::EngineCounts programAfter;
+    // The counts are read while the frames are still open (their statements held).
+    const auto programRound = [&](int passport, double ms[3], bench::EngineCounts* after) {
+        TS2Frame s2;
+        TS11_FKSFrame fks;
+        QElapsedTimer t;
+        t.start();
+        s2.Open(passport);
+        fks.Open(passport);
+        fillByFrames(s2, fks);
+        ms[0] = elapsedMs(t);
+
+        t.restart();
+        s2.SaveData();
+        fks.SaveData();
+        ms[1] = elapsedMs(t);
+
+        t.restart();
+        xml::Document doc;
+        PassportXml = &doc;
+        PassportNode = doc.resetRoot(QStringLiteral("PASSPORT"));
+        AttrValNode = PassportNode->addElement(QStringLiteral("ATTR_VAL"));
+        PokValNode = PassportNode->addElement(QStringLiteral("POK_VAL"));
+        AdditPokNode = PassportNode->addElement(QStringLiteral("ADDIT_POK"));
+        TableExNode = PassportNode->addElement(QStringLiteral("TABLE_EX"));
+        for (TFRGridBaseFrame* f : {static_cast<TFRGridBaseFrame*>(&s2), static_cast<TFRGridBaseFrame*>(&fks)}) {
+            f->Calculate();
+            f->Calculate();
+            f->OpenQuery();
+            f->ExportXml();
+        }
+        ms[2] = elapsedMs(t);
+        *after = bench::programHeldCounts();
+        cells = int(PokValNode->elements().size());
+        PassportXml = nullptr;
+        PassportNode = AttrValNode = PokValNode = AdditPokNode = TableExNode = nullptr;
+    };
+
+    std::vector<double> perOpening[3];
     for (int round = 0; round < kRounds; ++round) {
         const int passport = newPassport(org);
-        {
-            TS2Frame s2;
-            TS11_FKSFrame fks;
-            QElapsedTimer t;
-            t.start();
-            s2.Open(passport);
-            fks.Open(passport);
-            fillByFrames(s2, fks);
-            adding.push_back(elapsedMs(t));
-
-            t.restart();
-            s2.SaveData();
-            fks.SaveData();
-            saving.push_back(elapsedMs(t));
-
-            t.restart();
-            xml::Document doc;
-            PassportXml = &doc;
-            PassportNode = doc.resetRoot(QStringLiteral("PASSPORT"));
-            AttrValNode = PassportNode->addElement(QStringLiteral("ATTR_VAL"));
-            PokValNode = PassportNode->addElement(QStringLiteral("POK_VAL"));
-            AdditPokNode = PassportNode->addElement(QStringLiteral("ADDIT_POK"));
-            TableExNode = PassportNode->addElement(QStringLiteral("TABLE_EX"));
-            for (TFRGridBaseFrame* f : {static_cast<TFRGridBaseFrame*>(&s2), static_cast<TFRGridBaseFrame*>(&fks)}) {
-                f->Calculate();
-                f->Calculate();
-                f->OpenQuery();
-                f->ExportXml();
-            }
-            exporting.push_back(elapsedMs(t));
-            cells = int(PokValNode->elements().size());
-            PassportXml = nullptr;
-            PassportNode = AttrValNode = PokValNode = AdditPokNode = TableExNode = nullptr;
-        }
+        double programMs[3];
+        const bench::EngineCounts programBefore = bench::programHeldCounts();
+        programRound(passport, programMs, &programAfter);
+        adding.push_back(programMs[0]);
+        saving.push_back(programMs[1]);
+        exporting.push_back(programMs[2]);
         stored = storedRows(passport);
 
         const int other = newPassport(org);
@@ -375,6 +430,19 @@ int run(int argc, char** argv)
         for (int i = 0; i < 3; ++i)
             floorSteps[i].push_back(ms[i]);
         floorStored = storedRows(other);
+
+        // The per-opening floor: the frames' statements prepared in the round, freed after it.
+        const int third = newPassport(org);
+        floor.closeFrames();
+        const bench::EngineCounts floorBefore = bench::floorHeldCounts(floor.client);
+        floorRound(floor, third, ms, &floorAdded, true);
+        const bench::EngineCounts floorAfter = bench::floorHeldCounts(floor.client);
+        for (int i = 0; i < 3; ++i)
+            perOpening[i].push_back(ms[i]);
+        bench::checkSame(QStringLiteral("rows stored by the per-opening floor"), stored, storedRows(third));
+        if (round == 0)
+            bench::compareEngineCounts(QStringLiteral("one round, the per-opening floor"), programAfter - programBefore,
+                                       floorAfter - floorBefore);
     }
     const Figures a = summarize(adding), s = summarize(saving), e = summarize(exporting), fa = summarize(floorSteps[0]),
                   fs = summarize(floorSteps[1]), fe = summarize(floorSteps[2]);
@@ -391,6 +459,16 @@ int run(int argc, char** argv)
     std::printf("    floor                                      : min %9.1f ms  median %9.1f ms   ratio %.1f\n", fe.min,
                 fe.median, ratio(e.median, fe.median));
     std::printf("  floor: the frames' statements, each prepared once, a minimal client, in the frames' transactions\n");
+    const Figures pa = summarize(perOpening[0]), ps = summarize(perOpening[1]), pe = summarize(perOpening[2]);
+    std::printf("  per-opening floor (the frames' own statements prepared each round, the metadata kept):\n");
+    std::printf("    add                                        : min %9.1f ms  median %9.1f ms   ratio %.1f\n", pa.min,
+                pa.median, ratio(a.median, pa.median));
+    std::printf("    save                                       : min %9.1f ms  median %9.1f ms   ratio %.1f\n", ps.min,
+                ps.median, ratio(s.median, ps.median));
+    std::printf("    export                                     : min %9.1f ms  median %9.1f ms   ratio %.1f\n", pe.min,
+                pe.median, ratio(e.median, pe.median));
+    std::printf("    ratio add + save + export (median)         : %9.1f\n",
+                ratio(a.median + s.median + e.median, pa.median + ps.median + pe.median));
     std::printf("  ratio save + export / floor (median)         : %9.1f\n", ratio(s.median + e.median, fs.median + fe.median));
     std::printf("  ratio add + save + export / floor (median)   : %9.1f\n",
                 ratio(a.median + s.median + e.median, fa.median + fs.median + fe.median));
@@ -401,7 +479,7 @@ int run(int argc, char** argv)
         std::fprintf(stderr, "FAILED: the frames or the floor stored fewer rows than they should\n");
         return 1;
     }
-    return 0;
+    return bench::exitStatus();
 }
 
 int main(int argc, char** argv)

@@ -8,7 +8,14 @@
 // editor's own statements, each prepared once per process, in the frames' kinds
 // of transactions (for the load, the rows the editor posts, recorded from one load
 // before anything is timed, by the frames' update statements). The editor is open
-// in both (opening it is not measured). The file kept is printed last.
+// in both (opening it is not measured). Beside it a per-opening floor: the
+// frames' own statements prepared again each round, as the program's new editor
+// prepares its frames' (their queries at the untimed opening, the rest in the
+// timed work), what the data module's read transaction keeps (metadata, look-ups,
+// ids) kept. The second round of both is compared by the engine's counts (MON$):
+// the rows written and the statements held after the export; the rows written
+// by the load; the run fails when they differ. The file kept is printed last.
+#include "bench/EngineCounts.h"
 #include "bench/ProgramBench.h"
 #include "bench/RawClient.h"
 #include "bench/SectionStatements.h"
@@ -73,6 +80,28 @@ struct FloorSection {
 
 struct Floor {
     bench::RawClient client;
+    // The frames' own statements: prepared at the opening (the frames' queries)
+    // or in the work; the per-opening floor prepares them again each round.
+    struct Slot {
+        std::unique_ptr<bench::Prepared>* statement;
+        QString text;
+    };
+    std::vector<Slot> atOpening, inWork, atLoad;
+    // The editor's other statements its frames hold once opened and exported (its
+    // look-up lists and the like), read from the engine: prepared at the opening.
+    std::vector<std::unique_ptr<bench::Prepared>> editorOwn;
+    QHash<const bench::Prepared*, QString> texts;
+    void closeFrames()
+    {
+        for (auto* group : {&atOpening, &inWork, &atLoad})
+            for (Slot& s : *group)
+                s.statement->reset();
+    }
+    void prepareAgain(std::vector<Slot>& group)
+    {
+        for (Slot& s : group)
+            *s.statement = std::make_unique<bench::Prepared>(client, longRead, s.text);
+    }
     Firebird::ITransaction* longRead = nullptr;
     std::unique_ptr<bench::Prepared> address, org, cell, drawAddit, drawTable, routes;
     std::vector<FloorSection> sections;
@@ -92,7 +121,10 @@ struct Floor {
     }
     std::unique_ptr<bench::Prepared> prepare(const QString& sql)
     {
-        return std::make_unique<bench::Prepared>(client, longRead, db::fb::parseNamedParams(sql).text);
+        const QString text = db::fb::parseNamedParams(sql).text;
+        auto p = std::make_unique<bench::Prepared>(client, longRead, text);
+        texts.insert(p.get(), text);
+        return p;
     }
 };
 
@@ -197,6 +229,51 @@ void prepareFloor(Floor& floor, int passport, const QString& file)
     editor.reset();
     for (FloorSection& f : floor.sections)
         f.read = floor.client.start(true);
+    for (FloorSection& f : floor.sections) {
+        floor.atOpening.push_back({&f.select, floor.texts.value(f.select.get())});
+        for (auto* p : {&f.again, &f.allRows, &f.owners, &f.ownerList})
+            if (*p && !(p == &f.again && f.kind == FloorSection::Kind::Objects)) // the object lists read by allRows
+                floor.inWork.push_back({p, floor.texts.value(p->get())});
+        for (auto& t : f.totals)
+            floor.inWork.push_back({&t, floor.texts.value(t.get())});
+        if (f.modify)
+            floor.atLoad.push_back({&f.modify, floor.texts.value(f.modify.get())});
+    }
+    // The title frame's address and organisation reads are its own.
+    floor.atOpening.push_back({&floor.address, floor.texts.value(floor.address.get())});
+    floor.atOpening.push_back({&floor.org, floor.texts.value(floor.org.get())});
+
+    // What else an opened editor holds after an export, beyond the floor's statements.
+    const auto held = [] {
+        db::ScopedTransaction t(Data->Db);
+        db::Dataset q(Data->Db, t.get());
+        q.setSQL(QStringLiteral("select cast(s.MON$SQL_TEXT as varchar(16000)) from MON$STATEMENTS s "
+                                "where s.MON$ATTACHMENT_ID = current_connection"));
+        q.open();
+        QStringList out;
+        for (q.first(); !q.eof(); q.next())
+            out << q.field(0).asString();
+        q.close();
+        t.commit();
+        return out;
+    };
+    const QStringList before = held();
+    QStringList extra;
+    {
+        TPassportEditFrame e;
+        e.Open(passport);
+        e.ExportXml();
+        extra = bench::heldSince(held(), before);
+    }
+    for (const Floor::Slot& slot : floor.atOpening)
+        extra.removeOne(slot.text);
+    for (const Floor::Slot& slot : floor.inWork)
+        extra.removeOne(slot.text);
+    floor.editorOwn.reserve(size_t(extra.size()));
+    for (const QString& text : std::as_const(extra)) {
+        floor.editorOwn.push_back(std::make_unique<bench::Prepared>(floor.client, floor.longRead, text));
+        floor.atOpening.push_back({&floor.editorOwn.back(), text});
+    }
 }
 
 std::vector<QList<QByteArray>> selectRows(FloorSection& f, const QByteArray& id)
@@ -362,14 +439,23 @@ int run(int argc, char** argv)
 
     std::vector<double> exporting, totalling, floorExporting, importing, floorImporting;
     int cells = 0, floorFields = 0, imported = 0, floorCells = 0;
+    std::vector<double> perOpeningExport, perOpeningImport;
     for (int round = 0; round < kRounds; ++round) {
+        bench::EngineCounts programBefore, programExported, programLoaded;
+        QStringList programHeldBefore, programHeld;
         {
+            programBefore = bench::programHeldCounts();
+            if (round == 1)
+                programHeldBefore = bench::programHeldTexts();
             TPassportEditFrame e;
             e.Open(601);
             QElapsedTimer timer;
             timer.start();
             e.ExportXml();
             exporting.push_back(timer.nsecsElapsed() / 1e6);
+            programExported = bench::programHeldCounts(); // the editor still open
+            if (round == 1)
+                programHeld = bench::heldSince(bench::programHeldTexts(), programHeldBefore);
             cells = e.XMLDoc->root()->firstElement(QStringLiteral("POK_VAL"))->elementCount();
             // The part the format asks of every export: each frame totals twice and
             // is read afresh.
@@ -386,7 +472,9 @@ int run(int argc, char** argv)
         floorFields = floorExport(floor, 601);
         floorExporting.push_back(timer.nsecsElapsed() / 1e6);
 
+        bench::EngineCounts programBeforeLoad;
         {
+            programBeforeLoad = bench::programHeldCounts();
             auto e = std::make_unique<TPassportEditFrame>();
             e->Open(601);
             timer.restart();
@@ -397,9 +485,40 @@ int run(int argc, char** argv)
             e.reset(); // the frames' transactions commit
             importing.push_back(timer.nsecsElapsed() / 1e6);
         }
+        programLoaded = bench::programHeldCounts();
         timer.restart();
         floorCells = floorImport(floor, 601, file);
         floorImporting.push_back(timer.nsecsElapsed() / 1e6);
+
+        // The per-opening floor: the frames' statements prepared again, their
+        // queries at the (untimed) opening, the rest in the timed work.
+        floor.closeFrames();
+        const bench::EngineCounts floorBefore = bench::floorHeldCounts(floor.client);
+        const QStringList floorHeldBefore = round == 1 ? bench::floorHeldTexts(floor.client) : QStringList();
+        floor.prepareAgain(floor.atOpening);
+        timer.restart();
+        floor.prepareAgain(floor.inWork);
+        floorExport(floor, 601);
+        perOpeningExport.push_back(timer.nsecsElapsed() / 1e6);
+        const bench::EngineCounts floorExported = bench::floorHeldCounts(floor.client);
+        const QStringList floorHeld = round == 1 ? bench::heldSince(bench::floorHeldTexts(floor.client), floorHeldBefore) : QStringList();
+        floor.closeFrames();
+        const bench::EngineCounts floorBeforeLoad = bench::floorHeldCounts(floor.client);
+        floor.prepareAgain(floor.atOpening);
+        timer.restart();
+        floor.prepareAgain(floor.inWork);
+        floor.prepareAgain(floor.atLoad);
+        floorImport(floor, 601, file);
+        perOpeningImport.push_back(timer.nsecsElapsed() / 1e6);
+        const bench::EngineCounts floorLoaded = bench::floorHeldCounts(floor.client);
+        if (round == 1) { // the data module's read transaction has prepared what it keeps
+            bench::compareEngineCounts(QStringLiteral("the export, second round, per-opening floor"), programExported - programBefore,
+                                       floorExported - floorBefore);
+            bench::printHeldDifference(programHeld, floorHeld);
+            bench::EngineCounts loadOurs = programLoaded - programBeforeLoad, loadFloor = floorLoaded - floorBeforeLoad;
+            loadOurs.statements = loadFloor.statements = 0; // the editor is gone: its statements with it
+            bench::compareEngineCounts(QStringLiteral("the load, second round, per-opening floor"), loadOurs, loadFloor);
+        }
     }
     const Figures t = summarize(totalling);
     const Figures a = summarize(exporting), b = summarize(floorExporting), c = summarize(importing), d = summarize(floorImporting);
@@ -413,13 +532,18 @@ int run(int argc, char** argv)
     std::printf("  floor: the editor's statements         : min %8.1f ms  median %8.1f ms\n", d.min, d.median);
     std::printf("  ratio (median)                         : %.1f x\n", d.median > 0 ? c.median / d.median : 0.0);
     std::printf("  floor: a minimal client, each statement prepared once, in the frames' transactions\n");
+    const Figures pe = summarize(perOpeningExport), pl = summarize(perOpeningImport);
+    std::printf("  per-opening floor, writing                : min %8.1f ms  median %8.1f ms  ratio (median) %.1f x\n", pe.min,
+                pe.median, pe.median > 0 ? a.median / pe.median : 0.0);
+    std::printf("  per-opening floor, loading                : min %8.1f ms  median %8.1f ms  ratio (median) %.1f x\n", pl.min,
+                pl.median, pl.median > 0 ? c.median / pl.median : 0.0);
     std::printf("  file kept: %s\n", qPrintable(file));
     // The work that was timed: the cells written and loaded on both sides.
     if (cells == 0 || floorFields == 0 || imported == 0 || floorCells < imported || posted == 0) {
         std::fprintf(stderr, "FAILED: the editor or the floor did less than they should\n");
         return 1;
     }
-    return 0;
+    return bench::exitStatus();
 }
 
 int main(int argc, char** argv)

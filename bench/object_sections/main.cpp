@@ -6,7 +6,14 @@
 //  4. copying the section to another passport (every plot with its rows);
 // each beside its floor: a minimal client (the Firebird OO API alone) sending the
 // frame's own statements, each prepared once per process, in the same
-// transactions, on another passport seeded alike; and the ratios of the medians.
+// transactions, on another passport seeded alike; and the ratios of the medians;
+// and beside a per-opening floor: the same, with the frame's own statements
+// prepared again in each round (the metadata, which the data module's read
+// transaction keeps, stays prepared), as the program's new frame prepares its
+// own. The second round of both is compared by the engine's counts (MON$):
+// the rows written and the statements held at the round's end; the run fails
+// when they differ.
+#include "bench/EngineCounts.h"
 #include "bench/ProgramBench.h"
 #include "bench/RawClient.h"
 #include "bench/SectionStatements.h"
@@ -17,6 +24,7 @@
 #include "platform/xml/XmlDocument.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -67,6 +75,22 @@ struct Floor {
     std::unique_ptr<bench::Prepared> list, rows, columns, largest, drawLand, insertLand, insertRows, valueColumns, cells,
         allRows, owners, drawTable, copyOwners, copyRows;
     QString newName;
+    // The frame's own statements: the per-opening floor prepares them again each round.
+    struct Slot {
+        std::unique_ptr<bench::Prepared>* statement;
+        QString text;
+    };
+    std::vector<Slot> frameOwn;
+    void closeFrame()
+    {
+        for (Slot& s : frameOwn)
+            s.statement->reset();
+    }
+    void openFrame()
+    {
+        for (Slot& s : frameOwn)
+            *s.statement = std::make_unique<bench::Prepared>(client, longRead, s.text);
+    }
     explicit Floor(const QString& path)
         : client(path)
     {
@@ -92,8 +116,12 @@ void prepareFloor(Floor& floor, int passport)
     const ObjectListPolicy p = TS7Frame::LandPolicy();
     floor.newName = p.NewName;
     floor.longRead = floor.client.start(true);
+    QHash<const bench::Prepared*, QString> texts;
     const auto prepare = [&](const QString& sql) {
-        return std::make_unique<bench::Prepared>(floor.client, floor.longRead, db::fb::parseNamedParams(sql).text);
+        const QString text = db::fb::parseNamedParams(sql).text;
+        auto p = std::make_unique<bench::Prepared>(floor.client, floor.longRead, text);
+        texts.insert(p.get(), text);
+        return p;
     };
     floor.list = prepare(listSql);
     floor.rows = prepare(rowsSql);
@@ -117,17 +145,24 @@ void prepareFloor(Floor& floor, int passport)
         "insert into S7 (PASSPORT_ID, LAND_ID, POK_NAME, NUM_ROW, POK_VAL, ORDR, FIXED, POK_VERSION, TABLE_VERSION) "
         "select cast(:NEW_ID as bigint), cast(:NEW_KEY as bigint), POK_NAME, NUM_ROW, POK_VAL, ORDR, FIXED, POK_VERSION, TABLE_VERSION "
         "from S7 where PASSPORT_ID = :ID and LAND_ID = :KEY order by ORDR, S7_ID"));
+    for (auto* p : {&floor.list, &floor.rows, &floor.largest, &floor.drawLand, &floor.insertLand, &floor.insertRows, &floor.allRows,
+                    &floor.owners, &floor.drawTable, &floor.copyOwners, &floor.copyRows})
+        floor.frameOwn.push_back({p, texts.value(p->get())});
 }
 
 // The four steps by the floor on the passport, the section copied to copy; each
 // step's time into ms, the export's rows and table ids into *rows and *tables.
-void floorRound(Floor& floor, int passport, int copy, double ms[4], int* rows, int* tables)
+// perOpening: the frame's own statements prepared in the round (and freed by the
+// caller after it), as a new frame prepares its own.
+void floorRound(Floor& floor, int passport, int copy, double ms[4], int* rows, int* tables, bool perOpening = false)
 {
     using Firebird::ITransaction;
     Firebird::ThrowStatusWrapper& st = floor.client.status();
     const QByteArray id = QByteArray::number(passport), section = QByteArrayLiteral("S7");
     QElapsedTimer t;
     t.start();
+    if (perOpening)
+        floor.openFrame();
     // opening: the plot list, the first plot's rows, the columns
     std::vector<QList<QByteArray>> plots = floor.list->rows(floor.longRead, {id});
     ITransaction* read = floor.client.start(true);
@@ -210,7 +245,7 @@ int run(int argc, char** argv)
     bench::exec(QStringLiteral("insert into ORG (ORG_ID, ORG_NAME, SCHEMA_ID, SOC_SYSTEM_ID) values (%1, 'Bench', 1, 4)").arg(org));
 
     std::unique_ptr<Floor> floor;
-    std::vector<double> steps[4], floorSteps[4], total, floorTotal;
+    std::vector<double> steps[4], floorSteps[4], total, floorTotal, perOpening[4], perOpeningTotal;
     int tables = 0, cells = 0, copied = 0, floorRows = 0, floorTables = 0, floorCopied = 0;
     for (int round = 0; round < kRounds; ++round) {
         const int passport = newPassport(org);
@@ -219,6 +254,9 @@ int run(int argc, char** argv)
             floor = std::make_unique<Floor>(program.dbPath);
             prepareFloor(*floor, passport);
         }
+        const int copy = newPassport(org);
+        const bench::EngineCounts programBefore = bench::programHeldCounts();
+        const QStringList programHeldBefore = round == 1 ? bench::programHeldTexts() : QStringList();
         TS7Frame frame;
         frame.resize(900, 600);
         QElapsedTimer t;
@@ -243,11 +281,12 @@ int run(int argc, char** argv)
         PassportXml = nullptr;
         PassportNode = AttrValNode = PokValNode = AdditPokNode = TableExNode = nullptr;
 
-        const int copy = newPassport(org);
         t.restart();
         frame.CloneData(copy);
         steps[3].push_back(elapsedMs(t));
         total.push_back(steps[0].back() + steps[1].back() + steps[2].back() + steps[3].back());
+        const bench::EngineCounts programAfter = bench::programHeldCounts(); // the frame still open
+        const QStringList programHeld = round == 1 ? bench::heldSince(bench::programHeldTexts(), programHeldBefore) : QStringList();
         copied = storedRows(copy);
 
         const int other = newPassport(org), otherCopy = newPassport(org);
@@ -258,6 +297,27 @@ int run(int argc, char** argv)
             floorSteps[i].push_back(ms[i]);
         floorTotal.push_back(ms[0] + ms[1] + ms[2] + ms[3]);
         floorCopied = storedRows(otherCopy);
+
+        // The per-opening floor: the frame's statements prepared in the round, freed after it.
+        const int third = newPassport(org), thirdCopy = newPassport(org);
+        seed(third);
+        floor->closeFrame();
+        const bench::EngineCounts floorBefore = bench::floorHeldCounts(floor->client);
+        const QStringList floorHeldBefore = round == 1 ? bench::floorHeldTexts(floor->client) : QStringList();
+        int perRows = 0, perTables = 0;
+        floorRound(*floor, third, thirdCopy, ms, &perRows, &perTables, true);
+        const bench::EngineCounts floorAfter = bench::floorHeldCounts(floor->client);
+        const QStringList floorHeld = round == 1 ? bench::heldSince(bench::floorHeldTexts(floor->client), floorHeldBefore) : QStringList();
+        for (int i = 0; i < 4; ++i)
+            perOpening[i].push_back(ms[i]);
+        perOpeningTotal.push_back(ms[0] + ms[1] + ms[2] + ms[3]);
+        bench::checkSame(QStringLiteral("rows copied by the per-opening floor"), copied, storedRows(thirdCopy));
+        bench::checkSame(QStringLiteral("table ids drawn by the per-opening floor"), tables, perTables);
+        if (round == 1) { // the data module's read transaction has prepared what it keeps
+            bench::compareEngineCounts(QStringLiteral("the second round, the per-opening floor"), programAfter - programBefore,
+                                       floorAfter - floorBefore);
+            bench::printHeldDifference(programHeld, floorHeld);
+        }
     }
     std::printf("Section 7 with %d land plots, %d rounds; the export wrote %d tables and %d cells\n", kPlots, kRounds, tables, cells);
     const char* names[] = {"  opening the section (list and first plot's rows)", "  adding the 201st plot with its rows",
@@ -269,6 +329,10 @@ int run(int argc, char** argv)
     for (int i = 0; i < 4; ++i)
         line(names[i], summarize(steps[i]), summarize(floorSteps[i]));
     line("  all four", summarize(total), summarize(floorTotal));
+    std::printf("  beside the per-opening floor (the frame's own statements prepared each round, the metadata kept):\n");
+    for (int i = 0; i < 4; ++i)
+        line(names[i], summarize(steps[i]), summarize(perOpening[i]));
+    line("  all four", summarize(total), summarize(perOpeningTotal));
     std::printf("  floor: the frame's statements, each prepared once, a minimal client; it read %d rows and drew %d table "
                 "ids; rows copied: %d by the frame, %d by the floor\n",
                 floorRows, floorTables, copied, floorCopied);
@@ -277,7 +341,7 @@ int run(int argc, char** argv)
         std::fprintf(stderr, "FAILED: the frame or the floor did less than they should\n");
         return 1;
     }
-    return 0;
+    return bench::exitStatus();
 }
 
 int main(int argc, char** argv)

@@ -2,10 +2,14 @@
 // (the branch with the most sections) whose section frames have created every
 // indicator row, with two land plots and two buildings:
 //  1. the report workbook: the 42 queries of the report data module, the fill of
-//     the branch's template and the written file, against the same 42
-//     statements run by a minimal client (each prepared once, as the program
-//     keeps them, run with its key as a parameter, every row fetched);
-//  2. the 42 queries alone (opening the module on the passport), against the same floor;
+//     the branch's template and the written file, against the minimal client's
+//     same 42 statements (each prepared once, as the program keeps them, run with
+//     its key as a parameter, the keys of the organisation and its addresses taken
+//     from the rows above as the module does) and the same workbook made from the
+//     same template by plain string building (PlainFill.h), written the same way;
+//     both workbooks must be the same bytes, else the run fails;
+//  2. the 42 queries alone (opening the module on the passport), against the same
+//     statements fetching every row and column, decoding nothing;
 //  3. the whole report into XLS and PDF through the private office, against the
 //     same statements plus one bare conversion of the filled workbook by the same
 //     office (the office's start printed apart).
@@ -14,6 +18,7 @@
 #include "platform/office/uOpenOffice.h"
 #include "reports/ReportOutput.h"
 #include "bench/RawClient.h"
+#include "bench/report_fill/PlainFill.h"
 #include "passport/FRGridBaseFrameUnit.h"
 #include "passport/sections/SectionFactory.h"
 #include "platform/db/Dataset.h"
@@ -25,6 +30,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
+#include <array>
 #include <cstdio>
 #include <memory>
 
@@ -86,7 +93,7 @@ using bench::printBeside;
 
 } // namespace
 
-int main(int argc, char** argv)
+int run(int argc, char** argv)
 {
     bench::ProgramBench program(argc, argv);
     if (!program.start())
@@ -118,6 +125,77 @@ int main(int argc, char** argv)
         tra->commit(&raw.status());
     }
     Data->SelectTran->commit();
+
+    // The workbook's floor: the module's statements in the module's order, the
+    // organisation and its addresses keyed by the rows above them.
+    const QString templatePath = rd.TemplateFor(kBranch);
+    std::vector<std::unique_ptr<plainfill::Query>> plain;
+    {
+        Firebird::ITransaction* tra = raw.start(true);
+        for (db::Dataset* q : rd.Queries())
+            plain.push_back(std::make_unique<plainfill::Query>(raw, tra, q->objectName(), db::fb::parseNamedParams(q->sql()).text));
+        tra->commit(&raw.status());
+    }
+    QFile templateFile(templatePath);
+    templateFile.open(QIODevice::ReadOnly);
+    const QByteArray templateText = templateFile.readAll();
+    templateFile.close();
+    plainfill::Template plainTemplate(templateText, plain);
+    const auto index = [&](const char* name) {
+        for (size_t i = 0; i < plain.size(); ++i)
+            if (plain[i]->name() == QLatin1String(name))
+                return i;
+        return plain.size();
+    };
+    const size_t passportsAt = index("PASSPORTS"), orgAt = index("ORG"), jAt = index("JADDRESS"), fAt = index("FADDRESS");
+    const int orgIdColumn = plain[passportsAt]->column(QStringLiteral("ORG_ID"));
+    const int jColumn = plain[orgAt]->column(QStringLiteral("J_ADDRESS_ID"));
+    const int fColumn = plain[orgAt]->column(QStringLiteral("F_ADDRESS_ID"));
+    plain[passportsAt]->use(orgIdColumn);
+    plain[orgAt]->use(jColumn);
+    plain[orgAt]->use(fColumn);
+    std::vector<plainfill::Rows> plainRows(plain.size());
+    const auto keyOf = [&](size_t at, int column) {
+        const auto& rows = plainRows[at].rows;
+        return rows.empty() || rows[0][size_t(column)].isNull() ? QByteArray() : rows[0][size_t(column)].toString().toLatin1();
+    };
+    const QByteArray passportKey = QByteArray::number(passport);
+    // Returns the rows fetched; the workbook written at path.
+    std::array<double, 3> floorParts{}; // the last run's queries, fill and file
+    const auto runFloorWorkbook = [&](const QString& path) {
+        QElapsedTimer part;
+        part.start();
+        Firebird::ITransaction* tra = raw.start(true);
+        int fetched = 0;
+        for (size_t i = 0; i < plain.size(); ++i)
+            if (i != orgAt && i != jAt && i != fAt)
+                fetched += plain[i]->run(tra, passportKey, plainRows[i]);
+        fetched += plain[orgAt]->run(tra, keyOf(passportsAt, orgIdColumn), plainRows[orgAt]);
+        fetched += plain[jAt]->run(tra, keyOf(orgAt, jColumn), plainRows[jAt]);
+        fetched += plain[fAt]->run(tra, keyOf(orgAt, fColumn), plainRows[fAt]);
+        tra->commit(&raw.status());
+        const double queriesMs = elapsedMs(part);
+        part.start();
+        // The template as it is now on disk, as the program reads it for each report.
+        QFile in(templatePath);
+        in.open(QIODevice::ReadOnly);
+        if (in.readAll() != templateText)
+            throw std::runtime_error("the template changed during the run");
+        const QByteArray bytes = plainTemplate.fill(plainRows);
+        const double fillMs = elapsedMs(part);
+        part.start();
+        QSaveFile file(path);
+        if (QFileInfo::exists(path) || !file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+            throw std::runtime_error("the floor's workbook was not written");
+        floorParts = {queriesMs, fillMs, elapsedMs(part)};
+        return fetched;
+    };
+    const auto fileBytes = [](const QString& path) {
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    };
+
     const auto runFloorQueries = [&] {
         Firebird::ITransaction* tra = raw.start(true);
         int fetched = 0;
@@ -127,13 +205,23 @@ int main(int argc, char** argv)
         return fetched;
     };
 
-    std::vector<double> build, open, floor;
+    std::vector<double> build, open, floor, workbookFloor;
+    std::array<std::vector<double>, 3> workbookParts;
     for (int round = -1; round < kRounds; ++round) {
         const QString out = program.tmp.filePath(QStringLiteral("report%1.fods").arg(round));
         QElapsedTimer t;
         t.start();
         rd.Build(passport, out);
         const double buildMs = elapsedMs(t);
+        Data->SelectTran->commit();
+
+        const QString plainOut = program.tmp.filePath(QStringLiteral("plain%1.fods").arg(round));
+        t.start();
+        const int plainFetched = runFloorWorkbook(plainOut);
+        const double plainMs = elapsedMs(t);
+        bench::checkSame(QStringLiteral("rows of the report's queries (workbook floor)"), plainFetched, records);
+        bench::check(fileBytes(out) == fileBytes(plainOut),
+                     QStringLiteral("the floor's workbook %1 is the program's %2, byte for byte").arg(plainOut, out));
 
         t.start();
         rd.OpenAll();
@@ -146,6 +234,9 @@ int main(int argc, char** argv)
         const int fetched = runFloorQueries();
         if (round >= 0) {
             build.push_back(buildMs);
+            workbookFloor.push_back(plainMs);
+            for (size_t i = 0; i < 3; ++i)
+                workbookParts[i].push_back(floorParts[i]);
             open.push_back(openMs);
             floor.push_back(elapsedMs(t));
         }
@@ -155,10 +246,13 @@ int main(int argc, char** argv)
         if (round == 0 && qEnvironmentVariableIsSet("TESSARO_KEEP_REPORT"))
             QFile::copy(out, qEnvironmentVariable("TESSARO_KEEP_REPORT"));
         if (round == 0)
-            std::printf("passport %d: %d records in 42 datasets, workbook %lld bytes\n", passport, records,
-                        QFileInfo(out).size());
+            std::printf("passport %d: %d records in 42 datasets, workbook %lld bytes, %d cells filled (the same bytes from the floor)\n",
+                        passport, records, QFileInfo(out).size(), plainTemplate.cellsFilled());
     }
-    printBeside("report workbook (42 queries, fill, file)", summarize(build), summarize(floor));
+    printBeside("report workbook (42 queries, fill, file)", summarize(build), summarize(workbookFloor));
+    std::printf("  the workbook floor's parts, median ms: queries %.2f, template read and fill %.2f, file %.2f\n",
+                summarize(workbookParts[0]).median, summarize(workbookParts[1]).median, summarize(workbookParts[2]).median);
+    printBeside("report workbook beside the queries' floor alone", summarize(build), summarize(floor));
     printBeside("the 42 queries alone (OpenAll)", summarize(open), summarize(floor));
 
     // The whole report as the list's XLS and PDF commands make it (the workbook,
@@ -222,4 +316,14 @@ int main(int argc, char** argv)
     std::printf("office start (once a run, apart): %.1f ms\n", startMs);
     printBeside("report to XLS and PDF (queries, fill, office)", summarize(report), summarize(reportFloor));
     return bench::exitStatus();
+}
+
+int main(int argc, char** argv)
+{
+    try {
+        return bench::runReportingFloorErrors(run, argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "floor: %s\n", e.what());
+        return 1;
+    }
 }

@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QSet>
+#include <QStringEncoder>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <algorithm>
@@ -242,9 +243,11 @@ void writeNode(QXmlStreamWriter& w, const Node& n)
     w.writeEndElement();
 }
 
-QByteArray serialize(const Node& doc)
+// The document through QXmlStreamWriter.
+QByteArray serializeWithWriter(const Node& doc, qsizetype expected)
 {
     QByteArray out;
+    out.reserve(expected);
     QBuffer buf(&out);
     buf.open(QIODevice::WriteOnly);
     QXmlStreamWriter w(&buf);
@@ -254,6 +257,121 @@ QByteArray serialize(const Node& doc)
         writeNode(w, *k);
     w.writeEndDocument();
     return out;
+}
+
+// The same bytes as QXmlStreamWriter writes without formatting, written here
+// directly: names as they are; texts and attribute values with < > & " escaped
+// (and tab, line feed and carriage return in values); characters XML cannot hold
+// left out as the writer leaves them; an element without children closed at
+// once; a line end after the document. A lone surrogate, on which the writer
+// goes its own way, leaves the whole document to the writer.
+class Serializer {
+public:
+    explicit Serializer(qsizetype expected) { out_.reserve(expected); }
+
+    // False when the writer must write the document.
+    bool write(const Node& doc)
+    {
+        chunk_.reserve(kChunk + 1024);
+        out_ += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+        for (const auto& k : doc.kids)
+            if (!node(*k))
+                return false;
+        chunk_ += QLatin1Char('\n');
+        flush();
+        return true;
+    }
+    QByteArray take() { return std::move(out_); }
+
+private:
+    static constexpr qsizetype kChunk = 16384;
+
+    bool node(const Node& n)
+    {
+        if (!n.element)
+            return escape(n.text, false);
+        chunk_ += QLatin1Char('<');
+        chunk_ += n.name;
+        for (const auto& a : n.attrs) {
+            chunk_ += QLatin1Char(' ');
+            chunk_ += a.first;
+            chunk_ += QLatin1String("=\"");
+            if (!escape(a.second, true))
+                return false;
+            chunk_ += QLatin1Char('"');
+        }
+        if (n.kids.empty()) {
+            chunk_ += QLatin1String("/>");
+        } else {
+            chunk_ += QLatin1Char('>');
+            for (const auto& k : n.kids)
+                if (!node(*k))
+                    return false;
+            chunk_ += QLatin1String("</");
+            chunk_ += n.name;
+            chunk_ += QLatin1Char('>');
+        }
+        if (chunk_.size() >= kChunk)
+            flush();
+        return true;
+    }
+
+    bool escape(const QString& s, bool value)
+    {
+        const QChar* begin = s.constData();
+        const QChar* end = begin + s.size();
+        const QChar* run = begin;
+        for (const QChar* p = begin; p != end; ++p) {
+            const char16_t c = p->unicode();
+            if (c >= 0x20 && c < 0xD800 && c != u'<' && c != u'>' && c != u'&' && c != u'"')
+                continue;
+            if (c >= 0xD800 && c <= 0xDFFF) {
+                // A pair passes as it is; a lone half is the writer's to handle.
+                if (c <= 0xDBFF && p + 1 != end && p[1].unicode() >= 0xDC00 && p[1].unicode() <= 0xDFFF) {
+                    ++p;
+                    continue;
+                }
+                return false;
+            }
+            if (c > 0xDFFF && c < 0xFFFE)
+                continue;
+            chunk_.append(run, p - run);
+            run = p + 1;
+            switch (c) {
+            case u'<': chunk_ += QLatin1String("&lt;"); break;
+            case u'>': chunk_ += QLatin1String("&gt;"); break;
+            case u'&': chunk_ += QLatin1String("&amp;"); break;
+            case u'"': chunk_ += QLatin1String("&quot;"); break;
+            case u'\t': chunk_ += value ? QLatin1String("&#9;") : QLatin1String("\t"); break;
+            case u'\n': chunk_ += value ? QLatin1String("&#10;") : QLatin1String("\n"); break;
+            case u'\r': chunk_ += value ? QLatin1String("&#13;") : QLatin1String("\r"); break;
+            default: break; // not a character of XML: left out
+            }
+        }
+        chunk_.append(run, end - run);
+        return true;
+    }
+
+    void flush()
+    {
+        const qsizetype at = out_.size();
+        out_.resize(at + chunk_.size() * 3);
+        char* end = encoder_.appendToBuffer(out_.data() + at, chunk_);
+        out_.resize(end - out_.constData());
+        chunk_.clear();
+    }
+
+    QByteArray out_;
+    QString chunk_;
+    QStringEncoder encoder_{QStringEncoder::Utf8};
+};
+
+QByteArray serialize(const Node& doc, qsizetype expected)
+{
+    Serializer s(expected);
+    if (s.write(doc))
+        return s.take();
+    return serializeWithWriter(doc, expected);
 }
 
 // ---- Names of the spreadsheet vocabulary.
@@ -575,19 +693,18 @@ QString unquoteSheet(QString s)
 QStringList splitOutsideQuotes(const QString& s, QChar sep)
 {
     QStringList parts;
-    QString cur;
+    qsizetype start = 0;
     bool quoted = false;
-    for (const QChar c : s) {
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const QChar c = s.at(i);
         if (c == QLatin1Char('\''))
             quoted = !quoted;
         if (c == sep && !quoted) {
-            parts << cur;
-            cur.clear();
-        } else {
-            cur += c;
+            parts << s.mid(start, i - start);
+            start = i + 1;
         }
     }
-    parts << cur;
+    parts << s.mid(start);
     return parts;
 }
 
@@ -598,6 +715,18 @@ struct CellRef {
     int row = -1; // 0-based; -1 when the part is no cell address
 };
 
+bool isAsciiLetter(QChar c)
+{
+    return (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || (c >= QLatin1Char('a') && c <= QLatin1Char('z'));
+}
+
+bool isAsciiDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+// The part after the sheet is "$A$3": an optional "$", letters, an optional "$",
+// digits, and at most one line end after them.
 CellRef parseRef(const QString& part)
 {
     CellRef r;
@@ -609,14 +738,29 @@ CellRef parseRef(const QString& part)
         else if (part[i] == QLatin1Char('.') && !quoted)
             dot = i;
     }
-    static const QRegularExpression cell(QStringLiteral("^(\\$?[A-Za-z]+)(\\$?)([0-9]+)$"));
-    const QRegularExpressionMatch m = cell.match(dot < 0 ? part : part.mid(dot + 1));
-    if (!m.hasMatch())
+    QStringView cell = QStringView(part).mid(dot + 1);
+    if (cell.endsWith(QLatin1Char('\n')))
+        cell.chop(1);
+    qsizetype i = 0;
+    if (i < cell.size() && cell[i] == QLatin1Char('$'))
+        ++i;
+    const qsizetype letters = i;
+    while (i < cell.size() && isAsciiLetter(cell[i]))
+        ++i;
+    if (i == letters)
+        return r;
+    const qsizetype colEnd = i;
+    if (i < cell.size() && cell[i] == QLatin1Char('$'))
+        ++i;
+    const qsizetype digits = i;
+    while (i < cell.size() && isAsciiDigit(cell[i]))
+        ++i;
+    if (i == digits || i != cell.size())
         return r;
     r.sheetPart = dot < 0 ? QString() : part.left(dot);
-    r.colPart = m.captured(1);
-    r.rowDollar = m.captured(2);
-    r.row = m.captured(3).toInt() - 1;
+    r.colPart = cell.left(colEnd).toString();
+    r.rowDollar = cell.mid(colEnd, digits - colEnd).toString();
+    r.row = cell.mid(digits).toInt() - 1;
     return r;
 }
 
@@ -631,36 +775,82 @@ struct Shift {
     int count;
     int bandStart; // a range from here or above that ends between the band's last row
     int bandEnd;   // and the row before the insertion stretches over the records
+    QHash<QString, struct ParsedRange>* ranges; // the fill's addresses read so far
 };
+
+// One address or range; ownSheet is the sheet that a part without a sheet name means.
+// An address or range read once: its references, the sheets they name and the
+// text it is written back as when nothing in it moves.
+struct ParsedRange {
+    bool valid = false; // else it stays as it is
+    QVector<CellRef> refs; // one or two
+    bool named0 = false, named1 = false; // the parts name their sheet
+    QString sheet0, sheet1;               // unquoted, when named
+    bool dot0 = false, dot1 = false;
+    QString canonical;
+};
+
+ParsedRange parseRange(const QString& range)
+{
+    ParsedRange p;
+    const QStringList parts = splitOutsideQuotes(range, QLatin1Char(':'));
+    if (parts.size() > 2)
+        return p;
+    for (const QString& part : parts) {
+        p.refs << parseRef(part);
+        if (p.refs.back().row < 0)
+            return p;
+    }
+    p.valid = true;
+    p.named0 = !p.refs[0].sheetPart.isEmpty();
+    if (p.named0)
+        p.sheet0 = unquoteSheet(p.refs[0].sheetPart);
+    p.dot0 = parts[0].contains(QLatin1Char('.'));
+    p.canonical = writeRef(p.refs[0], p.dot0);
+    if (p.refs.size() == 2) {
+        p.named1 = !p.refs[1].sheetPart.isEmpty();
+        if (p.named1)
+            p.sheet1 = unquoteSheet(p.refs[1].sheetPart);
+        p.dot1 = parts[1].contains(QLatin1Char('.'));
+        p.canonical += QLatin1Char(':') + writeRef(p.refs[1], p.dot1);
+    }
+    return p;
+}
 
 // One address or range; ownSheet is the sheet that a part without a sheet name means.
 QString shiftRange(const QString& range, const QString& ownSheet, const Shift& sh)
 {
-    const QStringList parts = splitOutsideQuotes(range, QLatin1Char(':'));
-    if (parts.size() > 2)
+    auto it = sh.ranges->constFind(range);
+    if (it == sh.ranges->cend())
+        it = sh.ranges->insert(range, parseRange(range));
+    const ParsedRange& p = *it;
+    if (!p.valid)
         return range;
-    QVector<CellRef> refs;
-    for (const QString& p : parts) {
-        refs << parseRef(p);
-        if (refs.back().row < 0)
-            return range;
-    }
-    const QString sheet0 = refs[0].sheetPart.isEmpty() ? ownSheet : unquoteSheet(refs[0].sheetPart);
-    const bool dot0 = parts[0].contains(QLatin1Char('.'));
-    if (refs.size() == 1) {
-        if (sheet0 == sh.sheet && refs[0].row >= sh.at)
-            refs[0].row += sh.count;
-        return writeRef(refs[0], dot0);
-    }
-    const QString sheet1 = refs[1].sheetPart.isEmpty() ? sheet0 : unquoteSheet(refs[1].sheetPart);
-    const int a = refs[0].row, b = refs[1].row;
+    const QString& sheet0 = p.named0 ? p.sheet0 : ownSheet;
+    const int a = p.refs[0].row;
+    int a2 = a;
     if (sheet0 == sh.sheet && a >= sh.at)
-        refs[0].row += sh.count;
+        a2 += sh.count;
+    if (p.refs.size() == 1) {
+        if (a2 == a)
+            return p.canonical;
+        CellRef r = p.refs[0];
+        r.row = a2;
+        return writeRef(r, p.dot0);
+    }
+    const QString& sheet1 = p.named1 ? p.sheet1 : sheet0;
+    const int b = p.refs[1].row;
+    int b2 = b;
     if (sheet1 == sh.sheet && b >= sh.at)
-        refs[1].row += sh.count;
+        b2 += sh.count;
     else if (sheet1 == sh.sheet && sheet0 == sh.sheet && a <= sh.bandStart && b >= sh.bandEnd)
-        refs[1].row = sh.at - 1 + sh.count;
-    return writeRef(refs[0], dot0) + QLatin1Char(':') + writeRef(refs[1], parts[1].contains(QLatin1Char('.')));
+        b2 = sh.at - 1 + sh.count;
+    if (a2 == a && b2 == b)
+        return p.canonical;
+    CellRef r0 = p.refs[0], r1 = p.refs[1];
+    r0.row = a2;
+    r1.row = b2;
+    return writeRef(r0, p.dot0) + QLatin1Char(':') + writeRef(r1, p.dot1);
 }
 
 // Every bracketed reference of a formula.
@@ -684,36 +874,73 @@ QString shiftFormula(const QString& formula, const QString& ownSheet, const Shif
     return out;
 }
 
+// One node's references; sheet comes in as the sheet the node is on and goes out
+// as the one its children are on.
+void shiftNode(Node* n, QString& sheet, const Shift& sh)
+{
+    if (n->name == QLatin1String("table:table")) {
+        sheet = n->attr(QStringLiteral("table:name"));
+        const QString pr = n->attr(QStringLiteral("table:print-ranges"));
+        if (!pr.isEmpty()) {
+            QStringList ranges = pr.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            for (QString& r : ranges)
+                r = shiftRange(r, sheet, sh);
+            n->set(QStringLiteral("table:print-ranges"), ranges.join(QLatin1Char(' ')));
+        }
+    }
+    if (n->has(kFormula))
+        n->set(kFormula, shiftFormula(n->attr(kFormula), sheet, sh));
+    if (n->name == QLatin1String("table:named-range") || n->name == QLatin1String("table:named-expression")) {
+        if (n->has(QStringLiteral("table:cell-range-address")))
+            n->set(QStringLiteral("table:cell-range-address"),
+                   shiftRange(n->attr(QStringLiteral("table:cell-range-address")), sheet, sh));
+        if (n->has(QStringLiteral("table:base-cell-address")))
+            n->set(QStringLiteral("table:base-cell-address"),
+                   shiftRange(n->attr(QStringLiteral("table:base-cell-address")), sheet, sh));
+        if (n->has(QStringLiteral("table:expression")))
+            n->set(QStringLiteral("table:expression"), shiftFormula(n->attr(QStringLiteral("table:expression")), sheet, sh));
+    }
+}
+
+bool holdsReferences(const Node* n)
+{
+    return n->name == QLatin1String("table:table") || n->has(kFormula) || n->name == QLatin1String("table:named-range")
+        || n->name == QLatin1String("table:named-expression");
+}
+
 void shiftReferences(Node* n, const QString& ownSheet, const Shift& sh)
 {
     QString sheet = ownSheet;
-    if (n->element) {
-        if (n->name == QLatin1String("table:table")) {
-            sheet = n->attr(QStringLiteral("table:name"));
-            const QString pr = n->attr(QStringLiteral("table:print-ranges"));
-            if (!pr.isEmpty()) {
-                QStringList ranges = pr.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-                for (QString& r : ranges)
-                    r = shiftRange(r, sheet, sh);
-                n->set(QStringLiteral("table:print-ranges"), ranges.join(QLatin1Char(' ')));
-            }
-        }
-        if (n->has(kFormula))
-            n->set(kFormula, shiftFormula(n->attr(kFormula), sheet, sh));
-        if (n->name == QLatin1String("table:named-range") || n->name == QLatin1String("table:named-expression")) {
-            if (n->has(QStringLiteral("table:cell-range-address")))
-                n->set(QStringLiteral("table:cell-range-address"),
-                       shiftRange(n->attr(QStringLiteral("table:cell-range-address")), sheet, sh));
-            if (n->has(QStringLiteral("table:base-cell-address")))
-                n->set(QStringLiteral("table:base-cell-address"),
-                       shiftRange(n->attr(QStringLiteral("table:base-cell-address")), sheet, sh));
-            if (n->has(QStringLiteral("table:expression")))
-                n->set(QStringLiteral("table:expression"), shiftFormula(n->attr(QStringLiteral("table:expression")), sheet, sh));
-        }
-    }
+    if (n->element)
+        shiftNode(n, sheet, sh);
     for (const auto& k : n->kids)
         if (k->element)
             shiftReferences(k.get(), sheet, sh);
+}
+
+// The nodes whose references a shift can move, each with the sheet it is on.
+// False when rows hold any (formulas, names): rows are cloned as bands grow, so
+// the list would not stay whole, and every shift walks the document.
+struct Holder {
+    Node* node;
+    QString sheet;
+};
+
+bool collectHolders(Node* n, const QString& ownSheet, bool inRow, std::vector<Holder>& out)
+{
+    QString sheet = ownSheet;
+    if (n->element && holdsReferences(n)) {
+        if (inRow)
+            return false;
+        out.push_back({n, ownSheet});
+        if (n->name == QLatin1String("table:table"))
+            sheet = n->attr(QStringLiteral("table:name"));
+    }
+    inRow = inRow || (n->element && n->name == kRow);
+    for (const auto& k : n->kids)
+        if (k->element && !collectHolders(k.get(), sheet, inRow, out))
+            return false;
+    return true;
 }
 
 void findAll(Node* n, const QString& name, QVector<Node*>& out)
@@ -752,6 +979,7 @@ public:
             s.recollect();
             sheets_.push_back(std::move(s));
         }
+        holdersWhole_ = collectHolders(doc_, QString(), false, holders_);
     }
 
     void run()
@@ -764,7 +992,7 @@ public:
         for (Sheet& s : sheets_)
             for (const RowEntry& e : s.rows)
                 if (!filled_.contains(e.row))
-                    fillRow(e.row, QString(), 0);
+                    fillRow(e.row, planRow(e.row, QString()), 0);
         applyMarkers();
         dropCachedResults(root_);
     }
@@ -849,15 +1077,18 @@ private:
 
         sh->isolate(b.start, int(b.start + needed - 1));
         std::vector<std::unique_ptr<Node>> templ;
-        for (int j = 0; j < height; ++j)
+        std::vector<std::vector<CellPlan>> plans;
+        for (int j = 0; j < height; ++j) {
             templ.push_back(sh->rowAt(b.start + j)->clone());
+            plans.push_back(planRow(templ.back().get(), b.dataset));
+        }
         for (int i = 0; i < records; ++i)
             for (int j = 0; j < height; ++j) {
                 const int r = b.start + i * height + j;
                 if (i > 0)
                     sh->replaceRow(r, templ[size_t(j)]->clone());
                 Node* row = sh->rowAt(r);
-                fillRow(row, b.dataset, i);
+                fillRow(row, plans[size_t(j)], i);
                 filled_.insert(row);
             }
     }
@@ -889,45 +1120,111 @@ private:
         auto blank = sh.rowAt(b.start)->clone();
         setRepeat(blank.get(), count);
         parent->insert(pos, std::move(blank));
-        shiftReferences(root_, QString(), Shift{b.sheet, at, count, b.start, b.end});
+        const Shift shift{b.sheet, at, count, b.start, b.end, &ranges_};
+        if (holdersWhole_) {
+            for (const Holder& h : holders_) {
+                QString sheet = h.sheet;
+                shiftNode(h.node, sheet, shift);
+            }
+        } else {
+            shiftReferences(root_, QString(), shift);
+        }
         sh.recollect();
     }
 
-    QVariant valueOf(const QString& dataset, const QString& column, const QString& bandDataset, int record) const
+    // A tag of a cell's text, its dataset and column found.
+    struct TagRef {
+        QString dataset, column; // as written
+        const DataSource* source = nullptr;
+        int column_ = -1;
+        bool band = false; // the band's own dataset: its record, else the first
+        qsizetype start = 0, end = 0;
+    };
+
+    // What a row's cells hold, read once for all the rows made from it.
+    struct CellPlan {
+        int kid = 0;
+        QString text;
+        bool deleteRow = false, pageBreak = false, tags = false;
+        bool whole = false; // one tag and nothing else around it
+        QVector<TagRef> refs;
+    };
+
+    TagRef resolve(const QString& dataset, const QString& column, const QString& bandDataset) const
     {
-        const DataSource* src = source(dataset);
-        if (!src)
+        TagRef t;
+        t.dataset = dataset;
+        t.column = column;
+        t.source = source(dataset);
+        if (!t.source)
             throw FillError(QStringLiteral("Поле <#%1.%2> шаблона отчета ссылается на неизвестный набор данных %1").arg(dataset, column));
-        const int col = src->columnIndex(column);
-        if (col < 0)
+        t.column_ = t.source->columnIndex(column);
+        if (t.column_ < 0)
             throw FillError(QStringLiteral("Поле <#%1.%2> шаблона отчета ссылается на неизвестный столбец набора данных %1").arg(dataset, column));
-        const int rec = dataset.compare(bandDataset, Qt::CaseInsensitive) == 0 ? record : 0;
-        return rec < src->recordCount() ? src->value(rec, col) : QVariant();
+        t.band = dataset.compare(bandDataset, Qt::CaseInsensitive) == 0;
+        return t;
     }
 
-    void fillRow(Node* row, const QString& bandDataset, int record)
+    static QVariant valueOf(const TagRef& t, int record)
     {
-        for (const auto& c : row->kids) {
-            if (!isCell(c.get()))
+        const int rec = t.band ? record : 0;
+        return rec < t.source->recordCount() ? t.source->value(rec, t.column_) : QVariant();
+    }
+
+    std::vector<CellPlan> planRow(const Node* row, const QString& bandDataset) const
+    {
+        std::vector<CellPlan> plan;
+        for (size_t i = 0; i < row->kids.size(); ++i) {
+            const Node* c = row->kids[i].get();
+            if (!isCell(c))
                 continue;
-            const QString text = cellText(c.get());
-            if (text.isEmpty())
+            CellPlan p;
+            p.kid = int(i);
+            p.text = cellText(c);
+            if (p.text.isEmpty())
                 continue;
-            if (text.contains(kDeleteRow) && !deleteRows_.contains(row))
+            p.deleteRow = p.text.contains(kDeleteRow);
+            p.pageBreak = p.text.contains(kPageBreak);
+            p.tags = p.text.contains(QLatin1String("<#"));
+            if (p.tags) {
+                const QRegularExpression& re = tagPattern();
+                const QString trimmed = p.text.trimmed();
+                const QRegularExpressionMatch whole = re.match(trimmed);
+                if (whole.hasMatch() && whole.capturedLength(0) == trimmed.size()) {
+                    p.whole = true;
+                    p.refs << resolve(whole.captured(1), whole.captured(2), bandDataset);
+                } else {
+                    for (auto it = re.globalMatch(p.text); it.hasNext();) {
+                        const QRegularExpressionMatch m = it.next();
+                        TagRef t = resolve(m.captured(1), m.captured(2), bandDataset);
+                        t.start = m.capturedStart(0);
+                        t.end = m.capturedEnd(0);
+                        p.refs << t;
+                    }
+                }
+            }
+            plan.push_back(std::move(p));
+        }
+        return plan;
+    }
+
+    void fillRow(Node* row, const std::vector<CellPlan>& plan, int record)
+    {
+        for (const CellPlan& p : plan) {
+            Node* c = row->kids[size_t(p.kid)].get();
+            if (p.deleteRow && !deleteRows_.contains(row))
                 deleteRows_ << row;
-            if (text.contains(kPageBreak))
-                breaks_.append(qMakePair(row, c.get()));
-            if (text.contains(QLatin1String("<#")))
-                fillCell(c.get(), text, bandDataset, record);
+            if (p.pageBreak)
+                breaks_.append(qMakePair(row, c));
+            if (p.tags)
+                fillCell(c, p, record);
         }
     }
 
-    void fillCell(Node* cell, const QString& text, const QString& bandDataset, int record)
+    void fillCell(Node* cell, const CellPlan& p, int record)
     {
-        const QRegularExpression& re = tagPattern();
-        const QRegularExpressionMatch whole = re.match(text.trimmed());
-        if (whole.hasMatch() && whole.capturedLength(0) == text.trimmed().size()) {
-            const QVariant v = valueOf(whole.captured(1), whole.captured(2), bandDataset, record);
+        if (p.whole) {
+            const QVariant v = valueOf(p.refs.front(), record);
             const auto paraAttrs = clearCell(cell);
             if (!v.isValid() || v.isNull())
                 return;
@@ -948,19 +1245,16 @@ private:
             addParagraphs(cell, displayText(v), paraAttrs);
             return;
         }
-        QString out;
-        int at = 0;
-        bool any = false;
-        for (auto it = re.globalMatch(text); it.hasNext();) {
-            const QRegularExpressionMatch m = it.next();
-            out += text.mid(at, m.capturedStart(0) - at);
-            out += displayText(valueOf(m.captured(1), m.captured(2), bandDataset, record));
-            at = m.capturedEnd(0);
-            any = true;
-        }
-        if (!any)
+        if (p.refs.isEmpty())
             return;
-        out += text.mid(at);
+        QString out;
+        qsizetype at = 0;
+        for (const TagRef& t : p.refs) {
+            out += QStringView(p.text).mid(at, t.start - at);
+            out += displayText(valueOf(t, record));
+            at = t.end;
+        }
+        out += QStringView(p.text).mid(at);
         const auto paraAttrs = clearCell(cell);
         if (out.isEmpty())
             return;
@@ -1055,6 +1349,9 @@ private:
     Node* root_;
     const QMap<QString, const DataSource*>& sources_;
     std::vector<Sheet> sheets_;
+    std::vector<Holder> holders_; // what shifts move, when holdersWhole_
+    bool holdersWhole_ = false;
+    QHash<QString, ParsedRange> ranges_; // every address a shift has read
     QSet<const Node*> filled_;
     QVector<Node*> deleteRows_;
     QVector<QPair<Node*, Node*>> breaks_;
@@ -1066,7 +1363,7 @@ QByteArray FodsReport::fill(const QByteArray& templateXml) const
 {
     std::unique_ptr<Node> doc = parsedCopy(templateXml);
     Filler(doc.get(), sources_).run();
-    return serialize(*doc);
+    return serialize(*doc, templateXml.size() * 3);
 }
 
 void FodsReport::run(const QString& templatePath, const QString& outputPath) const

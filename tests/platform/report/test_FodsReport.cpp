@@ -449,3 +449,169 @@ TEST_F(FodsReportTest, FailuresSpeakRussianWithTheSystemsReasonApart)
         }
     }
 }
+
+namespace {
+
+// A workbook using every part of the fill: two sheets (one name quoted), a
+// two-row band with room below and records past it, formulas over and below the
+// band, a print range, names written with a leading zero, a sheet's own name, a
+// named expression, a band without records, a band at the end of its sheet,
+// repeated rows, both markers and tags amid text.
+QByteArray everyFeatureTemplate()
+{
+    const auto cell = [](const QString& text, const QString& attrs = {}) {
+        return QStringLiteral("<table:table-cell%1 office:value-type=\"string\"><text:p>%2</text:p></table:table-cell>").arg(attrs, text);
+    };
+    const auto formula = [](const QString& f) { return QStringLiteral("<table:table-cell table:formula=\"%1\" office:value-type=\"float\" office:value=\"0\"><text:p>0</text:p></table:table-cell>").arg(f); };
+    const auto tableRow = [](const QString& cells, const QString& attrs = {}) {
+        return QStringLiteral("<table:table-row table:style-name=\"ro1\"%1>%2</table:table-row>").arg(attrs, cells);
+    };
+    QString s = QString::fromUtf8(kRootOpen);
+    s += QStringLiteral("<table:table table:name=\"Лист 1\" table:print-ranges=\"$'Лист 1'.$A$1:.$D$12\">");
+    s += tableRow(cell(QStringLiteral("Отчет &lt;#ORG.NAME&gt; за &lt;#ORG.DAY&gt;")) + cell("&lt;#ORG.SUM&gt;", " table:style-name=\"ce1\"")
+                  + cell("&lt;#ORG.NOTE&gt;") + "<table:covered-table-cell/>");
+    s += tableRow(cell("&lt;#S.N&gt;") + cell("&lt;#S.V&gt;") + cell("&lt;#S.D&gt;") + cell("  &lt;#S.T&gt;\tи &lt;#ORG.INN&gt;"));
+    s += tableRow(cell("под &lt;#S.N&gt;") + "<table:table-cell/>" + cell("&lt;#S.W&gt;"));
+    s += tableRow("<table:table-cell/>", " table:number-rows-repeated=\"2\"");
+    s += tableRow(formula("of:=SUM([.B2:.B3])") + formula("of:=[.B6]*2+[$Sheet2.A2]") + formula("of:=SUM([$Sheet2.A2:.A2])"));
+    s += tableRow(cell("...delete row...") + cell("x"));
+    s += tableRow(cell("Итого ...page break...&lt;#ORG.NAME&gt;"));
+    s += tableRow("<table:table-cell/>", " table:number-rows-repeated=\"3\"");
+    s += QStringLiteral("<table:named-expressions><table:named-range table:name=\"Local\" table:base-cell-address=\"$'Лист 1'.$A$7\""
+                        " table:cell-range-address=\".$A$07:.$B$7\"/></table:named-expressions>");
+    s += QStringLiteral("</table:table><table:table table:name=\"Sheet2\">");
+    s += tableRow(cell("Заголовок"));
+    s += tableRow(cell("&lt;#U.N&gt;") + cell("&lt;#T.N&gt; конец"));
+    s += QStringLiteral("</table:table><table:named-expressions>");
+    s += QStringLiteral("<table:named-range table:name=\"__S__\" table:base-cell-address=\"$'Лист 1'.$A$2\" table:cell-range-address=\"$'Лист 1'.$A$2:.$D$3\"/>"
+                        "<table:named-range table:name=\"__U__\" table:base-cell-address=\"$Sheet2.$A$2\" table:cell-range-address=\"$Sheet2.$A$2:.$A$2\"/>"
+                        "<table:named-range table:name=\"Total\" table:base-cell-address=\"$'Лист 1'.$B$06\" table:cell-range-address=\"$'Лист 1'.$B$06\"/>"
+                        "<table:named-range table:name=\"Head\" table:base-cell-address=\"$'Лист 1'.$A$1\" table:cell-range-address=\"$'Лист 1'.$A$1:.$D$1\"/>"
+                        "<table:named-expression table:name=\"Twice\" table:base-cell-address=\"$'Лист 1'.$A$1\" table:expression=\"of:=[$'Лист 1'.$B$6]*2\"/>");
+    s += QStringLiteral("</table:named-expressions></office:spreadsheet></office:body></office:document>");
+    return s.toUtf8();
+}
+
+// Deterministic values for the tags of a branch's template: the bands' datasets
+// get three records (one of them none), the others one; the kinds vary by column.
+struct BranchSources {
+    explicit BranchSources(const QByteArray& xml)
+    {
+        const QString text = QString::fromUtf8(xml);
+        QMap<QString, QStringList> columns;
+        static const QRegularExpression tag(QStringLiteral("&lt;#([A-Za-z_0-9]+)\\.([A-Za-z_0-9]+)&gt;"));
+        for (auto it = tag.globalMatch(text); it.hasNext();) {
+            const auto m = it.next();
+            if (!columns[m.captured(1)].contains(m.captured(2)))
+                columns[m.captured(1)] << m.captured(2);
+        }
+        static const QRegularExpression bandName(QStringLiteral("table:name=\"__([A-Za-z_0-9]+)__\""));
+        QStringList bands;
+        for (auto it = bandName.globalMatch(text); it.hasNext();)
+            bands << it.next().captured(1);
+        int k = 0;
+        for (auto it = columns.cbegin(); it != columns.cend(); ++it, ++k) {
+            auto& src = sources.emplace_back(std::make_unique<TableSource>(it.value()));
+            const int records = !bands.contains(it.key()) ? 1 : k == 3 ? 0 : 3;
+            for (int r = 0; r < records; ++r) {
+                QVariantList row;
+                for (int c = 0; c < it.value().size(); ++c) {
+                    switch ((k + c + r) % 6) {
+                    case 0: row << qlonglong(1000 * k + c); break;
+                    case 1: row << (k + c) * 1.25 + r / 3.0; break;
+                    case 2: row << QStringLiteral("Значение %1 <%2>  и \"%3\"").arg(k).arg(c).arg(r); break;
+                    case 3: row << QDate(2013, 1 + c % 12, 1 + r); break;
+                    case 4: row << QVariant(); break;
+                    default: row << QStringLiteral("%1").arg(c, 2, 10, QLatin1Char('0')); break;
+                    }
+                }
+                src->addRow(row);
+            }
+            names << it.key();
+        }
+    }
+    void attach(FodsReport& rep) const
+    {
+        for (size_t i = 0; i < sources.size(); ++i)
+            rep.setDataSource(names[int(i)], sources[i].get());
+    }
+    QStringList names;
+    std::vector<std::unique_ptr<TableSource>> sources;
+};
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+// What a fill writes never depends on how it gets there: the workbooks of a
+// template using every part of the fill and of two branches' templates are the
+// bytes recorded from the straightforward fill (tests/platform/report/workbooks/;
+// TESSARO_RECORD_WORKBOOKS=1 records them anew).
+TEST_F(FodsReportTest, WorkbooksAreTheRecordedBytes)
+{
+    const QString dir = QStringLiteral(TESSARO_SOURCE_DIR "/tests/platform/report/workbooks/");
+    TableSource s({"N", "V", "D", "T", "W"},
+                  {{QStringLiteral("<b>&amp; \"кавычки\" 'a'"), qlonglong(1), QDate(2013, 1, 2), QStringLiteral("  два\tтаб\nстрока"), QVariant()},
+                   {QStringLiteral("  ведущие"), 2.5, QDateTime(QDate(2013, 2, 3), QTime(4, 5, 6)), QString(), 1e20},
+                   {QStringLiteral("конец "), -0.0, QDateTime(QDate(2013, 3, 4), QTime(0, 0)), QStringLiteral("т"), 0.1 + 0.2},
+                   {QString(), QVariant(), QVariant(), QStringLiteral("a   b"), qlonglong(-7)}});
+    TableSource t({"N"});
+    TableSource u({"N"}, {{1}, {2}, {3}, {4}, {5}});
+    // Characters of every kind (those XML cannot hold included), and lone surrogates apart.
+    QString everyChar;
+    for (int c = 1; c <= 0xFFFF; ++c)
+        if (c < 0x500 || (c >= 0xD780 && c < 0xD800) || (c > 0xDFFF && c < 0xE080) || c > 0xFF80)
+            everyChar += QChar(char16_t(c));
+    everyChar += QStringLiteral("\U0001F600 конец");
+    TableSource chars({"T"}, {{everyChar}, {everyChar.left(0x30)}});
+    TableSource surrogates({"T"}, {{QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b")}, {QString(QChar(0xDC00))}});
+    struct Case {
+        QString file;
+        QByteArray xml;
+        std::function<void(FodsReport&)> attach;
+    };
+    const BranchSources cult(readFile(QStringLiteral(TESSARO_SOURCE_DIR "/reports/templates/TemplateCULT.fods")));
+    const BranchSources heal(readFile(QStringLiteral(TESSARO_SOURCE_DIR "/reports/templates/TemplateHEAL.fods")));
+    const QVector<Case> cases = {
+        {"every-feature.fods", everyFeatureTemplate(),
+         [&](FodsReport& r) {
+             r.setDataSource("S", &s);
+             r.setDataSource("T", &t);
+             r.setDataSource("U", &u);
+         }},
+        {"every-character.fods", templ(row({"&lt;#U.T&gt;", "[&lt;#U.T&gt;]"}) + row({"&lt;#U.T&gt;"}), band("__U__", 2, 2, "A")),
+         [&](FodsReport& r) { r.setDataSource("U", &chars); }},
+        {"lone-surrogates.fods", templ(row({"&lt;#U.T&gt;", "[&lt;#U.T&gt;]"}) + row({"&lt;#U.T&gt;"}), band("__U__", 2, 2, "A")),
+         [&](FodsReport& r) { r.setDataSource("U", &surrogates); }},
+        {"culture.fods", readFile(QStringLiteral(TESSARO_SOURCE_DIR "/reports/templates/TemplateCULT.fods")),
+         [&](FodsReport& r) { cult.attach(r); }},
+        {"health.fods", readFile(QStringLiteral(TESSARO_SOURCE_DIR "/reports/templates/TemplateHEAL.fods")),
+         [&](FodsReport& r) { heal.attach(r); }},
+    };
+    for (const Case& c : cases) {
+        ASSERT_FALSE(c.xml.isEmpty()) << c.file.toStdString();
+        c.attach(rep);
+        const QByteArray out = rep.fill(c.xml);
+        EXPECT_EQ(rep.fill(c.xml), out) << c.file.toStdString(); // and again from the kept template
+        if (qEnvironmentVariableIsSet("TESSARO_RECORD_WORKBOOKS")) {
+            QFile f(dir + c.file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(out);
+            continue;
+        }
+        const QByteArray recorded = readFile(dir + c.file);
+        ASSERT_FALSE(recorded.isEmpty()) << c.file.toStdString();
+        if (out != recorded) {
+            qsizetype at = 0;
+            while (at < out.size() && at < recorded.size() && out[at] == recorded[at])
+                ++at;
+            ADD_FAILURE() << c.file.toStdString() << " differs at byte " << at << ":\n  written:  "
+                          << out.mid(std::max<qsizetype>(0, at - 80), 200).toStdString() << "\n  recorded: "
+                          << recorded.mid(std::max<qsizetype>(0, at - 80), 200).toStdString();
+        }
+    }
+}
