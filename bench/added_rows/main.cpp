@@ -156,8 +156,9 @@ void prepareFloor(Floor& floor, int passport)
         floor.totals.push_back(prepared(floor, sql));
     prepareSection(floor, floor.s2, s2, TS2Frame::AddedRowIndicator);
     prepareSection(floor, floor.fks, fks, TS11_FKSFrame::AddedRowIndicator);
-    // (the added rows' POK ids are drawn by a statement the data module's read transaction keeps)
-    std::vector<std::unique_ptr<bench::Prepared>*> own = {&floor.units, &floor.kind, &floor.savepoint};
+    // (the added rows' POK ids are drawn by a statement the data module's read
+    // transaction keeps, as is the units list, a dictionary list every frame shares)
+    std::vector<std::unique_ptr<bench::Prepared>*> own = {&floor.kind, &floor.savepoint};
     for (auto& t : floor.totals)
         own.push_back(&t);
     for (FloorSection* f : {&floor.s2, &floor.fks})
