@@ -33,12 +33,14 @@ cmake --build "$build" --parallel "$jobs"
 # engine, a plugin the client library loads) from the 16 bytes before it when
 # the block starts 16 bytes into a page; under the sanitizer those bytes are its
 # own allocation header ("glibc >=2.19 suspected; tls={0x30000043b
-# 0x2800001102}" at verbosity=2). When such a block's thread is alive at exit,
-# the leak check reads that bogus range and dies ("Tracer caught signal 11 ...
-# LeakSanitizer has encountered a fatal error") after every test of the program
-# has passed; where the block lands depends on the heap, so it comes and goes
-# with the machine's load (google/sanitizers#1322). Off, the check does not
-# scan those blocks by that guess; no leak report comes from it in the suite.
+# 0x2800001102}" at verbosity=2). When that thread is alive at exit (the main
+# thread always is), the leak check scans the bogus range and dies after every
+# test of the program has passed ("DTLS 10 at 0x00000000013a-0x00280000123c",
+# then "Tracer caught signal 11 ... LeakSanitizer has encountered a fatal
+# error"; google/sanitizers#1322). Where the block lands depends on the heap's
+# layout: the same eight database tests failed so on every run under ctest and
+# passed when run by hand. Without the guess no test fails so, and no leak
+# report comes in the suite from the blocks no longer scanned.
 # Every report goes to a file of its own in $build/sanitizer-reports, also those
 # of the processes whose status no test reads (the office helper, a program a
 # test starts and stops): any report there fails the run, and all are shown.
