@@ -44,6 +44,9 @@ void Hold(QTextEdit* edit)
 
 // Watches for the result window: its edit is connected as it is shown.
 class ResultWindowWatch : public QObject {
+public:
+    using QObject::QObject;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
@@ -102,7 +105,7 @@ int main(int argc, char** argv)
         QWidget* form = createMainForm ? createMainForm() : nullptr;
         if (!form)
             return form;
-        qApp->installEventFilter(new ResultWindowWatch);
+        qApp->installEventFilter(new ResultWindowWatch(qApp));
         // Waits for the main window to show, then opens the settings as its action does.
         auto* wait = new QTimer(form);
         wait->setInterval(20);

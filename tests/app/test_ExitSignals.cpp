@@ -86,9 +86,9 @@ protected:
             p.waitForFinished(10000);
         }
         ASSERT_TRUE(ended) << "still running after the signal";
-        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(p.exitCode(), 0);
         const QString errors = QString::fromLocal8Bit(p.readAllStandardError());
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << errors.toStdString();
+        EXPECT_EQ(p.exitCode(), 0) << errors.toStdString();
         EXPECT_FALSE(errors.contains(QStringLiteral("connection shutdown"), Qt::CaseInsensitive)) << errors.toStdString();
         EXPECT_TRUE(logText().contains(QStringLiteral("Завершение работы по сигналу %1").arg(QLatin1String(name))))
             << logText().toStdString();

@@ -284,7 +284,19 @@ private:
 class Office {
 public:
     Office(std::string programDir, std::chrono::seconds limit) : dir_(std::move(programDir)), limit_(limit) {}
-    ~Office() { stop(true); }
+    ~Office()
+    {
+        stop(true);
+        // The local UNO environment's objects hold one another (its service
+        // manager and its context): only disposing of the context frees them.
+        if (Reference<css::lang::XComponent> c{local_, UNO_QUERY}; c.is()) {
+            local_.clear();
+            try {
+                c->dispose();
+            } catch (...) {
+            }
+        }
+    }
 
     pid_t pid() const { return pid_; }
     const std::string& profile() const { return profile_; }

@@ -236,6 +236,9 @@ TEST(OfficeLifecycle, TheHelperStopsItsOfficeWhenItsInputCloses)
     // As when the program crashes: its end of the pipe closes.
     helper.closeWriteChannel();
     ASSERT_TRUE(helper.waitForFinished(60000));
+    // It ends as it should, having freed what it made.
+    EXPECT_EQ(helper.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(helper.exitCode(), 0);
     EXPECT_TRUE(waitDead(pid));
     EXPECT_FALSE(QFileInfo::exists(profile));
 }
