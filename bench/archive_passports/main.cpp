@@ -11,7 +11,8 @@
 //     the minimal client writing the same rows in one transaction per passport.
 // Both floors prepare each statement once per process. Each round compares the
 // writes of both sides (the engine's record counts of each attachment) and the
-// passports done; a floor that wrote less or more fails the run.
+// passports done, and the transactions each side started; a floor that wrote
+// less or more, or ran its work in other transactions, fails the run.
 #include "bench/ProgramBench.h"
 #include "bench/EngineCounts.h"
 #include "bench/RawClient.h"
@@ -715,9 +716,10 @@ int run(int argc, char** argv)
         const Writes floorSide = clientWrites(exportFloor.client) - floorBefore;
         std::printf("  export round %d writes: program %s; floor %s\n", round, qPrintable(programSide.text()),
                     qPrintable(floorSide.text()));
-        // Not compared yet: the floor leaves out reads of the hidden editors.
+        // Reads not compared yet: the floor leaves out reads of the hidden editors.
         std::printf("  export round %d engine counts (reads not yet compared): program %s; floor %s\n", round,
                     qPrintable(programWork.text()), qPrintable(floorWork.text()));
+        bench::checkSame(QStringLiteral("the export's transactions"), programWork.transactions, floorWork.transactions);
         bench::check(programSide.inserts == floorSide.inserts && programSide.updates == floorSide.updates
                          && programSide.deletes == floorSide.deletes,
                      QStringLiteral("the export's floor writes what the program writes"));
@@ -774,9 +776,10 @@ int run(int argc, char** argv)
         bareImporting.push_back(elapsedMs(timer));
         const bench::EngineCounts floorWork = bench::clientCounts(importFloor.client) - floorWorkBefore;
         const Writes floorSide = clientWrites(importFloor.client) - floorBefore;
-        // Not compared yet: the floor leaves out reads of the hidden editors.
+        // Reads not compared yet: the floor leaves out reads of the hidden editors.
         std::printf("  import round %d engine counts (reads not yet compared): program %s; floor %s\n", round,
                     qPrintable(programWork.text()), qPrintable(floorWork.text()));
+        bench::checkSame(QStringLiteral("the import's transactions"), programWork.transactions, floorWork.transactions);
         std::printf("  import round %d: the floor's reader left %d empty and %d unrouted cells\n", round, importFloor.emptyCells,
                     importFloor.unroutedCells);
         floorCells = bench::value(QStringLiteral("select count(*) from S5 where SPEND_RF is not null")).toInt();
