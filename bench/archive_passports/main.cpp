@@ -11,7 +11,10 @@
 //     the minimal client writing the same rows in one transaction per passport.
 // Both floors prepare each statement once per process. Each round compares the
 // writes of both sides (the engine's record counts of each attachment) and the
-// passports done; a floor that wrote less or more fails the run.
+// passports done, and the transactions each side started, for the export also
+// the records read; a floor that did less or more fails the run. (The import's
+// floor does not yet read what the program's hidden editor reads: its reads are
+// printed only.)
 #include "bench/ProgramBench.h"
 #include "bench/EngineCounts.h"
 #include "bench/RawClient.h"
@@ -133,7 +136,13 @@ struct LayoutOf : TFRGridBaseFrame {
 // it opens, its totals in a savepoint of its own, its rows read again, its
 // metadata and cells, the look-ups and ids drawn, the organisation card saved;
 // the file written by a bare QXmlStreamWriter; then 7-Zip alone packing the
-// folders and the stamp, one transaction with an update per passport.
+// folders and the stamp, one transaction with an update per passport. Once per
+// run, as the export's pooled editor opens with its first passport: the frames'
+// dictionary lists, the card's types and kinds, the key metadata and each
+// section's metadata (kept by the pooled frames); per passport the reads the
+// editor makes as it opens, checks and saves it (each section's rows read again,
+// the organisation, addresses, owners of the object lists, the passport's
+// presence, section 5's article codes). Texts read from an editor's datasets.
 class ExportFloor {
 public:
     struct Section {
@@ -141,7 +150,8 @@ public:
         QString table;
         QStringList selectParams;
         QList<QByteArray> meta;
-        std::unique_ptr<bench::Prepared> select, valueColumns, cells, owners;
+        std::unique_ptr<bench::Prepared> select, valueColumns, cells, owners, columnsMeta, indicators, master, objectRows;
+        std::vector<QList<QByteArray>> valueColumnRows; // read once per run, as the pooled editor keeps them
         std::vector<std::unique_ptr<bench::Prepared>> totals;
         int addedIndicator = 0;
     };
@@ -168,6 +178,34 @@ public:
 
         TPassportEditFrame editor;
         editor.Open(passport);
+        // The editor's own reads, and its frames' lists: those without parameters
+        // (the dictionaries) and the organisation card's types and kinds by branch
+        // are read once, as the export's pooled editor opens.
+        passportRow = prepare(editor.Query->sql());
+        orgBranch = prepare(editor.OrgParamQuery->sql());
+        foreignKeys = prepare(editor.SelTblListQuery->sql());
+        passportCount = prepare(QStringLiteral("select count(*) from PASSPORTS where PASSPORT_ID = :ID"));
+        poolBranch = prepare(QStringLiteral("select o.SOC_SYSTEM_ID from PASSPORTS p join ORG o on o.ORG_ID = p.ORG_ID "
+                                            "where p.PASSPORT_ID = :ID"));
+        articleCodes = prepare(QStringLiteral(
+            "update S5 s set s.ARTICLE_CODE = (select min(a.ARTICLE_CODE) from TBL_ARTICLE_CODES a "
+            "where a.STR_NUM = s.NUM_ROW) where s.PASSPORT_ID = :ID and s.ARTICLE_CODE is distinct from "
+            "(select min(a.ARTICLE_CODE) from TBL_ARTICLE_CODES a where a.STR_NUM = s.NUM_ROW)"));
+        for (db::Dataset* ds : editor.findChildren<db::Dataset*>()) {
+            const QString name = ds->objectName();
+            if (name == QLatin1String("Query") || name == QLatin1String("MasterQuery") || name == QLatin1String("OrgQuery")
+                || ds->sql().trimmed().isEmpty())
+                continue;
+            const db::fb::ParsedSql parsed = db::fb::parseNamedParams(ds->sql());
+            if (parsed.markers.isEmpty())
+                dictionaries.push_back(std::make_unique<bench::Prepared>(client, tra, parsed.text));
+            else if (name == QLatin1String("TypeOrgQuery"))
+                typesByBranch = prepare(ds->sql());
+            else if (name == QLatin1String("KindOrgQuery"))
+                kindsByType = prepare(ds->sql());
+            else if (name == QLatin1String("AddressQuery"))
+                addresses = prepare(ds->sql());
+        }
         for (TBaseFrame* frame : editor.SectionFrames()) {
             Section f;
             f.table = frame->GetSectionName();
@@ -197,6 +235,18 @@ public:
             if (byTable)
                 f.meta << QByteArray::number(grid->MetaTableVersion());
             f.valueColumns = prepare(bench::sectionValueColumnsSql(byTable));
+            f.columnsMeta = prepare(bench::sectionColumnsSql(byTable));
+            // An object list (its rows under owners: lands, buildings) reads its
+            // owners and its rows by owner; it reads no indicators.
+            for (db::Dataset* ds : grid->findChildren<db::Dataset*>())
+                if (ds->objectName() == QLatin1String("MasterQuery")) {
+                    f.master = prepare(ds->sql());
+                    const QString ownerKey = ds->sql().section(QLatin1Char(' '), 1, 1).remove(QLatin1Char(','));
+                    f.objectRows = prepare(QStringLiteral("select * from %1 where PASSPORT_ID = :ID order by %2, ORDR, %1_ID")
+                                               .arg(f.table, ownerKey));
+                }
+            if (!f.master)
+                f.indicators = prepare(bench::sectionIndicatorsSql(byTable));
             f.cells = prepare(bench::sectionCellsSql(byTable));
             if (objects)
                 f.owners = prepare(QStringLiteral("select %1, %2 from %3 where PASSPORT_ID = :ID order by ORDR, %1")
@@ -219,6 +269,7 @@ public:
         Firebird::ThrowStatusWrapper& st = client.status();
         QStringList patterns;
         int fields = 0;
+        bool first = true; // the pooled editor opens with the first passport
         for (int passport : ids) {
             const QByteArray id = QByteArray::number(passport);
             Firebird::ITransaction* tra = client.start(false);
@@ -228,18 +279,83 @@ public:
                     params << (name == QLatin1String("ID") ? id : QByteArrayLiteral("0")); // no owner shown: 0
                 return f.select->rows(tra, params);
             };
-            const QList<QByteArray> head = header->rows(tra, {id}).at(0);
+            // The pool picks the branch's editor; the editor reads its passport
+            // and checks it is still there, its organisation's branch.
+            poolBranch->rows(tra, {id});
+            const QList<QByteArray> head = passportRow->rows(tra, {id}).at(0);
+            const QByteArray orgId = head.value(int(passportRow->columns().indexOf(QStringLiteral("ORG_ID"))));
+            std::vector<QList<QByteArray>> orgRows = orgRow->rows(tra, {orgId});
+            const auto orgField = [&](const char* name) {
+                return orgRows.empty() ? QByteArray() : orgRows.front().value(int(orgRow->columns().indexOf(QLatin1String(name))));
+            };
+            const QByteArray jAddress = orgField("J_ADDRESS_ID"), fAddress = orgField("F_ADDRESS_ID");
+            if (first) {
+                // The pooled editor opening: its lists, the card's types and
+                // kinds of the branch, the key metadata, each section's metadata;
+                // the reads its empty datasets make before a passport is set (no key).
+                const QByteArray none;
+                passportRow->rows(tra, {none});
+                for (auto& d : dictionaries)
+                    d->rows(tra);
+                typesByBranch->rows(tra, {none});
+                typesByBranch->rows(tra, {orgField("SOC_SYSTEM_ID")});
+                kindsByType->rows(tra, {none});
+                kindsByType->rows(tra, {orgField("TYPE_ORG_ID")});
+                addresses->rows(tra, {none, none});
+                addresses->rows(tra, {none, none});
+                foreignKeys->rows(tra, {none});
+                orgRow->rows(tra, {none});
+                org->rows(tra, {id});
+                orgBranch->rows(tra, {none});
+                for (Section& f : sections) {
+                    if (f.kind == Section::Kind::Title) {
+                        f.select->rows(tra, QList<QByteArray>(f.selectParams.size()));
+                        continue;
+                    }
+                    f.columnsMeta->rows(tra, f.meta);
+                    if (f.indicators)
+                        f.indicators->rows(tra, f.meta);
+                    f.valueColumnRows = f.valueColumns->rows(tra, f.meta);
+                    if (f.kind != Section::Kind::AddedRows)
+                        f.cells->rows(tra, f.meta);
+                }
+            }
+            for (int i = 0; i < 2; ++i)
+                passportCount->rows(tra, {id});
+            for (int i = first ? 1 : 2; i > 0; --i)
+                orgBranch->rows(tra, {orgId});
+            addresses->rows(tra, {jAddress, fAddress});
+            articleCodes->execute(tra, {id});
+            first = false;
             // Opening: each section's rows; the title's addresses and organisation.
-            std::vector<QList<QByteArray>> orgRows;
             for (Section& f : sections) {
                 rowsOf(f);
                 if (f.kind == Section::Kind::Title) {
-                    address->rows(tra, {head.value(2)});
-                    address->rows(tra, {head.value(3)});
-                    orgRows = orgRow->rows(tra, {head.value(1)});
+                    address->rows(tra, {jAddress});
+                    address->rows(tra, {fAddress});
+                    orgRows = orgRow->rows(tra, {orgId});
+                    org->rows(tra, {id});
+                    continue;
                 }
+                if (f.master) {
+                    // Lands are read again when their rows come; buildings once.
+                    for (int i = f.table == QLatin1String("S7") ? 2 : 1; i > 0; --i)
+                        f.master->rows(tra, {id});
+                    f.objectRows->rows(tra, {id});
+                    rowsOf(f);
+                    continue;
+                }
+                // Read again as the section is checked and as it is saved; S5 once more
+                // after its article codes.
+                for (int i = f.table == QLatin1String("S5") ? 3 : 2; i > 0; --i)
+                    rowsOf(f);
             }
-            const QString code = QString::fromLatin1(head.value(0));
+            // Savepoints of the check and the save that the totals' savepoints join.
+            for (int i = 0; i < 3; ++i) {
+                savepoint->execute(tra);
+                release->execute(tra);
+            }
+            const QString code = QString::fromLatin1(head.value(int(passportRow->columns().indexOf(QStringLiteral("PASSPORT_CODE")))));
             QDir().mkpath(work + QLatin1Char('/') + code);
             QFile file(work + QLatin1Char('/') + code + QStringLiteral("/Passport.xml"));
             file.open(QIODevice::WriteOnly | QIODevice::Truncate);
@@ -270,7 +386,7 @@ public:
                     release->execute(tra);
                     rowsOf(f);
                 }
-                const std::vector<QList<QByteArray>> columns = f.valueColumns->rows(tra, f.meta);
+                const std::vector<QList<QByteArray>>& columns = f.valueColumnRows;
                 const std::vector<QList<QByteArray>> rows = write(rowsOf(f));
                 if (f.kind == Section::Kind::AddedRows) {
                     const int pok = int(f.select->columns().indexOf(QStringLiteral("POK_VERSION")));
@@ -286,7 +402,6 @@ public:
                     }
                     continue;
                 }
-                f.cells->rows(tra, f.meta);
                 if (f.kind == Section::Kind::Objects) {
                     const size_t owners = f.owners->rows(tra, {id}).size();
                     for (size_t i = 0; i < owners; ++i)
@@ -325,6 +440,9 @@ public:
 private:
     std::vector<Section> sections;
     std::unique_ptr<bench::Prepared> address, org, header, cell, drawAddit, drawTable, savepoint, release, stamp, orgRow, orgModify;
+    std::unique_ptr<bench::Prepared> passportRow, orgBranch, foreignKeys, passportCount, poolBranch, articleCodes, typesByBranch,
+        kindsByType, addresses;
+    std::vector<std::unique_ptr<bench::Prepared>> dictionaries;
     QStringList orgModifyParams;
 };
 
@@ -715,9 +833,9 @@ int run(int argc, char** argv)
         const Writes floorSide = clientWrites(exportFloor.client) - floorBefore;
         std::printf("  export round %d writes: program %s; floor %s\n", round, qPrintable(programSide.text()),
                     qPrintable(floorSide.text()));
-        // Not compared yet: the floor leaves out reads of the hidden editors.
-        std::printf("  export round %d engine counts (reads not yet compared): program %s; floor %s\n", round,
-                    qPrintable(programWork.text()), qPrintable(floorWork.text()));
+        std::printf("  export round %d engine counts: program %s; floor %s\n", round, qPrintable(programWork.text()),
+                    qPrintable(floorWork.text()));
+        bench::checkSameWork(QStringLiteral("the export's reads, writes and transactions"), programWork, floorWork);
         bench::check(programSide.inserts == floorSide.inserts && programSide.updates == floorSide.updates
                          && programSide.deletes == floorSide.deletes,
                      QStringLiteral("the export's floor writes what the program writes"));
@@ -774,9 +892,10 @@ int run(int argc, char** argv)
         bareImporting.push_back(elapsedMs(timer));
         const bench::EngineCounts floorWork = bench::clientCounts(importFloor.client) - floorWorkBefore;
         const Writes floorSide = clientWrites(importFloor.client) - floorBefore;
-        // Not compared yet: the floor leaves out reads of the hidden editors.
+        // Reads not compared yet: the floor leaves out reads of the hidden editors.
         std::printf("  import round %d engine counts (reads not yet compared): program %s; floor %s\n", round,
                     qPrintable(programWork.text()), qPrintable(floorWork.text()));
+        bench::checkSame(QStringLiteral("the import's transactions"), programWork.transactions, floorWork.transactions);
         std::printf("  import round %d: the floor's reader left %d empty and %d unrouted cells\n", round, importFloor.emptyCells,
                     importFloor.unroutedCells);
         floorCells = bench::value(QStringLiteral("select count(*) from S5 where SPEND_RF is not null")).toInt();

@@ -13,8 +13,12 @@
 // and the program's against the floor's. Each writer checks that its last values
 // are stored and that no save was refused; the bench fails when a writer failed
 // or fewer saves were timed than asked. Every writer is bounded in time: one that
-// does not finish is ended.
+// does not finish is ended. Each phase also compares the engine's counts of both
+// sides (records read, inserted, updated, deleted by the writers' timed saves, and the
+// transactions the database started meanwhile): the run fails when the floor did
+// less or more than the program.
 #include "bench/ProgramBench.h"
+#include "bench/EngineCounts.h"
 #include "bench/RawClient.h"
 #include "core/DataUnit.h"
 #include "passport/SectionTotals.h"
@@ -56,8 +60,30 @@ void touch(const QString& path)
     f.open(QIODevice::WriteOnly);
 }
 
+// Waits (bounded) until the file is there; false when the bound ran out.
+bool await(const QString& path)
+{
+    for (QDeadlineTimer deadline(kWriterBoundMs); !QFile::exists(path);) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+// A writer's timed work: prints its attachment's counts, says it is done and waits
+// until the transactions of the phase are read, so that nothing it does later counts.
+bool reportWork(const bench::EngineCounts& work, char** argv)
+{
+    std::printf("COUNTS %lld %lld %lld %lld\n", work.reads, work.inserts, work.updates, work.deletes);
+    std::fflush(stdout);
+    touch(QString::fromLocal8Bit(argv[9]));
+    return await(QString::fromLocal8Bit(argv[10]));
+}
+
 // One writer (a process of its own): argv = --writer host file password passport
-// first-value ready go. Prints "SAVE <ms>" per save; 0 when every save was stored.
+// first-value ready go done finish. Prints "SAVE <ms>" per save and "COUNTS" of its
+// timed saves; 0 when every save was stored.
 int writer(char** argv)
 {
     QTemporaryDir tmp;
@@ -95,15 +121,14 @@ int writer(char** argv)
     };
     for (int i = -kWarmSaves; i < 0; ++i)
         save(i);
+    const bench::EngineCounts before = bench::programCounts();
     touch(QString::fromLocal8Bit(argv[7]));
-    const QString go = QString::fromLocal8Bit(argv[8]);
-    for (QDeadlineTimer deadline(kWriterBoundMs); !QFile::exists(go);) {
-        if (deadline.hasExpired())
-            return 2;
-        QThread::msleep(1);
-    }
+    if (!await(QString::fromLocal8Bit(argv[8])))
+        return 2;
     for (int i = 0; i < kSaves; ++i)
         save(i);
+    if (!reportWork(bench::programCounts() - before, argv))
+        return 2;
     const auto stored = [&](const char* sql) { return bench::value(QString::fromLatin1(sql).arg(passport)).toInt(); };
     const bool ok = stored("select SPEND_RB from S5 where PASSPORT_ID = %1 and ORDR = 7") == first + kSaves - 2
                     && stored("select SPEND_RB from S5 where PASSPORT_ID = %1 and ORDR = 2") == first + kSaves - 2
@@ -113,7 +138,7 @@ int writer(char** argv)
 }
 
 // The floor's writer: argv = --floor host file password passport first-value
-// ready go, as --writer. The statement texts come from the frames' own
+// ready go done finish, as --writer. The statement texts come from the frames' own
 // declarations (read before anything is timed, the frames and their connection
 // gone again); a minimal client then prepares each once and runs the saves.
 struct FloorSection {
@@ -317,16 +342,15 @@ int floorWriter(char** argv)
     for (int n = -kWarmSaves; n < 0; ++n)
         if (!save(n))
             return 3;
+    const bench::EngineCounts before = bench::clientCounts(client);
     touch(QString::fromLocal8Bit(argv[7]));
-    const QString go = QString::fromLocal8Bit(argv[8]);
-    for (QDeadlineTimer deadline(kWriterBoundMs); !QFile::exists(go);) {
-        if (deadline.hasExpired())
-            return 2;
-        QThread::msleep(1);
-    }
+    if (!await(QString::fromLocal8Bit(argv[8])))
+        return 2;
     for (int n = 0; n < kSaves; ++n)
         if (!save(n))
             return 3;
+    if (!reportWork(bench::clientCounts(client) - before, argv))
+        return 2;
     for (FloorSection& f : sections) {
         f.selectSt->free(&st);
         f.modifySt->free(&st);
@@ -348,34 +372,57 @@ int floorWriter(char** argv)
 struct Phase {
     std::vector<double> saves;
     int failed = 0;
+    // The writers' timed work summed; transactions: those the database started
+    // between the writers' start and the last one's end.
+    bench::EngineCounts work;
 };
 
-// Runs n writers on the first n passports at once; their saves' times.
-Phase runWriters(const QString& program, testing_support::FirebirdServer& server, const QString& dbPath,
-                 const QList<int>& passports, int n, int firstValue, const QString& mode = QStringLiteral("--writer"))
+// Waits (bounded) until every file is there.
+void awaitAll(const QStringList& files)
 {
-    Phase phase;
-    QTemporaryDir sync;
-    const QString go = sync.filePath(QStringLiteral("go"));
-    std::vector<std::unique_ptr<QProcess>> writers;
-    QStringList ready;
-    for (int w = 0; w < n; ++w) {
-        ready << sync.filePath(QStringLiteral("ready%1").arg(w));
-        auto p = std::make_unique<QProcess>();
-        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p->start(program, {mode, server.host(), dbPath, server.sysdbaPassword(),
-                           QString::number(passports[w]), QString::number(firstValue), ready.last(), go});
-        writers.push_back(std::move(p));
-    }
     for (QDeadlineTimer deadline(kWriterBoundMs);;) {
         bool all = true;
-        for (const QString& r : ready)
+        for (const QString& r : files)
             all = all && QFile::exists(r);
         if (all || deadline.hasExpired())
             break;
         QThread::msleep(5);
     }
+}
+
+// The transactions the database has started so far, read on the bench's own connection.
+long long nextTransaction(db::Connection& c)
+{
+    db::ScopedTransaction t(&c, {QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("read")});
+    const long long next = db::selectValue(&c, t.get(), QStringLiteral("select MON$NEXT_TRANSACTION from MON$DATABASE")).toLongLong();
+    t.commit();
+    return next;
+}
+
+// Runs n writers on the first n passports at once; their saves' times and work.
+Phase runWriters(const QString& program, testing_support::FirebirdServer& server, const QString& dbPath, db::Connection& counts,
+                 const QList<int>& passports, int n, int firstValue, const QString& mode = QStringLiteral("--writer"))
+{
+    Phase phase;
+    QTemporaryDir sync;
+    const QString go = sync.filePath(QStringLiteral("go")), finish = sync.filePath(QStringLiteral("finish"));
+    std::vector<std::unique_ptr<QProcess>> writers;
+    QStringList ready, done;
+    for (int w = 0; w < n; ++w) {
+        ready << sync.filePath(QStringLiteral("ready%1").arg(w));
+        done << sync.filePath(QStringLiteral("done%1").arg(w));
+        auto p = std::make_unique<QProcess>();
+        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p->start(program, {mode, server.host(), dbPath, server.sysdbaPassword(), QString::number(passports[w]),
+                           QString::number(firstValue), ready.last(), go, done.last(), finish});
+        writers.push_back(std::move(p));
+    }
+    awaitAll(ready);
+    const long long started = nextTransaction(counts);
     touch(go);
+    awaitAll(done);
+    phase.work.transactions = nextTransaction(counts) - started;
+    touch(finish);
     QDeadlineTimer bound(kWriterBoundMs);
     for (auto& p : writers) {
         if (!p->waitForFinished(int(std::max<qint64>(1, bound.remainingTime())))) {
@@ -386,9 +433,17 @@ Phase runWriters(const QString& program, testing_support::FirebirdServer& server
         }
         if (p->exitStatus() != QProcess::NormalExit || p->exitCode() != 0)
             ++phase.failed;
-        for (const QByteArray& line : p->readAllStandardOutput().split('\n'))
+        for (const QByteArray& line : p->readAllStandardOutput().split('\n')) {
             if (line.startsWith("SAVE "))
                 phase.saves.push_back(line.mid(5).toDouble());
+            if (line.startsWith("COUNTS ")) {
+                const QList<QByteArray> n = line.mid(7).split(' ');
+                phase.work.reads += n.value(0).toLongLong();
+                phase.work.inserts += n.value(1).toLongLong();
+                phase.work.updates += n.value(2).toLongLong();
+                phase.work.deletes += n.value(3).toLongLong();
+            }
+        }
     }
     return phase;
 }
@@ -411,9 +466,9 @@ Figures figuresOf(std::vector<double> ms)
 int main(int argc, char** argv)
 {
     bench::ProgramBench program(argc, argv);
-    if (argc >= 9 && QByteArray(argv[1]) == "--writer")
+    if (argc >= 11 && QByteArray(argv[1]) == "--writer")
         return writer(argv);
-    if (argc >= 9 && QByteArray(argv[1]) == "--floor") {
+    if (argc >= 11 && QByteArray(argv[1]) == "--floor") {
         try {
             return floorWriter(argv);
         } catch (const Firebird::FbException& e) {
@@ -456,10 +511,23 @@ int main(int argc, char** argv)
         return 1;
     }
     const QString self = QCoreApplication::applicationFilePath();
-    const Phase alone = runWriters(self, *server, dbPath, passports, 1, 1000);
-    const Phase twenty = runWriters(self, *server, dbPath, passports, kWriters, 2000);
-    const Phase floorAlone = runWriters(self, *server, dbPath, passports, 1, 3000, QStringLiteral("--floor"));
-    const Phase floorTwenty = runWriters(self, *server, dbPath, passports, kWriters, 4000, QStringLiteral("--floor"));
+    // The bench's own connection, which reads the transactions of each phase.
+    db::Connection counts;
+    counts.setDatabaseName(server->connectionString(dbPath));
+    counts.params() << QStringLiteral("user_name=SYSDBA") << QStringLiteral("password=") + server->sysdbaPassword()
+                    << QStringLiteral("lc_ctype=") + TData::ConnectionCharset;
+    counts.open();
+    const Phase alone = runWriters(self, *server, dbPath, counts, passports, 1, 1000);
+    const Phase twenty = runWriters(self, *server, dbPath, counts, passports, kWriters, 2000);
+    const Phase floorAlone = runWriters(self, *server, dbPath, counts, passports, 1, 3000, QStringLiteral("--floor"));
+    const Phase floorTwenty = runWriters(self, *server, dbPath, counts, passports, kWriters, 4000, QStringLiteral("--floor"));
+    counts.close();
+    std::printf("Engine counts of the timed saves:\n  one writer: program %s\n              floor   %s\n",
+                qPrintable(alone.work.text()), qPrintable(floorAlone.work.text()));
+    std::printf("  %d writers: program %s\n              floor   %s\n", kWriters, qPrintable(twenty.work.text()),
+                qPrintable(floorTwenty.work.text()));
+    const bool sameAlone = bench::checkSameWork(QStringLiteral("one writer's saves"), alone.work, floorAlone.work);
+    const bool sameTwenty = bench::checkSameWork(QStringLiteral("twenty writers' saves"), twenty.work, floorTwenty.work);
     const Figures a = figuresOf(alone.saves), b = figuresOf(twenty.saves);
     const Figures fa = figuresOf(floorAlone.saves), fb = figuresOf(floorTwenty.saves);
     std::printf("Saves of sections 5 and 4 (Ctrl+S), %d per writer, on one private server, %d passports\n", kSaves, kPassports);
@@ -497,7 +565,7 @@ int main(int argc, char** argv)
     const bool ok = alone.failed == 0 && twenty.failed == 0 && alone.saves.size() == size_t(kSaves)
                     && twenty.saves.size() == size_t(kSaves * kWriters) && floorAlone.failed == 0 && floorTwenty.failed == 0
                     && floorAlone.saves.size() == size_t(kSaves) && floorTwenty.saves.size() == size_t(kSaves * kWriters)
-                    && floorStored;
+                    && floorStored && sameAlone && sameTwenty;
     if (!ok)
         std::fprintf(stderr, "not every save was made and stored\n");
     return ok ? 0 : 1;
