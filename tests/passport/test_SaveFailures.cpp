@@ -15,6 +15,7 @@
 
 #include "passport/sections/SectionFactory.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QProcess>
@@ -1049,19 +1050,25 @@ TEST_F(SaveFailureTest, FiveWorkstationsOpeningOneNewPassportOfEveryBranchMakeEa
                                  QStringLiteral("--gtest_filter=FillWorkstation.DISABLED_OpensEveryNewPassportOfTheRounds")});
         processes.push_back(std::move(process));
     }
+    // Every workstation's file present; false when one that has not written its
+    // file has ended (one that has may end: after the last round it does).
     const auto waitForFiles = [&](const QString& prefix) {
         for (QDeadlineTimer deadline(300000);;) {
             int present = 0;
-            for (int n = 0; n < workstations; ++n)
-                present += QFile::exists(sync.filePath(prefix + QString::number(n))) ? 1 : 0;
+            for (int n = 0; n < workstations; ++n) {
+                // Ended before its file is looked for: a file it wrote is there.
+                const bool ended = processes[size_t(n)]->state() == QProcess::NotRunning;
+                if (QFile::exists(sync.filePath(prefix + QString::number(n))))
+                    ++present;
+                else if (ended)
+                    return false;
+            }
             if (present == workstations)
                 return true;
             if (deadline.hasExpired())
                 return false;
-            for (const auto& p : processes)
-                if (p->state() == QProcess::NotRunning)
-                    return false;
-            processes[0]->waitForFinished(5);
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5); // notices ended processes
+            QThread::msleep(5);
         }
     };
     const auto output = [&] {
@@ -1102,7 +1109,9 @@ TEST_F(SaveFailureTest, FiveWorkstationsOpeningOneNewPassportOfEveryBranchMakeEa
         }
     }
     for (const auto& p : processes) {
-        EXPECT_TRUE(p->waitForFinished(300000));
+        // (one already seen to end is not waited for: waitForFinished says false then)
+        EXPECT_TRUE(p->state() == QProcess::NotRunning || p->waitForFinished(300000));
+        EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(p->exitCode(), 0) << p->readAll().toStdString();
     }
 }
