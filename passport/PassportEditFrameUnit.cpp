@@ -333,6 +333,7 @@ void TPassportEditFrame::OpenExisting(int id)
 void TPassportEditFrame::OpenSection(TBaseFrame* frame, const QString& caption)
 {
     auto* grid = qobject_cast<TFRGridBaseFrame*>(frame);
+    openingSection_ = caption;
     if (grid)
         grid->SetFillWaits(fillBlocked_.isEmpty());
     frame->Open(passportId_);
@@ -348,6 +349,7 @@ void TPassportEditFrame::OpenSection(TBaseFrame* frame, const QString& caption)
         e.setServerSilent(true);
         throw e;
     }
+    openingSection_.clear();
 }
 
 QString TPassportEditFrame::FillBlockedText() const
@@ -373,10 +375,22 @@ std::function<void()> TPassportEditFrame::BeforeNewRowCommit;
 QString TPassportEditFrame::NewPassportLostText(bool serverSilent)
 {
     const QString notCreated = QStringLiteral("Паспорт не создан.") + kLineBreak + ui::ServerLostText;
+    // The sections a fill left short, and the one being opened when the server
+    // was lost with those after it (none of them reached): the ones before are whole.
+    QStringList shortSections = fillCutOff_;
+    if (!openingSection_.isEmpty() && !shortSections.contains(openingSection_))
+        shortSections << openingSection_;
+    const QString later = openingSection_.isEmpty() ? QString() : QStringLiteral(" и в разделах после него");
     const QString created =
-        QStringLiteral("Паспорт создан, но связь с сервером базы данных прервалась, поэтому не все строки созданы в его "
-                       "разделах. Недостающие строки будут созданы, когда паспорт будет открыт снова при доступном "
-                       "сервере.");
+        shortSections.isEmpty()
+            ? QStringLiteral("Паспорт создан, но связь с сервером базы данных прервалась, поэтому не все строки созданы в "
+                             "его разделах. Недостающие строки будут созданы, когда паспорт будет открыт снова при "
+                             "доступном сервере.")
+            : QStringLiteral("Паспорт создан, но связь с сервером базы данных прервалась, поэтому не все строки созданы в "
+                             "разделах:")
+                  + kLineBreak + shortSections.join(kLineBreak) + later + QLatin1Char('.') + kLineBreak
+                  + QStringLiteral("Недостающие строки будут созданы, когда паспорт будет открыт снова при доступном "
+                                   "сервере.");
     if (passportId_ >= 0)
         return created; // its row's commit was answered
     if (rowInDoubt_ < 0)
@@ -478,6 +492,7 @@ void TPassportEditFrame::Open(int id)
     checkMessages_.clear();
     fillBlocked_.clear();
     fillCutOff_.clear();
+    openingSection_.clear();
     if (id != -1) {
         if (!Query->active() || Query->state() == db::DataState::Insert)
             throw AppError(QStringLiteral("Паспорт не найден (%1)").arg(id));

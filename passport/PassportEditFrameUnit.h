@@ -214,6 +214,7 @@ private:
     QString checkMessages_;
     QStringList fillBlocked_;
     QStringList fillCutOff_;
+    QString openingSection_; // the section being opened, until it is open
     int clonedId_ = -1;
     QStringList cloneFailures_;
 };

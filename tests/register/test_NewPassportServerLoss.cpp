@@ -18,6 +18,7 @@
 namespace {
 
 const QString kStaffSection = QStringLiteral("Раздел 4: Кадровый состав учреждения");
+const QString kWholeSection = QStringLiteral("Раздел 2:"); // filled before section 4
 
 class NewPassportServerLossTest : public RegisterFixture {
 protected:
@@ -233,8 +234,9 @@ TEST_F(NewPassportServerLossTest, TheOneMessageSaysWhatIsStoredAndTheNextOpening
             EXPECT_LT(counts.value(QStringLiteral("S4_UNIVERSAL")), whole.value(QStringLiteral("S4_UNIVERSAL")));
             EXPECT_TRUE(told.contains(QStringLiteral("не все строки созданы"))) << told.toStdString();
             EXPECT_FALSE(told.contains(QStringLiteral("не создан"))) << told.toStdString();
-            if (windowOpened)
-                EXPECT_TRUE(told.contains(kStaffSection)) << told.toStdString();
+            // The message names the section the loss cut short, and none that is whole.
+            EXPECT_TRUE(told.contains(kStaffSection)) << told.toStdString();
+            EXPECT_FALSE(told.contains(kWholeSection)) << told.toStdString();
             break;
         case Told::NotCreated:
             EXPECT_FALSE(passport);
