@@ -63,6 +63,23 @@ protected:
         return false;
     }
 
+    // Waits until the started program holds the database (it is attached); a
+    // program that did not get there is ended.
+    bool waitAttached(QProcess& p) const
+    {
+        bool attached = false;
+        for (int i = 0; i < 6000 && !attached && p.state() == QProcess::Running; ++i) {
+            attached = holdsDatabase(p.processId());
+            if (!attached)
+                p.waitForFinished(20);
+        }
+        if (!attached) {
+            p.kill();
+            p.waitForFinished(10000);
+        }
+        return attached;
+    }
+
     QString logText() const
     {
         QString all;
@@ -150,17 +167,7 @@ TEST_F(ExitSignalTest, EachSignalEndsTheProgramCleanly)
         QProcess p;
         start(p, QStringLiteral(TESSARO_PROGRAM));
         // Attached: the signal comes while the program starts up or runs.
-        bool attached = false;
-        for (int i = 0; i < 6000 && !attached && p.state() == QProcess::Running; ++i) {
-            attached = holdsDatabase(p.processId());
-            if (!attached)
-                p.waitForFinished(20);
-        }
-        if (!attached) {
-            p.kill();
-            p.waitForFinished(10000);
-        }
-        ASSERT_TRUE(attached) << QString::fromLocal8Bit(p.readAllStandardError()).toStdString();
+        ASSERT_TRUE(waitAttached(p)) << QString::fromLocal8Bit(p.readAllStandardError()).toStdString();
         signalAndCheck(p, s.signo, s.name);
     }
 }
@@ -257,17 +264,7 @@ TEST_F(ExitSignalTest, TheNewFileOfAKilledRestoreGoesAtTheNextStart)
     passports = rows(QStringLiteral("select count(*) from PASSPORTS")).value(0).toInt();
     QProcess p;
     start(p, QStringLiteral(TESSARO_PROGRAM));
-    bool attached = false;
-    for (int i = 0; i < 6000 && !attached && p.state() == QProcess::Running; ++i) {
-        attached = holdsDatabase(p.processId());
-        if (!attached)
-            p.waitForFinished(20);
-    }
-    if (!attached) {
-        p.kill();
-        p.waitForFinished(10000);
-    }
-    ASSERT_TRUE(attached) << QString::fromLocal8Bit(p.readAllStandardError()).toStdString();
+    ASSERT_TRUE(waitAttached(p)) << QString::fromLocal8Bit(p.readAllStandardError()).toStdString();
     EXPECT_EQ(filesIn(QStringLiteral("data")), before);
     signalAndCheck(p, SIGTERM, "SIGTERM");
 }
