@@ -102,6 +102,22 @@ struct Floor {
         for (Slot& s : group)
             *s.statement = std::make_unique<bench::Prepared>(client, longRead, s.text);
     }
+    // The frames' read transactions: started when the editor opens (not timed),
+    // committed when it closes.
+    void startReads()
+    {
+        for (FloorSection& f : sections)
+            if (!f.read)
+                f.read = client.start(true);
+    }
+    void endReads()
+    {
+        for (FloorSection& f : sections)
+            if (f.read) {
+                f.read->commit(&client.status());
+                f.read = nullptr;
+            }
+    }
     Firebird::ITransaction* longRead = nullptr;
     std::unique_ptr<bench::Prepared> address, org, cell, drawAddit, drawTable, routes;
     std::vector<FloorSection> sections;
@@ -227,20 +243,23 @@ void prepareFloor(Floor& floor, int passport, const QString& file)
     LoadPassportXmlFile(doc, file);
     editor->ImportPassportCells(doc.root());
     editor.reset();
-    for (FloorSection& f : floor.sections)
-        f.read = floor.client.start(true);
+    // Each statement prepared where the editor prepares it: the frames' queries,
+    // the object lists' owners and the organisation read at the opening; the
+    // export's queries, totals and the title's address read in the export; the
+    // update statement of a frame that takes imported values at its first post.
     for (FloorSection& f : floor.sections) {
         floor.atOpening.push_back({&f.select, floor.texts.value(f.select.get())});
-        for (auto* p : {&f.again, &f.allRows, &f.owners, &f.ownerList})
+        if (f.ownerList)
+            floor.atOpening.push_back({&f.ownerList, floor.texts.value(f.ownerList.get())});
+        for (auto* p : {&f.again, &f.allRows, &f.owners})
             if (*p && !(p == &f.again && f.kind == FloorSection::Kind::Objects)) // the object lists read by allRows
                 floor.inWork.push_back({p, floor.texts.value(p->get())});
         for (auto& t : f.totals)
             floor.inWork.push_back({&t, floor.texts.value(t.get())});
-        if (f.modify)
+        if (f.modify && floor.posted.contains(f.table))
             floor.atLoad.push_back({&f.modify, floor.texts.value(f.modify.get())});
     }
-    // The title frame's address and organisation reads are its own.
-    floor.atOpening.push_back({&floor.address, floor.texts.value(floor.address.get())});
+    floor.inWork.push_back({&floor.address, floor.texts.value(floor.address.get())});
     floor.atOpening.push_back({&floor.org, floor.texts.value(floor.org.get())});
 
     // What else an opened editor holds after an export, beyond the floor's statements.
@@ -359,7 +378,8 @@ int floorExport(Floor& floor, int passport)
 // The load by the floor: the file read by QXmlStreamReader, the cells' routes, the
 // object lists and their shown rows, and the rows the editor posts, each by its
 // frame's update statement in its frame's write transaction, all committed at the
-// end as the editor's frames commit. The cells read.
+// end as the editor's frames commit when it closes (its read transactions too;
+// the next opening starts new ones). The cells read.
 int floorImport(Floor& floor, int passport, const QString& path)
 {
     Firebird::ThrowStatusWrapper& st = floor.client.status();
@@ -390,7 +410,7 @@ int floorImport(Floor& floor, int passport, const QString& path)
             f.write->commit(&st);
         f.write = nullptr;
         f.read->commit(&st);
-        f.read = floor.client.start(true);
+        f.read = nullptr;
     }
     return cells;
 }
@@ -442,6 +462,7 @@ int run(int argc, char** argv)
     std::vector<double> perOpeningExport, perOpeningImport;
     for (int round = 0; round < kRounds; ++round) {
         bench::EngineCounts programBefore, programExported, programLoaded;
+        bench::EngineCounts exportWork, loadWork; // the program's timed work, by the engine's counts
         QStringList programHeldBefore, programHeld;
         {
             programBefore = bench::programHeldCounts();
@@ -449,10 +470,12 @@ int run(int argc, char** argv)
                 programHeldBefore = bench::programHeldTexts();
             TPassportEditFrame e;
             e.Open(601);
+            const bench::EngineCounts opened = bench::programCounts();
             QElapsedTimer timer;
             timer.start();
             e.ExportXml();
             exporting.push_back(timer.nsecsElapsed() / 1e6);
+            exportWork = bench::programCounts() - opened;
             programExported = bench::programHeldCounts(); // the editor still open
             if (round == 1)
                 programHeld = bench::heldSince(bench::programHeldTexts(), programHeldBefore);
@@ -467,16 +490,23 @@ int run(int argc, char** argv)
             }
             totalling.push_back(timer.nsecsElapsed() / 1e6);
         }
+        // The floor's editor opened (its read transactions), not timed, as the program's.
+        floor.startReads();
+        bench::EngineCounts before = bench::clientCounts(floor.client);
         QElapsedTimer timer;
         timer.start();
         floorFields = floorExport(floor, 601);
         floorExporting.push_back(timer.nsecsElapsed() / 1e6);
+        bench::checkSameWork(QStringLiteral("round %1, the export, the floor prepared once").arg(round), exportWork,
+                             bench::clientCounts(floor.client) - before);
+        floor.endReads();
 
         bench::EngineCounts programBeforeLoad;
         {
             programBeforeLoad = bench::programHeldCounts();
             auto e = std::make_unique<TPassportEditFrame>();
             e->Open(601);
+            const bench::EngineCounts opened = bench::programCounts();
             timer.restart();
             xml::Document doc;
             LoadPassportXmlFile(doc, file);
@@ -484,11 +514,16 @@ int run(int argc, char** argv)
             e->ImportPassportCells(doc.root());
             e.reset(); // the frames' transactions commit
             importing.push_back(timer.nsecsElapsed() / 1e6);
+            loadWork = bench::programCounts() - opened;
         }
         programLoaded = bench::programHeldCounts();
+        floor.startReads();
+        before = bench::clientCounts(floor.client);
         timer.restart();
         floorCells = floorImport(floor, 601, file);
         floorImporting.push_back(timer.nsecsElapsed() / 1e6);
+        bench::checkSameWork(QStringLiteral("round %1, the load, the floor prepared once").arg(round), loadWork,
+                             bench::clientCounts(floor.client) - before);
 
         // The per-opening floor: the frames' statements prepared again, their
         // queries at the (untimed) opening, the rest in the timed work.
@@ -496,21 +531,34 @@ int run(int argc, char** argv)
         const bench::EngineCounts floorBefore = bench::floorHeldCounts(floor.client);
         const QStringList floorHeldBefore = round == 1 ? bench::floorHeldTexts(floor.client) : QStringList();
         floor.prepareAgain(floor.atOpening);
+        floor.startReads();
+        before = bench::clientCounts(floor.client);
         timer.restart();
         floor.prepareAgain(floor.inWork);
         floorExport(floor, 601);
         perOpeningExport.push_back(timer.nsecsElapsed() / 1e6);
+        bench::checkSameWork(QStringLiteral("round %1, the export, the per-opening floor").arg(round), exportWork,
+                             bench::clientCounts(floor.client) - before);
         const bench::EngineCounts floorExported = bench::floorHeldCounts(floor.client);
         const QStringList floorHeld = round == 1 ? bench::heldSince(bench::floorHeldTexts(floor.client), floorHeldBefore) : QStringList();
+        floor.endReads();
         floor.closeFrames();
         const bench::EngineCounts floorBeforeLoad = bench::floorHeldCounts(floor.client);
         floor.prepareAgain(floor.atOpening);
+        floor.startReads();
+        before = bench::clientCounts(floor.client);
         timer.restart();
-        floor.prepareAgain(floor.inWork);
         floor.prepareAgain(floor.atLoad);
         floorImport(floor, 601, file);
         perOpeningImport.push_back(timer.nsecsElapsed() / 1e6);
+        bench::checkSameWork(QStringLiteral("round %1, the load, the per-opening floor").arg(round), loadWork,
+                             bench::clientCounts(floor.client) - before);
         const bench::EngineCounts floorLoaded = bench::floorHeldCounts(floor.client);
+        floor.prepareAgain(floor.inWork); // the export's, for the next round's floor prepared once
+        if (round == 0) {
+            std::printf("  the program's export: %s\n", qPrintable(exportWork.text()));
+            std::printf("  the program's load:   %s\n", qPrintable(loadWork.text()));
+        }
         if (round == 1) { // the data module's read transaction has prepared what it keeps
             bench::compareEngineCounts(QStringLiteral("the export, second round, per-opening floor"), programExported - programBefore,
                                        floorExported - floorBefore);
