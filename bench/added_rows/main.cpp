@@ -12,9 +12,10 @@
 // and beside a per-opening floor: the same, with the frames' own statements
 // prepared again in each round (the metadata and the ids of added rows, which
 // the data module's read transaction keeps, stay prepared), as the program's
-// new frames prepare theirs. One round of both is compared by the engine's
-// counts (MON$): the rows written and the statements held at the round's end;
-// the run fails when they differ.
+// new frames prepare theirs. Each round compares both floors' work with the
+// program's by the engine's counts (records of the database's tables read,
+// inserted, updated, deleted; transactions started), and one round the
+// statements held at its end; the run fails when they differ.
 #include "bench/ProgramBench.h"
 #include "bench/RawClient.h"
 #include "bench/SectionStatements.h"

@@ -10,9 +10,10 @@
 // and beside a per-opening floor: the same, with the frame's own statements
 // prepared again in each round (the metadata, which the data module's read
 // transaction keeps, stays prepared), as the program's new frame prepares its
-// own. The second round of both is compared by the engine's counts (MON$):
-// the rows written and the statements held at the round's end; the run fails
-// when they differ.
+// own. Each round compares both floors' work with the program's by the engine's
+// counts (records of the database's tables read, inserted, updated, deleted;
+// transactions started), and the second round the statements held at its end;
+// the run fails when they differ.
 #include "bench/EngineCounts.h"
 #include "bench/ProgramBench.h"
 #include "bench/RawClient.h"
