@@ -12,9 +12,10 @@
 // and beside a per-opening floor: the same, with the frames' own statements
 // prepared again in each round (the metadata and the ids of added rows, which
 // the data module's read transaction keeps, stay prepared), as the program's
-// new frames prepare theirs. One round of both is compared by the engine's
-// counts (MON$): the rows written and the statements held at the round's end;
-// the run fails when they differ.
+// new frames prepare theirs. Each round compares both floors' work with the
+// program's by the engine's counts (records of the database's tables read,
+// inserted, updated, deleted; transactions started), and one round the
+// statements held at its end; the run fails when they differ.
 #include "bench/ProgramBench.h"
 #include "bench/RawClient.h"
 #include "bench/SectionStatements.h"
@@ -378,7 +379,9 @@ int run(int argc, char** argv)
     // One round of the program on a new passport: each step's time into ms.
     bench::EngineCounts programAfter;
     // The counts are read while the frames are still open (their statements held).
-    const auto programRound = [&](int passport, double ms[3], bench::EngineCounts* after) {
+    // work: the engine's counts of the round (records read and written, transactions).
+    const auto programRound = [&](int passport, double ms[3], bench::EngineCounts* after, bench::EngineCounts* work) {
+        const bench::EngineCounts start = bench::programCounts();
         TS2Frame s2;
         TS11_FKSFrame fks;
         QElapsedTimer t;
@@ -408,6 +411,7 @@ int run(int argc, char** argv)
             f->ExportXml();
         }
         ms[2] = elapsedMs(t);
+        *work = bench::programCounts() - start;
         *after = bench::programHeldCounts();
         cells = int(PokValNode->elements().size());
         PassportXml = nullptr;
@@ -419,7 +423,8 @@ int run(int argc, char** argv)
         const int passport = newPassport(org);
         double programMs[3];
         const bench::EngineCounts programBefore = bench::programHeldCounts();
-        programRound(passport, programMs, &programAfter);
+        bench::EngineCounts programWork;
+        programRound(passport, programMs, &programAfter, &programWork);
         adding.push_back(programMs[0]);
         saving.push_back(programMs[1]);
         exporting.push_back(programMs[2]);
@@ -427,7 +432,10 @@ int run(int argc, char** argv)
 
         const int other = newPassport(org);
         double ms[3];
+        bench::EngineCounts floorStart = bench::clientCounts(floor.client);
         floorRound(floor, other, ms, &floorAdded);
+        bench::checkSameWork(QStringLiteral("round %1, the floor prepared once").arg(round), programWork,
+                             bench::clientCounts(floor.client) - floorStart);
         for (int i = 0; i < 3; ++i)
             floorSteps[i].push_back(ms[i]);
         floorStored = storedRows(other);
@@ -436,7 +444,12 @@ int run(int argc, char** argv)
         const int third = newPassport(org);
         floor.closeFrames();
         const bench::EngineCounts floorBefore = bench::floorHeldCounts(floor.client);
+        floorStart = bench::clientCounts(floor.client);
         floorRound(floor, third, ms, &floorAdded, true);
+        bench::checkSameWork(QStringLiteral("round %1, the per-opening floor").arg(round), programWork,
+                             bench::clientCounts(floor.client) - floorStart);
+        if (round == 0)
+            std::printf("  the program's round: %s\n", qPrintable(programWork.text()));
         const bench::EngineCounts floorAfter = bench::floorHeldCounts(floor.client);
         for (int i = 0; i < 3; ++i)
             perOpening[i].push_back(ms[i]);

@@ -3,18 +3,23 @@
 //  1. writing its exchange file with the passport editor (every frame's totals,
 //     rows read afresh, metadata and cells, the file written);
 //  2. loading the file's cells into the passport (the document read and checked,
-//     every cell handed to its section, the frames' transactions committed);
+//     every cell handed to its section, the frames' transactions committed as the
+//     editor closes);
 // each beside its floor: a minimal client (the Firebird OO API alone) sending the
-// editor's own statements, each prepared once per process, in the frames' kinds
-// of transactions (for the load, the rows the editor posts, recorded from one load
-// before anything is timed, by the frames' update statements). The editor is open
-// in both (opening it is not measured). Beside it a per-opening floor: the
-// frames' own statements prepared again each round, as the program's new editor
-// prepares its frames' (their queries at the untimed opening, the rest in the
-// timed work), what the data module's read transaction keeps (metadata, look-ups,
-// ids) kept. The second round of both is compared by the engine's counts (MON$):
-// the rows written and the statements held after the export; the rows written
-// by the load; the run fails when they differ. The file kept is printed last.
+// editor's own statements, each prepared once per process, in the frames'
+// transactions (for the load, the rows the editor posts, recorded from one load
+// before anything is timed, by the frames' update statements). Each round opens a
+// new editor on both sides, not timed: the floor sends what the editor's opening
+// sends (the editor's and the title's reads, each frame's rows, lists and
+// metadata, section 5's article codes, every frame read again). Beside it a
+// per-opening floor: the editor's own statements prepared again each round where
+// the editor prepares them (at the opening, in the export, at the load's first
+// post), what the data module's read transaction keeps (metadata, look-ups, ids)
+// kept. Each round compares, by the engine's counts, the opening, the export and
+// the load of both floors with the program's (records of the database's tables
+// read, inserted, updated, deleted; transactions started), and the second round
+// the statements held after the export; the run fails when they differ. The file
+// kept is printed last.
 #include "bench/EngineCounts.h"
 #include "bench/ProgramBench.h"
 #include "bench/RawClient.h"
@@ -46,6 +51,7 @@
 #include <QXmlStreamWriter>
 #include <cstdio>
 #include <functional>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -76,6 +82,19 @@ struct FloorSection {
     int addedIndicator = 0;
     Firebird::ITransaction* read = nullptr;
     Firebird::ITransaction* write = nullptr;
+    // The opening: the frame's lists (with their parameters) after its rows, the
+    // organisation list read again after the metadata; an object list's owners
+    // before its rows (again on a refresh when it reloads them); section 5's
+    // article codes in a transaction of its own, its rows read again.
+    struct Run {
+        std::unique_ptr<bench::Prepared>* statement = nullptr;
+        QList<QByteArray> params;
+    };
+    std::vector<Run> lists;
+    int orgAgain = -1;
+    QList<QByteArray> openParams, ownerParams;
+    bool refreshOwners = false, articleCodes = false;
+    bool byTable = false;
 };
 
 struct Floor {
@@ -87,9 +106,21 @@ struct Floor {
         QString text;
     };
     std::vector<Slot> atOpening, inWork, atLoad;
-    // The editor's other statements its frames hold once opened and exported (its
-    // look-up lists and the like), read from the engine: prepared at the opening.
-    std::vector<std::unique_ptr<bench::Prepared>> editorOwn;
+    // The statements of the editor's opening: its own (in atOpening) and the lists
+    // the data module keeps (prepared once, shared by text).
+    std::deque<std::unique_ptr<bench::Prepared>> opening;
+    // The editor's and the title's reads at the opening: the editor's passport, its
+    // organisation's branch and the key metadata (before the parameters are known),
+    // the title's lists (once with no parameters, the addresses twice), then the
+    // title's passport and organisation with theirs, its types and addresses again.
+    FloorSection::Run editorQuery, orgParam, selTbl, orgQuery, typeOrg, addresses;
+    std::vector<FloorSection::Run> titleLists;
+    QList<QByteArray> titleParams;
+    size_t branchAfter = 0; // the organisation's branch is read after this many frames
+    std::unique_ptr<bench::Prepared> columns[2], indicators[2];
+    std::unique_ptr<bench::Prepared>* articleCodes = nullptr; // section 5's, kept by its frame
+    Firebird::ITransaction* editorRead = nullptr; // the editor's passport
+    Firebird::ITransaction* orgRead = nullptr;    // the title's organisation
     QHash<const bench::Prepared*, QString> texts;
     void closeFrames()
     {
@@ -102,6 +133,20 @@ struct Floor {
         for (Slot& s : group)
             *s.statement = std::make_unique<bench::Prepared>(client, longRead, s.text);
     }
+    // The editor's read transactions, committed when it closes.
+    void endReads()
+    {
+        for (FloorSection& f : sections)
+            if (f.read) {
+                f.read->commit(&client.status());
+                f.read = nullptr;
+            }
+        for (auto* t : {&editorRead, &orgRead})
+            if (*t) {
+                (*t)->commit(&client.status());
+                *t = nullptr;
+            }
+    }
     Firebird::ITransaction* longRead = nullptr;
     std::unique_ptr<bench::Prepared> address, org, cell, drawAddit, drawTable, routes;
     std::vector<FloorSection> sections;
@@ -113,9 +158,7 @@ struct Floor {
     }
     ~Floor()
     {
-        for (FloorSection& f : sections)
-            if (f.read)
-                f.read->commit(&client.status());
+        endReads();
         if (longRead)
             longRead->commit(&client.status());
     }
@@ -127,6 +170,13 @@ struct Floor {
         return p;
     }
 };
+
+QString articleCodesSql()
+{
+    return QStringLiteral("update S5 s set s.ARTICLE_CODE = (select min(a.ARTICLE_CODE) from TBL_ARTICLE_CODES a "
+                          "where a.STR_NUM = s.NUM_ROW) where s.PASSPORT_ID = :ID and s.ARTICLE_CODE is distinct from "
+                          "(select min(a.ARTICLE_CODE) from TBL_ARTICLE_CODES a where a.STR_NUM = s.NUM_ROW)");
+}
 
 // The grid frame's section layout, which it keeps to itself.
 struct LayoutOf : TFRGridBaseFrame {
@@ -163,18 +213,63 @@ void prepareFloor(Floor& floor, int passport, const QString& file)
         "join tbl_table_cells cell on cell.column_version = col.column_ver join tbl_razdel_tables t on t.table_version = col.table_ver "
         "join tbl_razdel r on r.razdel_ver = t.razdel_ver"));
 
+    for (const bool byTable : {false, true}) {
+        floor.columns[byTable] = floor.prepare(bench::sectionColumnsSql(byTable));
+        floor.indicators[byTable] = floor.prepare(bench::sectionIndicatorsSql(byTable));
+    }
+
     auto editor = std::make_unique<TPassportEditFrame>();
+    // The organisation's branch is read once the common tabs' frames are open.
+    editor->OrgParamQuery->afterOpen = [&](db::Dataset&) { floor.branchAfter = size_t(editor->SectionFrames().size()); };
     editor->Open(passport);
-    std::vector<std::function<void()>> unhook;
+    editor->OrgParamQuery->afterOpen = nullptr;
+    // The opening's statements by dataset, prepared once the editor's own are known.
+    struct Pending {
+        std::unique_ptr<bench::Prepared>* statement;
+        QString text;
+    };
+    std::vector<Pending> pending;
+    const auto paramsOf = [](db::Dataset* ds, bool none = false) {
+        QList<QByteArray> out;
+        for (const QString& name : db::fb::parseNamedParams(ds->sql()).markers)
+            out << (none ? QByteArray() : text(ds->param(name)));
+        return out;
+    };
+    const auto runOf = [&](db::Dataset* ds, bool none = false) {
+        floor.opening.push_back(nullptr);
+        pending.push_back({&floor.opening.back(), db::fb::parseNamedParams(ds->sql()).text});
+        return FloorSection::Run{&floor.opening.back(), paramsOf(ds, none)};
+    };
+    floor.editorQuery = runOf(editor->Query);
+    floor.orgParam = runOf(editor->OrgParamQuery);
+    floor.selTbl = runOf(editor->SelTblListQuery, true);
+    floor.opening.push_back(nullptr);
+    floor.articleCodes = &floor.opening.back();
+    pending.push_back({floor.articleCodes, db::fb::parseNamedParams(articleCodesSql()).text});
     for (TBaseFrame* frame : editor->SectionFrames()) {
         FloorSection f;
         f.table = frame->GetSectionName();
         const db::fb::ParsedSql select = db::fb::parseNamedParams(frame->Query->sql());
         f.select = floor.prepare(select.text);
         f.selectParams = select.markers;
+        f.openParams = paramsOf(frame->Query);
         auto* grid = qobject_cast<TFRGridBaseFrame*>(frame);
         if (!grid) {
             f.kind = FloorSection::Kind::Title;
+            floor.titleParams = f.openParams;
+            for (db::Dataset* ds : frame->findChildren<db::Dataset*>()) {
+                if (ds == frame->Query)
+                    continue;
+                if (ds->objectName() == QLatin1String("Query")) { // the organisation's
+                    floor.orgQuery = runOf(ds);
+                    continue;
+                }
+                floor.titleLists.push_back(runOf(ds, true));
+                if (ds->objectName() == QLatin1String("TypeOrgQuery"))
+                    floor.typeOrg = {floor.titleLists.back().statement, paramsOf(ds)};
+                if (ds->objectName() == QLatin1String("AddressQuery"))
+                    floor.addresses = {floor.titleLists.back().statement, paramsOf(ds)};
+            }
             floor.sections.push_back(std::move(f));
             continue;
         }
@@ -186,6 +281,19 @@ void prepareFloor(Floor& floor, int passport, const QString& file)
         f.addedIndicator = added ? added->Policy().Indicator : 0;
         f.again = floor.prepare(select.text);
         const bool byTable = grid->MetaTableVersion() != 0;
+        f.byTable = byTable;
+        f.articleCodes = f.table == QLatin1String("S5");
+        for (db::Dataset* ds : grid->findChildren<db::Dataset*>()) {
+            if (ds == grid->Query || ds->objectName() == QLatin1String("MasterQuery") || !ds->active()
+                || !ds->sql().trimmed().startsWith(QLatin1String("select"), Qt::CaseInsensitive))
+                continue;
+            if (ds->objectName() == QLatin1String("OrgQuery")) { // the export reads it too
+                f.orgAgain = int(f.lists.size());
+                f.lists.push_back({&floor.org, paramsOf(ds)});
+                continue;
+            }
+            f.lists.push_back(runOf(ds));
+        }
         f.meta = {bench::toConnectionText(grid->MetaSectionName())};
         if (byTable)
             f.meta << QByteArray::number(grid->MetaTableVersion());
@@ -197,6 +305,8 @@ void prepareFloor(Floor& floor, int passport, const QString& file)
             f.owners = floor.prepare(QStringLiteral("select %1, %2 from %3 where PASSPORT_ID = :ID order by ORDR, %1")
                                          .arg(p.OwnerKey, p.OwnerName, p.OwnerTable));
             f.ownerList = floor.prepare(objects->MasterQuery->sql());
+            f.ownerParams = paramsOf(objects->MasterQuery);
+            f.refreshOwners = p.RefreshReloadsList;
         }
         const SectionLayout& layout = LayoutOf::of(*grid);
         for (const QString& sql : TotalsStatements(f.table, layout.Roles, layout.Totals))
@@ -227,23 +337,26 @@ void prepareFloor(Floor& floor, int passport, const QString& file)
     LoadPassportXmlFile(doc, file);
     editor->ImportPassportCells(doc.root());
     editor.reset();
-    for (FloorSection& f : floor.sections)
-        f.read = floor.client.start(true);
+    // Each statement prepared where the editor prepares it: the frames' queries,
+    // the object lists' owners and the organisation read at the opening; the
+    // export's queries, totals and the title's address read in the export; the
+    // update statement of a frame that takes imported values at its first post.
     for (FloorSection& f : floor.sections) {
         floor.atOpening.push_back({&f.select, floor.texts.value(f.select.get())});
-        for (auto* p : {&f.again, &f.allRows, &f.owners, &f.ownerList})
+        if (f.ownerList)
+            floor.atOpening.push_back({&f.ownerList, floor.texts.value(f.ownerList.get())});
+        for (auto* p : {&f.again, &f.allRows, &f.owners})
             if (*p && !(p == &f.again && f.kind == FloorSection::Kind::Objects)) // the object lists read by allRows
                 floor.inWork.push_back({p, floor.texts.value(p->get())});
         for (auto& t : f.totals)
             floor.inWork.push_back({&t, floor.texts.value(t.get())});
-        if (f.modify)
+        if (f.modify && floor.posted.contains(f.table))
             floor.atLoad.push_back({&f.modify, floor.texts.value(f.modify.get())});
     }
-    // The title frame's address and organisation reads are its own.
-    floor.atOpening.push_back({&floor.address, floor.texts.value(floor.address.get())});
+    floor.inWork.push_back({&floor.address, floor.texts.value(floor.address.get())});
     floor.atOpening.push_back({&floor.org, floor.texts.value(floor.org.get())});
 
-    // What else an opened editor holds after an export, beyond the floor's statements.
+    // What an opened editor holds after an export beyond what the data module keeps.
     const auto held = [] {
         db::ScopedTransaction t(Data->Db);
         db::Dataset q(Data->Db, t.get());
@@ -269,11 +382,16 @@ void prepareFloor(Floor& floor, int passport, const QString& file)
         extra.removeOne(slot.text);
     for (const Floor::Slot& slot : floor.inWork)
         extra.removeOne(slot.text);
-    floor.editorOwn.reserve(size_t(extra.size()));
-    for (const QString& text : std::as_const(extra)) {
-        floor.editorOwn.push_back(std::make_unique<bench::Prepared>(floor.client, floor.longRead, text));
-        floor.atOpening.push_back({&floor.editorOwn.back(), text});
+    // The opening's statements: those the editor holds are its own (prepared
+    // again by the per-opening floor), the others the data module keeps.
+    for (const Pending& p : pending) {
+        *p.statement = std::make_unique<bench::Prepared>(floor.client, floor.longRead, p.text);
+        if (extra.removeOne(p.text))
+            floor.atOpening.push_back({p.statement, p.text});
     }
+    // Every statement the editor holds is one the floor sends.
+    for (const QString& text : std::as_const(extra))
+        bench::check(false, QStringLiteral("the editor holds a statement the floor does not send: %1").arg(text.left(160)));
 }
 
 std::vector<QList<QByteArray>> selectRows(FloorSection& f, const QByteArray& id)
@@ -310,7 +428,7 @@ int floorExport(Floor& floor, int passport)
             f.read = floor.client.start(true);
             count(selectRows(f, id));
             for (int i = 0; i < 2; ++i)
-                floor.address->rows(floor.longRead, {QByteArray()});
+                floor.address->rows(floor.orgRead, {QByteArray()});
             continue;
         }
         if (!f.totals.empty()) {
@@ -359,7 +477,84 @@ int floorExport(Floor& floor, int passport)
 // The load by the floor: the file read by QXmlStreamReader, the cells' routes, the
 // object lists and their shown rows, and the rows the editor posts, each by its
 // frame's update statement in its frame's write transaction, all committed at the
-// end as the editor's frames commit. The cells read.
+// end as the editor's frames commit when it closes (its read transactions too;
+// the next opening starts new ones). The cells read.
+// The editor's opening by the floor (not timed, as the editor's is not): the
+// editor's and the title's reads, then per frame its rows in a read transaction of
+// its own, its lists, the section's metadata (an object list's owners before its
+// rows, no indicators), section 5's article codes; every frame's rows read again in
+// a new read transaction (an object list that reloads its owners reads them first).
+void floorOpen(Floor& floor, int passport)
+{
+    using Firebird::ITransaction;
+    Firebird::ThrowStatusWrapper& st = floor.client.status();
+    const QByteArray id = QByteArray::number(passport);
+    ITransaction* lists = floor.longRead;
+    const auto send = [](const FloorSection::Run& r, ITransaction* t, bool none = false) {
+        QList<QByteArray> params = r.params;
+        if (none)
+            for (QByteArray& p : params)
+                p = QByteArray();
+        (*r.statement)->rows(t, params);
+    };
+    const auto reread = [&](FloorSection& f, const QList<QByteArray>& params) {
+        if (f.read)
+            f.read->commit(&st);
+        f.read = floor.client.start(true);
+        f.select->rows(f.read, params);
+    };
+    floor.editorRead = floor.client.start(true);
+    send(floor.editorQuery, floor.editorRead);
+    send(floor.orgParam, lists, true);
+    send(floor.selTbl, lists);
+    FloorSection* title = nullptr;
+    for (FloorSection& f : floor.sections)
+        if (f.kind == FloorSection::Kind::Title)
+            title = &f;
+    reread(*title, QList<QByteArray>(floor.titleParams.size()));
+    floor.orgRead = floor.client.start(true);
+    send(floor.orgQuery, floor.orgRead, true);
+    for (const FloorSection::Run& r : floor.titleLists)
+        send(r, lists);
+    send(floor.addresses, lists, true);
+    reread(*title, floor.titleParams);
+    floor.orgRead->commit(&st);
+    floor.orgRead = floor.client.start(true);
+    send(floor.orgQuery, floor.orgRead);
+    send(floor.typeOrg, lists);
+    send(floor.addresses, lists);
+    size_t opened = 1;
+    for (FloorSection& f : floor.sections) {
+        if (&f == title)
+            continue;
+        if (f.ownerList)
+            f.ownerList->rows(lists, f.ownerParams);
+        reread(f, f.openParams);
+        for (const FloorSection::Run& r : f.lists)
+            send(r, lists);
+        floor.columns[f.byTable]->rows(lists, f.meta);
+        if (f.kind != FloorSection::Kind::Objects)
+            floor.indicators[f.byTable]->rows(lists, f.meta);
+        if (f.orgAgain >= 0)
+            send(f.lists[size_t(f.orgAgain)], lists);
+        if (f.articleCodes) {
+            ITransaction* write = floor.client.start(false);
+            (*floor.articleCodes)->execute(write, {id});
+            write->commit(&st);
+            reread(f, f.openParams);
+        }
+        if (++opened == floor.branchAfter)
+            send(floor.orgParam, lists);
+    }
+    for (FloorSection& f : floor.sections) {
+        if (&f == title)
+            continue;
+        if (f.refreshOwners)
+            f.ownerList->rows(lists, f.ownerParams);
+        reread(f, f.openParams);
+    }
+}
+
 int floorImport(Floor& floor, int passport, const QString& path)
 {
     Firebird::ThrowStatusWrapper& st = floor.client.status();
@@ -389,9 +584,8 @@ int floorImport(Floor& floor, int passport, const QString& path)
         if (f.write)
             f.write->commit(&st);
         f.write = nullptr;
-        f.read->commit(&st);
-        f.read = floor.client.start(true);
     }
+    floor.endReads();
     return cells;
 }
 
@@ -442,17 +636,23 @@ int run(int argc, char** argv)
     std::vector<double> perOpeningExport, perOpeningImport;
     for (int round = 0; round < kRounds; ++round) {
         bench::EngineCounts programBefore, programExported, programLoaded;
+        // The program's work by the engine's counts: each opening (not timed), the export, the load.
+        bench::EngineCounts exportOpening, exportWork, loadOpening, loadWork;
         QStringList programHeldBefore, programHeld;
         {
             programBefore = bench::programHeldCounts();
             if (round == 1)
                 programHeldBefore = bench::programHeldTexts();
+            const bench::EngineCounts start = bench::programCounts();
             TPassportEditFrame e;
             e.Open(601);
+            const bench::EngineCounts opened = bench::programCounts();
+            exportOpening = opened - start;
             QElapsedTimer timer;
             timer.start();
             e.ExportXml();
             exporting.push_back(timer.nsecsElapsed() / 1e6);
+            exportWork = bench::programCounts() - opened;
             programExported = bench::programHeldCounts(); // the editor still open
             if (round == 1)
                 programHeld = bench::heldSince(bench::programHeldTexts(), programHeldBefore);
@@ -467,16 +667,31 @@ int run(int argc, char** argv)
             }
             totalling.push_back(timer.nsecsElapsed() / 1e6);
         }
+        // The floor's editor opened, not timed, as the program's; its work checked too.
+        const auto openFloor = [&](const QString& what, const bench::EngineCounts& program) {
+            const bench::EngineCounts start = bench::clientCounts(floor.client);
+            floorOpen(floor, 601);
+            bench::checkSameWork(QStringLiteral("round %1, %2").arg(round).arg(what), program,
+                                 bench::clientCounts(floor.client) - start);
+        };
+        openFloor(QStringLiteral("the export's opening, the floor prepared once"), exportOpening);
+        bench::EngineCounts before = bench::clientCounts(floor.client);
         QElapsedTimer timer;
         timer.start();
         floorFields = floorExport(floor, 601);
         floorExporting.push_back(timer.nsecsElapsed() / 1e6);
+        bench::checkSameWork(QStringLiteral("round %1, the export, the floor prepared once").arg(round), exportWork,
+                             bench::clientCounts(floor.client) - before);
+        floor.endReads();
 
         bench::EngineCounts programBeforeLoad;
         {
             programBeforeLoad = bench::programHeldCounts();
+            const bench::EngineCounts start = bench::programCounts();
             auto e = std::make_unique<TPassportEditFrame>();
             e->Open(601);
+            const bench::EngineCounts opened = bench::programCounts();
+            loadOpening = opened - start;
             timer.restart();
             xml::Document doc;
             LoadPassportXmlFile(doc, file);
@@ -484,11 +699,16 @@ int run(int argc, char** argv)
             e->ImportPassportCells(doc.root());
             e.reset(); // the frames' transactions commit
             importing.push_back(timer.nsecsElapsed() / 1e6);
+            loadWork = bench::programCounts() - opened;
         }
         programLoaded = bench::programHeldCounts();
+        openFloor(QStringLiteral("the load's opening, the floor prepared once"), loadOpening);
+        before = bench::clientCounts(floor.client);
         timer.restart();
         floorCells = floorImport(floor, 601, file);
         floorImporting.push_back(timer.nsecsElapsed() / 1e6);
+        bench::checkSameWork(QStringLiteral("round %1, the load, the floor prepared once").arg(round), loadWork,
+                             bench::clientCounts(floor.client) - before);
 
         // The per-opening floor: the frames' statements prepared again, their
         // queries at the (untimed) opening, the rest in the timed work.
@@ -496,21 +716,35 @@ int run(int argc, char** argv)
         const bench::EngineCounts floorBefore = bench::floorHeldCounts(floor.client);
         const QStringList floorHeldBefore = round == 1 ? bench::floorHeldTexts(floor.client) : QStringList();
         floor.prepareAgain(floor.atOpening);
+        openFloor(QStringLiteral("the export's opening, the per-opening floor"), exportOpening);
+        before = bench::clientCounts(floor.client);
         timer.restart();
         floor.prepareAgain(floor.inWork);
         floorExport(floor, 601);
         perOpeningExport.push_back(timer.nsecsElapsed() / 1e6);
+        bench::checkSameWork(QStringLiteral("round %1, the export, the per-opening floor").arg(round), exportWork,
+                             bench::clientCounts(floor.client) - before);
         const bench::EngineCounts floorExported = bench::floorHeldCounts(floor.client);
         const QStringList floorHeld = round == 1 ? bench::heldSince(bench::floorHeldTexts(floor.client), floorHeldBefore) : QStringList();
+        floor.endReads();
         floor.closeFrames();
         const bench::EngineCounts floorBeforeLoad = bench::floorHeldCounts(floor.client);
         floor.prepareAgain(floor.atOpening);
+        openFloor(QStringLiteral("the load's opening, the per-opening floor"), loadOpening);
+        before = bench::clientCounts(floor.client);
         timer.restart();
-        floor.prepareAgain(floor.inWork);
         floor.prepareAgain(floor.atLoad);
         floorImport(floor, 601, file);
         perOpeningImport.push_back(timer.nsecsElapsed() / 1e6);
+        bench::checkSameWork(QStringLiteral("round %1, the load, the per-opening floor").arg(round), loadWork,
+                             bench::clientCounts(floor.client) - before);
         const bench::EngineCounts floorLoaded = bench::floorHeldCounts(floor.client);
+        floor.prepareAgain(floor.inWork); // the export's, for the next round's floor prepared once
+        if (round == 0) {
+            std::printf("  the program's opening: %s\n", qPrintable(exportOpening.text()));
+            std::printf("  the program's export: %s\n", qPrintable(exportWork.text()));
+            std::printf("  the program's load:   %s\n", qPrintable(loadWork.text()));
+        }
         if (round == 1) { // the data module's read transaction has prepared what it keeps
             bench::compareEngineCounts(QStringLiteral("the export, second round, per-opening floor"), programExported - programBefore,
                                        floorExported - floorBefore);

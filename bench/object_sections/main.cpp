@@ -10,9 +10,10 @@
 // and beside a per-opening floor: the same, with the frame's own statements
 // prepared again in each round (the metadata, which the data module's read
 // transaction keeps, stays prepared), as the program's new frame prepares its
-// own. The second round of both is compared by the engine's counts (MON$):
-// the rows written and the statements held at the round's end; the run fails
-// when they differ.
+// own. Each round compares both floors' work with the program's by the engine's
+// counts (records of the database's tables read, inserted, updated, deleted;
+// transactions started), and the second round the statements held at its end;
+// the run fails when they differ.
 #include "bench/EngineCounts.h"
 #include "bench/ProgramBench.h"
 #include "bench/RawClient.h"
@@ -257,6 +258,7 @@ int run(int argc, char** argv)
         const int copy = newPassport(org);
         const bench::EngineCounts programBefore = bench::programHeldCounts();
         const QStringList programHeldBefore = round == 1 ? bench::programHeldTexts() : QStringList();
+        const bench::EngineCounts programStart = bench::programCounts();
         TS7Frame frame;
         frame.resize(900, 600);
         QElapsedTimer t;
@@ -285,6 +287,7 @@ int run(int argc, char** argv)
         frame.CloneData(copy);
         steps[3].push_back(elapsedMs(t));
         total.push_back(steps[0].back() + steps[1].back() + steps[2].back() + steps[3].back());
+        const bench::EngineCounts programWork = bench::programCounts() - programStart; // the frame still open
         const bench::EngineCounts programAfter = bench::programHeldCounts(); // the frame still open
         const QStringList programHeld = round == 1 ? bench::heldSince(bench::programHeldTexts(), programHeldBefore) : QStringList();
         copied = storedRows(copy);
@@ -292,7 +295,10 @@ int run(int argc, char** argv)
         const int other = newPassport(org), otherCopy = newPassport(org);
         seed(other);
         double ms[4];
+        bench::EngineCounts floorStart = bench::clientCounts(floor->client);
         floorRound(*floor, other, otherCopy, ms, &floorRows, &floorTables);
+        bench::checkSameWork(QStringLiteral("round %1, the floor prepared once").arg(round), programWork,
+                             bench::clientCounts(floor->client) - floorStart);
         for (int i = 0; i < 4; ++i)
             floorSteps[i].push_back(ms[i]);
         floorTotal.push_back(ms[0] + ms[1] + ms[2] + ms[3]);
@@ -305,7 +311,12 @@ int run(int argc, char** argv)
         const bench::EngineCounts floorBefore = bench::floorHeldCounts(floor->client);
         const QStringList floorHeldBefore = round == 1 ? bench::floorHeldTexts(floor->client) : QStringList();
         int perRows = 0, perTables = 0;
+        floorStart = bench::clientCounts(floor->client);
         floorRound(*floor, third, thirdCopy, ms, &perRows, &perTables, true);
+        bench::checkSameWork(QStringLiteral("round %1, the per-opening floor").arg(round), programWork,
+                             bench::clientCounts(floor->client) - floorStart);
+        if (round == 0)
+            std::printf("  the program's round: %s\n", qPrintable(programWork.text()));
         const bench::EngineCounts floorAfter = bench::floorHeldCounts(floor->client);
         const QStringList floorHeld = round == 1 ? bench::heldSince(bench::floorHeldTexts(floor->client), floorHeldBefore) : QStringList();
         for (int i = 0; i < 4; ++i)
