@@ -448,14 +448,6 @@ private:
     QStringList orgModifyParams;
 };
 
-// A section's rows as the editor makes them for a new passport of the branch
-// (the fill's columns only; the insert's other columns are null).
-struct SectionFill {
-    QString table;
-    QStringList columns;
-    std::vector<QList<QByteArray>> rows;
-};
-
 // The hidden editor's statements, read from an editor of the branch: its own
 // reads, its frames' lists, the title's organisation card, and per section
 // frame its rows' select, its insert and full-row update and the generator of
@@ -468,6 +460,7 @@ struct EditorTexts {
         QString table, select, insert, modify, generator, master;
         int step = 1;
         bool objects = false;
+        QList<int> addedRowIndicators; // indicators of rows the user adds: none made for them
         QList<QByteArray> meta; // the metadata parameters: section name (and table version)
         bool byTable = false;
     };
@@ -513,6 +506,7 @@ EditorTexts editorTexts(TPassportEditFrame& editor)
         f.generator = grid->UpdSQL->generatorName();
         f.step = grid->UpdSQL->generatorIncrement();
         f.objects = qobject_cast<TObjectListFrame*>(grid) != nullptr;
+        f.addedRowIndicators = LayoutOf::of(*grid).AddedRowIndicators;
         f.byTable = grid->MetaTableVersion() != 0;
         f.meta = {bench::toConnectionText(grid->MetaSectionName())};
         if (f.byTable)
@@ -596,8 +590,7 @@ struct HeaderRow {
 // values stand.
 class ImportFloor {
 public:
-    ImportFloor(const QString& dbPath, const EditorTexts& texts, const std::vector<SectionFill>& fills,
-                const QHash<QString, QPair<QString, QString>>& fieldOf)
+    ImportFloor(const QString& dbPath, const EditorTexts& texts, const QHash<QString, QPair<QString, QString>>& fieldOf)
         : client(dbPath)
         , fieldOf_(fieldOf)
     {
@@ -665,15 +658,18 @@ public:
             if (!t.master.isEmpty())
                 f.master = prepare(t.master);
             f.modify = prepareNamed(t.modify, f.modifyParams);
-            for (const SectionFill& fill : fills)
-                if (fill.table == t.table && !fill.rows.empty()) {
-                    f.fill = &fill;
+            f.addedRowIndicators = t.addedRowIndicators;
+            // The rows a new passport gets, one per indicator: their insert, and
+            // the generator call that draws their keys at once (its text holds
+            // their count, known from the indicators read here, before the timing).
+            if (f.indicators) {
+                const qsizetype made = qsizetype(f.rowsToMake(f.indicators->rows(tra, f.meta)).size());
+                if (made > 0) {
                     f.insert = prepareNamed(t.insert, f.insertParams);
-                    f.draw = prepare(QStringLiteral("select gen_id(%1, %2) from rdb$database")
-                                         .arg(t.generator)
-                                         .arg(qsizetype(t.step) * qsizetype(fill.rows.size())));
+                    f.draw = prepare(QStringLiteral("select gen_id(%1, %2) from rdb$database").arg(t.generator).arg(qsizetype(t.step) * made));
                     f.step = t.step;
                 }
+            }
             frames.push_back(std::move(f));
         }
         tra->commit(&client.status());
@@ -807,21 +803,26 @@ public:
                 }
                 rowsOf(f);
                 if (first) {
+                    // The pooled editor keeps the section's metadata.
                     f.columnsMeta->rows(tra, f.meta);
-                    f.indicators->rows(tra, f.meta);
+                    f.made = f.rowsToMake(f.indicators->rows(tra, f.meta));
                 }
-                if (f.fill) {
+                if (f.insert && !f.made.empty()) {
+                    // A row per indicator: name, number, order, title row, indicator and table.
+                    static const QHash<QString, int> fromIndicator = {
+                        {QStringLiteral("POK_VERSION"), 0}, {QStringLiteral("TABLE_VERSION"), 1}, {QStringLiteral("POK_NAME"), 2},
+                        {QStringLiteral("NUM_ROW"), 3},     {QStringLiteral("FIXED"), 4},         {QStringLiteral("ORDR"), 5}};
                     savepoints[0]->execute(tra);
                     const qlonglong last = f.draw->rows(tra).at(0).at(0).toLongLong();
-                    const qsizetype count = qsizetype(f.fill->rows.size());
+                    const qsizetype count = qsizetype(f.made.size());
                     for (qsizetype i = 0; i < count; ++i) {
-                        const QList<QByteArray>& made = f.fill->rows[size_t(i)];
+                        const QList<QByteArray>& indicator = f.made[size_t(i)];
                         QList<QByteArray> params;
                         for (const QString& name : std::as_const(f.insertParams)) {
-                            const int c = int(f.fill->columns.indexOf(name));
+                            const int c = fromIndicator.value(name, -1);
                             params << (name == f.table + QStringLiteral("_ID") ? QByteArray::number(last - (count - 1 - i) * f.step)
                                        : name == QLatin1String("PASSPORT_ID")  ? passportId
-                                       : c >= 0                                ? made.value(c)
+                                       : c >= 0                                ? indicator.value(c)
                                                                                : QByteArray());
                         }
                         f.insert->execute(tra, params);
@@ -918,8 +919,18 @@ private:
         QList<QByteArray> meta;
         std::unique_ptr<bench::Prepared> select, columnsMeta, indicators, master, insert, draw, modify;
         QStringList selectParams, insertParams, modifyParams;
-        const SectionFill* fill = nullptr;
+        QList<int> addedRowIndicators;
+        std::vector<QList<QByteArray>> made; // the indicators a new passport gets a row for, read once per run
         int step = 1;
+        // The indicators a new passport's section gets a row for: those with an
+        // order, but not those of rows the user adds.
+        std::vector<QList<QByteArray>> rowsToMake(std::vector<QList<QByteArray>> indicators) const
+        {
+            std::erase_if(indicators, [&](const QList<QByteArray>& i) {
+                return i.value(5).isNull() || addedRowIndicators.contains(i.value(0).toInt());
+            });
+            return indicators;
+        }
     };
     // A value of the file with its table, field and indicator.
     struct Value {
@@ -1106,7 +1117,6 @@ int run(int argc, char** argv)
         editor.Open(passport);
     }
     QStringList tables;
-    std::vector<SectionFill> fills;
     EditorTexts editorStatements;
     // (metadata section, its table version or 0, column order) -> (table, field)
     QHash<QString, QPair<QString, QString>> fieldOf;
@@ -1136,25 +1146,6 @@ int run(int argc, char** argv)
                                                 .arg(t)))
                 exec(QStringLiteral("update %1 set %2 = mod(POK_VERSION, 97) + 1 where PASSPORT_ID between 5000 and 5099")
                          .arg(t, c));
-            // The rows the editor made for the passport, by the fill's columns.
-            SectionFill fill;
-            fill.table = t;
-            const QStringList has = column(
-                QStringLiteral("select RDB$FIELD_NAME from RDB$RELATION_FIELDS where RDB$RELATION_NAME = '%1'").arg(t));
-            for (const char* c : {"POK_NAME", "NUM_ROW", "FIXED", "ORDR", "POK_VERSION", "TABLE_VERSION"})
-                if (has.contains(QLatin1String(c)))
-                    fill.columns << QLatin1String(c);
-            db::Dataset rows(Data->Db, Data->SelectTran);
-            rows.setSQL(QStringLiteral("select %1 from %2 where PASSPORT_ID = %3 order by %2_ID").arg(fill.columns.join(u','), t).arg(ids.first()));
-            rows.open();
-            for (rows.first(); !rows.eof(); rows.next()) {
-                QList<QByteArray> r;
-                for (int i = 0; i < rows.fieldCount(); ++i)
-                    r << (rows.field(i).isNull() ? QByteArray() : bench::toConnectionText(rows.field(i).asString()));
-                fill.rows.push_back(r);
-            }
-            rows.close();
-            fills.push_back(std::move(fill));
         }
     }
     // Section 2's rows complete: a name and a unit beside the capacities filled above.
@@ -1250,7 +1241,7 @@ int run(int argc, char** argv)
         freshDatabase();
         // The floor's client attaches to the fresh copy; its statements are
         // prepared before the timing, as once per process.
-        ImportFloor importFloor(DbFile, editorStatements, fills, fieldOf);
+        ImportFloor importFloor(DbFile, editorStatements, fieldOf);
         const Writes floorBefore = clientWrites(importFloor.client);
         const bench::EngineCounts floorWorkBefore = bench::clientCounts(importFloor.client);
         timer.restart();
