@@ -839,19 +839,14 @@ public:
                     org->rows(tra, {passportId}); // the title's grid hands the organisation's type and kind on
                 titleGrid = false;
             }
-            // The rows read again, kept for the posts by key; the object lists'
-            // owners and rows once more.
+            // The rows read again, kept for the posts by key (the lands' owners
+            // with their rows).
             std::map<QString, std::vector<QList<QByteArray>>> rows;
             for (Frame& f : frames) {
                 if (f.objects && f.lands)
                     f.master->rows(tra, {passportId});
                 rows[f.table] = rowsOf(f);
             }
-            for (Frame& f : frames)
-                if (f.objects) {
-                    f.master->rows(tra, {passportId});
-                    rowsOf(f);
-                }
 
             // The file's values in its order, each posted as its frame's
             // full-row update by key; the organisation's by the card, its row
