@@ -8,17 +8,18 @@
 //  2. importing the archive into a fresh database (checked and extracted, the
 //     header, the section rows and the cells in one transaction per passport),
 //     beside the floor: 7-Zip alone extracting it, a bare QXmlStreamReader and
-//     the minimal client writing the same rows in one transaction per passport.
-// Both floors prepare each statement once per process. Each round compares the
-// writes of both sides (the engine's record counts of each attachment) and the
-// passports done, and the transactions each side started, for the export also
-// the records read; a floor that did less or more fails the run. (The import's
-// floor does not yet read what the program's hidden editor reads: its reads are
-// printed only.)
+//     the minimal client sending the import's and its hidden editor's
+//     statements in one transaction per passport.
+// Both floors prepare each statement once per process (the import's header
+// updates, whose texts follow the file, as each text first comes). Each round
+// compares both sides' records read, inserted, updated and deleted (the
+// engine's counts of each attachment), the transactions each side started and
+// the passports done; a floor that did less or more fails the run.
 #include "bench/ProgramBench.h"
 #include "bench/EngineCounts.h"
 #include "bench/RawClient.h"
 #include "bench/SectionStatements.h"
+#include "organisations/AddressEditFrameUnit.h"
 #include "organisations/OrgEditFrameUnit.h"
 #include "passport/S0FrameUnit.h"
 #include "passport/SectionTotals.h"
@@ -36,6 +37,7 @@
 #include "register/PassportImport.h"
 #include "register/PassportsFrameUnit.h"
 
+#include <QDate>
 #include <QDateTime>
 #include <QDir>
 #include <QSet>
@@ -446,23 +448,105 @@ private:
     QStringList orgModifyParams;
 };
 
-// A section's rows as the editor makes them for a new passport of the branch
-// (the fill's columns only).
-struct SectionFill {
-    QString table;
-    QStringList columns;
-    std::vector<QList<QByteArray>> rows;
+// The hidden editor's statements, read from an editor of the branch: its own
+// reads, its frames' lists, the title's organisation card, and per section
+// frame its rows' select, its insert and full-row update and the generator of
+// its keys.
+struct EditorTexts {
+    QString passportRow, orgBranch, foreignKeys, typesByBranch, kindsByType, addresses;
+    QStringList dictionaries; // the lists without parameters, each read once as the editor opens
+    QString titleSelect, orgRow, orgModify, orgRefresh;
+    struct Frame {
+        QString table, select, insert, modify, generator, master;
+        int step = 1;
+        bool objects = false;
+        QList<int> addedRowIndicators; // indicators of rows the user adds: none made for them
+        QList<QByteArray> meta; // the metadata parameters: section name (and table version)
+        bool byTable = false;
+    };
+    std::vector<Frame> frames;
 };
 
-// The title's organisation card: its row read, its update and the row read again
-// after each post, as the card's dataset sends them.
-struct OrgCard {
-    QString select, modify, refresh;
-};
+EditorTexts editorTexts(TPassportEditFrame& editor)
+{
+    EditorTexts t;
+    t.passportRow = editor.Query->sql();
+    t.orgBranch = editor.OrgParamQuery->sql();
+    t.foreignKeys = editor.SelTblListQuery->sql();
+    for (db::Dataset* ds : editor.findChildren<db::Dataset*>()) {
+        const QString name = ds->objectName();
+        if (name == QLatin1String("Query") || name == QLatin1String("MasterQuery") || name == QLatin1String("OrgQuery")
+            || ds->sql().trimmed().isEmpty())
+            continue;
+        if (db::fb::parseNamedParams(ds->sql()).markers.isEmpty())
+            t.dictionaries << ds->sql();
+        else if (name == QLatin1String("TypeOrgQuery"))
+            t.typesByBranch = ds->sql();
+        else if (name == QLatin1String("KindOrgQuery"))
+            t.kindsByType = ds->sql();
+        else if (name == QLatin1String("AddressQuery"))
+            t.addresses = ds->sql();
+    }
+    for (TBaseFrame* frame : editor.SectionFrames()) {
+        if (auto* title = qobject_cast<TS0Frame*>(frame)) {
+            t.titleSelect = title->Query->sql();
+            t.orgRow = title->OrgEditFrame->Query->sql();
+            t.orgModify = title->OrgEditFrame->UpdSQL->modifySQL;
+            t.orgRefresh = title->OrgEditFrame->UpdSQL->refreshSQL;
+            continue;
+        }
+        auto* grid = qobject_cast<TFRGridBaseFrame*>(frame);
+        if (!grid)
+            continue;
+        EditorTexts::Frame f;
+        f.table = grid->GetSectionName();
+        f.select = grid->Query->sql();
+        f.insert = grid->UpdSQL->insertSQL;
+        f.modify = grid->UpdSQL->modifySQL;
+        f.generator = grid->UpdSQL->generatorName();
+        f.step = grid->UpdSQL->generatorIncrement();
+        f.objects = qobject_cast<TObjectListFrame*>(grid) != nullptr;
+        f.addedRowIndicators = LayoutOf::of(*grid).AddedRowIndicators;
+        f.byTable = grid->MetaTableVersion() != 0;
+        f.meta = {bench::toConnectionText(grid->MetaSectionName())};
+        if (f.byTable)
+            f.meta << QByteArray::number(grid->MetaTableVersion());
+        for (db::Dataset* ds : grid->findChildren<db::Dataset*>())
+            if (ds->objectName() == QLatin1String("MasterQuery"))
+                f.master = ds->sql();
+        t.frames.push_back(std::move(f));
+    }
+    return t;
+}
 
 // The cells the title hands to the organisation card (type and kind of the
 // organisation), each posted by the card on its own.
 const QHash<int, QString> kOrgCells = {{7394, QStringLiteral("TYPE_ORG_ID")}, {7398, QStringLiteral("KIND_ORG_ID")}};
+
+// The import's own reads of the metadata, once per run: the header tables'
+// columns and keys, the file's attributes by identifier, the cells' routes.
+const QString kHeaderColumnsSql = QStringLiteral(
+    "select trim(RDB$RELATION_NAME), trim(RDB$FIELD_NAME) from RDB$RELATION_FIELDS "
+    "where RDB$RELATION_NAME in ('PASSPORTS', 'ORG', 'ADDRESS')");
+const QString kHeaderKeysSql = QStringLiteral(
+    "select trim(rc.RDB$RELATION_NAME), trim(s.RDB$FIELD_NAME) from RDB$RELATION_CONSTRAINTS rc "
+    "join RDB$INDEX_SEGMENTS s on s.RDB$INDEX_NAME = rc.RDB$INDEX_NAME "
+    "where rc.RDB$CONSTRAINT_TYPE in ('PRIMARY KEY', 'UNIQUE') and rc.RDB$RELATION_NAME in ('PASSPORTS', 'ORG', 'ADDRESS')");
+const QString kAttributesSql = QStringLiteral(
+    "select \"VERSION\", trim(TABLE_NAME), trim(FIELD_NAME) from IMP_TABLE_ATTR order by \"VERSION\", TABLE_NAME, FIELD_NAME");
+const QString kCellRoutesSql = QStringLiteral(
+    "select cell.CELL_VERSION, r.NAME_SYS, col.TABLE_VER, cell.POK_VERSION, col.\"ORDER\" from tbl_table_columns col "
+    "join tbl_table_cells cell on cell.column_version = col.column_ver join tbl_razdel_tables t on t.table_version = col.table_ver "
+    "join tbl_razdel r on r.razdel_ver = t.razdel_ver");
+// The one-line text of a stored address, read as the address editor reads it.
+const QString kAddressPartsSql = QStringLiteral(
+    "select a.ZIP, r.NAME,\n"
+    " (select case when position('городской округ ' in NAME) > 0\n"
+    "  then replace(NAME, 'городской округ ', '') || ' городской округ'\n"
+    "  else NAME end from TBL_Mun_Area where ID = a.SUBREGION and a.REGION = 35),\n"
+    " a.TOWN, a.STREET, a.HOUSE\n"
+    "from ADDRESS a left join TBL_REG_RF r on r.ID = a.REGION\n"
+    "where a.ADDRESS_ID = :ID");
 
 // Where a cell's value goes: table, field and indicator.
 struct Route {
@@ -470,26 +554,61 @@ struct Route {
     int pok = 0;
 };
 
+// Columns and values of a header row in the order first met; a later value of a
+// column replaces the earlier one.
+struct HeaderRow {
+    QStringList columns;
+    QList<QByteArray> values;
+    void set(const QString& column, const QByteArray& value)
+    {
+        const int at = int(columns.indexOf(column));
+        if (at >= 0) {
+            values[at] = value;
+        } else {
+            columns << column;
+            values << value;
+        }
+    }
+};
+
 // The floor of the import, through the minimal client with each statement
-// prepared once per process: extracted by 7-Zip alone, each file read by a bare
-// reader, and per passport one transaction as the program's: the checks of its
-// code and branch, the organisation, the passport and two addresses (each drawn
-// from its generator, inserted and updated), the section rows the editor makes
-// (one insert per row as the editor makes them, its id drawn, section 5's
-// article codes), one update per value the file gives, the organisation's type
-// and kind posted by the card. The import runs no totals: the file's values stand.
+// prepared once per process (a statement whose text follows the file, the
+// header's updates, as its text first comes). Once per run, in a read
+// transaction started before (as the data module's), the import's metadata:
+// the header tables' columns and keys, the attributes' targets, the cells'
+// routes. Extracted by 7-Zip alone, each file read by a bare reader, and per
+// passport one transaction as the program's: the checks of its code and
+// branch, the organisation, the passport and its addresses with their
+// attributes, the branch checked again; then what the hidden editor of the
+// branch sends: as it opens (the first time also its lists, the key metadata
+// and each section's metadata), each section's rows read, made in a savepoint
+// (their keys drawn at once) and read again, section 5's article codes, the
+// owners of the object lists; then each value of the file posted as the frame's
+// full-row update by key (the organisation's type and kind by the card, its
+// row read again after each post), each frame's writes in a savepoint of its
+// own, released before the commit. The import runs no totals: the file's
+// values stand.
 class ImportFloor {
 public:
-    ImportFloor(const QString& dbPath, const std::vector<SectionFill>& fills, const OrgCard& card)
+    ImportFloor(const QString& dbPath, const EditorTexts& texts, const QHash<QString, QPair<QString, QString>>& fieldOf)
         : client(dbPath)
+        , fieldOf_(fieldOf)
     {
         Firebird::ITransaction* tra = client.start(true);
         const auto prepare = [&](const QString& sql) {
             return std::make_unique<bench::Prepared>(client, tra, db::fb::parseNamedParams(sql).text);
         };
+        const auto prepareNamed = [&](const QString& sql, QStringList& markers) {
+            const db::fb::ParsedSql parsed = db::fb::parseNamedParams(sql);
+            markers = parsed.markers;
+            return std::make_unique<bench::Prepared>(client, tra, parsed.text);
+        };
+        headerColumns = prepare(kHeaderColumnsSql);
+        headerKeys = prepare(kHeaderKeysSql);
+        attributes = prepare(kAttributesSql);
+        cellRoutes = prepare(kCellRoutesSql);
         exists = prepare(QStringLiteral("select 1 from PASSPORTS where PASSPORT_UUID = char_to_uuid(:UUID)"));
         branch = prepare(QStringLiteral("select 1 from TBL_SOC_SYSTEM where ID = :ID"));
-        orgBranch = prepare(QStringLiteral("select SOC_SYSTEM_ID from ORG where ORG_ID = :ID"));
         for (const char* g : {"GEN_ORG_ID", "GEN_PASSPORTS_ID", "GEN_ADDRESS_ID"})
             draws[QLatin1String(g)] = prepare(QStringLiteral("select gen_id(%1, 1) from RDB$DATABASE").arg(QLatin1String(g)));
         insertOrg = prepare(QStringLiteral("insert into ORG (ORG_ID, SCHEMA_ID) values (:ORG_ID, :SCHEMA_ID)"));
@@ -498,43 +617,74 @@ public:
                                                 ":PRESENT_DATE, :ORG_ID, :SCHEMA_ID)"));
         orgSoc = prepare(QStringLiteral("update ORG set SOC_SYSTEM_ID = :V where ORG_ID = :ORG_ID"));
         insertAddress = prepare(QStringLiteral("insert into ADDRESS (ADDRESS_ID) values (:KEY_ID)"));
-        updateAddress = prepare(QStringLiteral("update ADDRESS set ZIP = :V0, TOWN = :V1, STREET = :V2, HOUSE = :V3 where ADDRESS_ID = :KEY_ID"));
+        addressParts = prepare(kAddressPartsSql);
         addressText = prepare(QStringLiteral("update ADDRESS set ADDRESS_ADDRESS = :TEXT where ADDRESS_ID = :ID and ADDRESS_ADDRESS is null"));
-        updateOrg = prepare(QStringLiteral("update ORG set ORG_NAME = :V0, INN = :V1, KPP = :V2, J_ADDRESS_ID = :V3, F_ADDRESS_ID = :V4 "
-                                           "where ORG_ID = :KEY_ID"));
-        updatePassport = prepare(QStringLiteral("update PASSPORTS set REG_PASP_HOLDER_ID = :V0 where PASSPORT_ID = :KEY_ID"));
-        orgRow = prepare(card.select);
-        orgRefresh = prepare(card.refresh);
-        const db::fb::ParsedSql modify = db::fb::parseNamedParams(card.modify);
-        orgModify = std::make_unique<bench::Prepared>(client, tra, modify.text);
-        orgModifyParams = modify.markers;
-        // The rows the section frames make, as the editor made them for a passport
-        // of the branch.
-        for (const SectionFill& fill : fills) {
-            QStringList targets{fill.table + QStringLiteral("_ID"), QStringLiteral("PASSPORT_ID")}, marks{QStringLiteral("?"), QStringLiteral("?")};
-            for (const QString& c : fill.columns) {
-                targets << c;
-                marks << QStringLiteral("?");
-            }
-            SectionRows rows;
-            rows.table = fill.table;
-            rows.draw = prepare(QStringLiteral("select gen_id(GEN_%1_ID, 1) from RDB$DATABASE").arg(fill.table));
-            rows.insert = std::make_unique<bench::Prepared>(
-                client, tra, QStringLiteral("insert into %1 (%2) values (%3)").arg(fill.table, targets.join(u','), marks.join(u',')));
-            rows.rows = fill.rows;
-            sectionRows.push_back(std::move(rows));
-        }
-        // Section 5 writes the articles' codes into the rows it made.
+        // The editor's.
+        pool = prepare(QStringLiteral("select o.SOC_SYSTEM_ID from PASSPORTS p join ORG o on o.ORG_ID = p.ORG_ID where p.PASSPORT_ID = :ID"));
+        org = prepare(QStringLiteral("select o.SOC_SYSTEM_ID, o.TYPE_ORG_ID, o.KIND_ORG_ID from PASSPORTS p "
+                                     "join ORG o on o.ORG_ID = p.ORG_ID where p.PASSPORT_ID = :ID"));
         articleCodes = prepare(QStringLiteral(
             "update S5 s set s.ARTICLE_CODE = (select min(a.ARTICLE_CODE) from TBL_ARTICLE_CODES a "
             "where a.STR_NUM = s.NUM_ROW) where s.PASSPORT_ID = :ID and s.ARTICLE_CODE is distinct from "
             "(select min(a.ARTICLE_CODE) from TBL_ARTICLE_CODES a where a.STR_NUM = s.NUM_ROW)"));
+        passportRow = prepare(texts.passportRow);
+        orgBranch = prepare(texts.orgBranch);
+        foreignKeys = prepare(texts.foreignKeys);
+        typesByBranch = prepare(texts.typesByBranch);
+        kindsByType = prepare(texts.kindsByType);
+        addresses = prepare(texts.addresses);
+        for (const QString& sql : texts.dictionaries)
+            dictionaries.push_back(prepare(sql));
+        titleSelect = prepare(texts.titleSelect);
+        orgRow = prepare(texts.orgRow);
+        orgModify = prepareNamed(texts.orgModify, orgModifyParams);
+        orgRefresh = prepare(texts.orgRefresh);
+        // Savepoints as the frames' writes join the passport's transaction: one
+        // level per frame that writes, and the card's.
+        for (size_t n = 1; n <= texts.frames.size() + 1; ++n) {
+            savepoints.push_back(prepare(QStringLiteral("SAVEPOINT TX_JOINED_%1").arg(n)));
+            releases.push_back(prepare(QStringLiteral("RELEASE SAVEPOINT TX_JOINED_%1 ONLY").arg(n)));
+        }
+        for (const EditorTexts::Frame& t : texts.frames) {
+            Frame f;
+            f.table = t.table;
+            f.objects = t.objects;
+            f.lands = t.table == QLatin1String("S7"); // the lands' owners are read again with the section
+            f.meta = t.meta;
+            f.select = prepareNamed(t.select, f.selectParams);
+            f.columnsMeta = prepare(bench::sectionColumnsSql(t.byTable));
+            if (!t.objects)
+                f.indicators = prepare(bench::sectionIndicatorsSql(t.byTable));
+            if (!t.master.isEmpty())
+                f.master = prepare(t.master);
+            f.modify = prepareNamed(t.modify, f.modifyParams);
+            f.addedRowIndicators = t.addedRowIndicators;
+            // The rows a new passport gets, one per indicator: their insert, and
+            // the generator call that draws their keys at once (its text holds
+            // their count, known from the indicators read here, before the timing).
+            if (f.indicators) {
+                const qsizetype made = qsizetype(f.rowsToMake(f.indicators->rows(tra, f.meta)).size());
+                if (made > 0) {
+                    f.insert = prepareNamed(t.insert, f.insertParams);
+                    f.draw = prepare(QStringLiteral("select gen_id(%1, %2) from rdb$database").arg(t.generator).arg(qsizetype(t.step) * made));
+                    f.step = t.step;
+                }
+            }
+            frames.push_back(std::move(f));
+        }
         tra->commit(&client.status());
+        // The read transaction the import's metadata is read in (the data
+        // module's is started before the import too).
+        metaTra = client.start(true);
+    }
+    ~ImportFloor()
+    {
+        if (metaTra)
+            metaTra->commit(&client.status());
     }
 
-    // Imports every passport of the archive; the passports read and, through
-    // *sectionRowsMade, the section rows inserted.
-    int run(const QString& archive, const QString& out, const QHash<int, Route>& routes)
+    // Imports every passport of the archive; the passports read.
+    int run(const QString& archive, const QString& out)
     {
         QDir(out).removeRecursively();
         if (!sevenZip({QStringLiteral("x"), QStringLiteral("-t7z"), QStringLiteral("-bd"), QStringLiteral("-y"), QStringLiteral("-o") + out,
@@ -542,131 +692,375 @@ public:
                       {}))
             return 0;
         Firebird::ThrowStatusWrapper& st = client.status();
+        readMetadata();
         int done = 0;
-        for (const QString& code : QDir(out).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
-            // The file read first, as the program checks every cell before it writes.
-            QFile f(out + QLatin1Char('/') + code + QStringLiteral("/Passport.xml"));
-            f.open(QIODevice::ReadOnly);
-            QXmlStreamReader r(&f);
-            QString uuid, val, cellVersion;
-            QString* reading = nullptr;
-            // Each value with its table, indicator and field, in the file's order.
-            struct Value {
-                QString table, field, text;
-                int pok;
-            };
-            std::vector<Value> values;
-            while (!r.atEnd()) {
-                switch (r.readNext()) {
-                case QXmlStreamReader::StartElement:
-                    if (r.name() == QLatin1String("PASSPORT"))
-                        uuid = r.attributes().value(QStringLiteral("PassportUUID")).toString();
-                    reading = r.name() == QLatin1String("VAL") ? &val : r.name() == QLatin1String("CELL_VERSION") ? &cellVersion : nullptr;
-                    if (reading)
-                        reading->clear();
-                    break;
-                case QXmlStreamReader::Characters:
-                    if (reading)
-                        *reading += r.text();
-                    break;
-                case QXmlStreamReader::EndElement:
-                    reading = nullptr;
-                    if (r.name() == QLatin1String("CELL")) {
-                        if (const auto org = kOrgCells.constFind(cellVersion.toInt()); org != kOrgCells.constEnd() && !val.isEmpty())
-                            values.push_back({QStringLiteral("ORG"), *org, val, 0});
-                        const auto t = routes.constFind(cellVersion.toInt());
-                        if (val.isEmpty())
-                            ++emptyCells;
-                        else if (t == routes.constEnd())
-                            ++unroutedCells;
-                        else
-                            values.push_back({t->table, t->field, QString(val).replace(u',', u'.'), t->pok});
-                    }
-                    break;
-                default:
-                    break;
-                }
-            }
-            const QByteArray uuidText = (uuid.left(8) + u'-' + uuid.mid(8, 4) + u'-' + uuid.mid(12, 4) + u'-' + uuid.mid(16, 4) + u'-'
-                                         + uuid.mid(20))
-                                            .toLatin1();
+        bool first = true; // the pooled editor opens with the first passport
+        QByteArray previousOrg;
+        for (const QString& folder : QDir(out).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+            const File file = readFile(out + QLatin1Char('/') + folder + QStringLiteral("/Passport.xml"));
+            const QString u = file.uuid.toUpper();
+            const QByteArray uuid = (u.left(8) + u'-' + u.mid(8, 4) + u'-' + u.mid(12, 4) + u'-' + u.mid(16, 4) + u'-' + u.mid(20)).toLatin1();
             Firebird::ITransaction* tra = client.start(false);
-            exists->rows(tra, {uuidText});
-            branch->rows(tra, {"1"});
+            // The header: the checks, the organisation, the passport, the addresses.
+            exists->rows(tra, {uuid});
+            branch->rows(tra, {file.branch});
             const QByteArray orgId = draws.at(QStringLiteral("GEN_ORG_ID"))->rows(tra).at(0).at(0);
             const QByteArray passportId = draws.at(QStringLiteral("GEN_PASSPORTS_ID"))->rows(tra).at(0).at(0);
-            insertOrg->execute(tra, {orgId, "1"});
-            insertPassport->execute(tra, {passportId, uuidText, "2013", "2013-02-15", orgId, "1"});
-            orgSoc->execute(tra, {"1", orgId});
-            QList<QByteArray> addresses;
-            for (const char* town : {"Верхнеград", "Нижнеград"}) {
+            insertOrg->execute(tra, {orgId, file.schema});
+            insertPassport->execute(tra, {passportId, uuid, file.year, file.date, orgId, file.schema});
+            orgSoc->execute(tra, {file.branch, orgId});
+            HeaderRow passport, organisation, legal, actual;
+            for (const auto& [version, value] : file.attributes) {
+                const auto target = targets.constFind(version);
+                if (target == targets.constEnd())
+                    continue;
+                QString column = target->second;
+                HeaderRow* row = nullptr;
+                if (target->first == QLatin1String("PASSPORTS")) {
+                    row = &passport;
+                } else if (target->first == QLatin1String("ORG")) {
+                    row = &organisation;
+                } else if (target->first == QLatin1String("ADDRESS")) {
+                    const bool isLegal = column.startsWith(QLatin1String("J_"), Qt::CaseInsensitive);
+                    const int prefix = int(column.indexOf(isLegal ? QLatin1String("J_") : QLatin1String("F_"), 0, Qt::CaseInsensitive));
+                    if (prefix >= 0)
+                        column.remove(prefix, 2);
+                    row = isLegal ? &legal : &actual;
+                }
+                if (row && headerColumnSet.value(target->first).contains(column))
+                    row->set(column, bench::toConnectionText(value));
+            }
+            for (auto [row, link] : {qMakePair(&legal, "J_ADDRESS_ID"), qMakePair(&actual, "F_ADDRESS_ID")}) {
+                if (row->columns.isEmpty())
+                    continue;
                 const QByteArray a = draws.at(QStringLiteral("GEN_ADDRESS_ID"))->rows(tra).at(0).at(0);
                 insertAddress->execute(tra, {a});
-                updateAddress->execute(tra, {"190000", bench::toConnectionText(QString::fromUtf8(town)), bench::toConnectionText(QStringLiteral("ул. Мира")), "1", a});
-                addressText->execute(tra, {bench::toConnectionText(QStringLiteral("190000, ") + QString::fromUtf8(town)), a});
-                addresses << a;
+                updateHeader(tra, QStringLiteral("ADDRESS"), QStringLiteral("ADDRESS_ID"), a, *row);
+                const QList<QByteArray> parts = addressParts->rows(tra, {a}).at(0);
+                const QVariant text = AddressStoredText(AddressOneLineText(
+                    {bench::fromConnectionText(parts.value(0)), bench::fromConnectionText(parts.value(1)), bench::fromConnectionText(parts.value(2)),
+                     bench::fromConnectionText(parts.value(3)), bench::fromConnectionText(parts.value(4)), bench::fromConnectionText(parts.value(5))}));
+                addressText->execute(tra, {text.isNull() ? QByteArray() : bench::toConnectionText(text.toString()), a});
+                organisation.set(QLatin1String(link), a);
             }
-            updateOrg->execute(tra, {bench::toConnectionText(code), "7701234567", "770101001", addresses.value(0), addresses.value(1), orgId});
-            updatePassport->execute(tra, {"2", passportId});
-            orgBranch->rows(tra, {orgId});
-            branch->rows(tra, {"1"});
-            for (SectionRows& s : sectionRows)
-                for (const QList<QByteArray>& pok : s.rows) {
-                    QList<QByteArray> params{s.draw->rows(tra).at(0).at(0), passportId};
-                    params += pok;
-                    s.insert->execute(tra, params);
-                    ++rowsMade;
+            updateHeader(tra, QStringLiteral("ORG"), QStringLiteral("ORG_ID"), orgId, organisation);
+            updateHeader(tra, QStringLiteral("PASSPORTS"), QStringLiteral("PASSPORT_ID"), passportId, passport);
+            const QByteArray orgBranchId = orgBranch->rows(tra, {orgId}).at(0).at(0);
+            branch->rows(tra, {orgBranchId});
+
+            // The hidden editor of the branch opens with the passport.
+            const QByteArray none;
+            pool->rows(tra, {passportId});
+            if (first) {
+                passportRow->rows(tra, {"-1"});
+                orgBranch->rows(tra, {none});
+                foreignKeys->rows(tra, {none});
+            }
+            passportRow->rows(tra, {passportId});
+            if (!first) {
+                // The branch of the organisation the editor showed before, then of this one.
+                orgBranch->rows(tra, {previousOrg});
+                orgBranch->rows(tra, {orgId});
+            }
+            if (first) {
+                titleSelect->rows(tra, {none});
+                orgRow->rows(tra, {none});
+                typesByBranch->rows(tra, {none});
+                for (auto& d : dictionaries)
+                    d->rows(tra);
+                addresses->rows(tra, {none, none});
+                addresses->rows(tra, {none, none});
+            }
+            kindsByType->rows(tra, {none});
+            titleSelect->rows(tra, {passportId});
+            std::vector<QList<QByteArray>> card = orgRow->rows(tra, {orgId});
+            if (first)
+                typesByBranch->rows(tra, {orgBranchId});
+            const auto orgField = [&](const char* name) {
+                return card.empty() ? QByteArray() : card.front().value(int(orgRow->columns().indexOf(QLatin1String(name))));
+            };
+            addresses->rows(tra, {orgField("J_ADDRESS_ID"), orgField("F_ADDRESS_ID")});
+            if (first) {
+                org->rows(tra, {passportId});
+                orgBranch->rows(tra, {orgId});
+            }
+            // Each section's rows, made when missing (their keys drawn at once)
+            // in a savepoint, the section's metadata read the first time.
+            const auto rowsOf = [&](Frame& f) {
+                QList<QByteArray> params;
+                for (const QString& name : std::as_const(f.selectParams))
+                    params << (name == QLatin1String("ID") ? passportId : QByteArrayLiteral("0")); // no owner shown: 0
+                return f.select->rows(tra, params);
+            };
+            bool titleGrid = true;
+            for (Frame& f : frames) {
+                if (f.objects) {
+                    f.master->rows(tra, {passportId});
+                    rowsOf(f);
+                    if (first)
+                        f.columnsMeta->rows(tra, f.meta);
+                    continue;
                 }
-            for (SectionRows& s : sectionRows)
-                if (s.table == QLatin1String("S5"))
+                rowsOf(f);
+                if (first) {
+                    // The pooled editor keeps the section's metadata.
+                    f.columnsMeta->rows(tra, f.meta);
+                    f.made = f.rowsToMake(f.indicators->rows(tra, f.meta));
+                }
+                if (f.insert && !f.made.empty()) {
+                    // A row per indicator: name, number, order, title row, indicator and table.
+                    static const QHash<QString, int> fromIndicator = {
+                        {QStringLiteral("POK_VERSION"), 0}, {QStringLiteral("TABLE_VERSION"), 1}, {QStringLiteral("POK_NAME"), 2},
+                        {QStringLiteral("NUM_ROW"), 3},     {QStringLiteral("FIXED"), 4},         {QStringLiteral("ORDR"), 5}};
+                    savepoints[0]->execute(tra);
+                    const qlonglong last = f.draw->rows(tra).at(0).at(0).toLongLong();
+                    const qsizetype count = qsizetype(f.made.size());
+                    for (qsizetype i = 0; i < count; ++i) {
+                        const QList<QByteArray>& indicator = f.made[size_t(i)];
+                        QList<QByteArray> params;
+                        for (const QString& name : std::as_const(f.insertParams)) {
+                            const int c = fromIndicator.value(name, -1);
+                            params << (name == f.table + QStringLiteral("_ID") ? QByteArray::number(last - (count - 1 - i) * f.step)
+                                       : name == QLatin1String("PASSPORT_ID")  ? passportId
+                                       : c >= 0                                ? indicator.value(c)
+                                                                               : QByteArray());
+                        }
+                        f.insert->execute(tra, params);
+                    }
+                    releases[0]->execute(tra);
+                }
+                if (f.table == QLatin1String("S5")) {
+                    savepoints[0]->execute(tra);
                     articleCodes->execute(tra, {passportId});
-            // Each value posted on its own, as the editor posts a cell; the
-            // organisation's by the card, its row read again after each post.
-            std::vector<QList<QByteArray>> card;
-            for (const Value& v : values) {
+                    releases[0]->execute(tra);
+                    rowsOf(f);
+                }
+                if (titleGrid)
+                    org->rows(tra, {passportId}); // the title's grid hands the organisation's type and kind on
+                titleGrid = false;
+            }
+            // The rows read again, kept for the posts by key (the lands' owners
+            // with their rows).
+            std::map<QString, std::vector<QList<QByteArray>>> rows;
+            for (Frame& f : frames) {
+                if (f.objects && f.lands)
+                    f.master->rows(tra, {passportId});
+                rows[f.table] = rowsOf(f);
+            }
+
+            // The file's values in its order, each posted as its frame's
+            // full-row update by key; the organisation's by the card, its row
+            // read again after each post. Each writer's first write opens a
+            // savepoint of its own.
+            std::vector<QString> writers;
+            const auto joined = [&](const QString& writer) {
+                if (std::find(writers.begin(), writers.end(), writer) != writers.end())
+                    return;
+                writers.push_back(writer);
+                savepoints[writers.size() - 1]->execute(tra);
+            };
+            for (const Value& v : file.values) {
                 if (v.table == QLatin1String("ORG")) {
-                    if (card.empty())
-                        card = orgRow->rows(tra, {orgId});
+                    if (v.field == QLatin1String("TYPE_ORG_ID"))
+                        kindsByType->rows(tra, {bench::toConnectionText(v.text)}); // the kinds of the type chosen
+                    joined(v.table);
                     QList<QByteArray> params;
                     for (const QString& name : std::as_const(orgModifyParams)) {
-                        const QString field = name.startsWith(QLatin1String("OLD_")) ? name.mid(4) : name;
+                        const bool old = name.startsWith(QLatin1String("OLD_"));
+                        const QString field = old ? name.mid(4) : name;
                         const int c = int(orgRow->columns().indexOf(field));
-                        params << (field == v.field && !name.startsWith(QLatin1String("OLD_")) ? bench::toConnectionText(v.text)
-                                   : c < 0                                                    ? QByteArray()
-                                                                                              : card.front().value(c));
+                        params << (field == v.field && !old ? bench::toConnectionText(v.text)
+                                   : c < 0 || card.empty()  ? QByteArray()
+                                                            : card.front().value(c));
                     }
                     orgModify->execute(tra, params);
                     card = orgRefresh->rows(tra, {orgId});
                     continue;
                 }
-                const QString sql = QStringLiteral("update %1 set %2 = ? where PASSPORT_ID = ? and POK_VERSION = ?").arg(v.table, v.field);
-                auto& q = updates[sql];
-                if (!q)
-                    q = std::make_unique<bench::Prepared>(client, tra, sql);
-                q->execute(tra, {bench::toConnectionText(v.text), passportId, QByteArray::number(v.pok)});
+                Frame* f = frameOf(v.table);
+                std::vector<QList<QByteArray>>& tableRows = rows[v.table];
+                const int pokAt = int(f->select->columns().indexOf(QStringLiteral("POK_VERSION")));
+                const int fieldAt = int(f->select->columns().indexOf(v.field));
+                const auto row = std::find_if(tableRows.begin(), tableRows.end(),
+                                              [&](const QList<QByteArray>& r) { return r.value(pokAt).toInt() == v.pok; });
+                if (row == tableRows.end() || fieldAt < 0) {
+                    ++unpostedValues;
+                    continue;
+                }
+                joined(v.table);
+                (*row)[fieldAt] = bench::toConnectionText(v.text);
+                QList<QByteArray> params;
+                for (const QString& name : std::as_const(f->modifyParams))
+                    params << row->value(int(f->select->columns().indexOf(name.startsWith(QLatin1String("OLD_")) ? name.mid(4) : name)));
+                f->modify->execute(tra, params);
             }
+            for (size_t n = 0; n < writers.size(); ++n)
+                releases[n]->execute(tra);
             tra->commit(&st);
+            previousOrg = orgId;
+            first = false;
             ++done;
         }
         return done;
     }
 
     bench::RawClient client;
-    int rowsMade = 0;
-    int emptyCells = 0, unroutedCells = 0; // cells of the files the floor writes no value for
+    int emptyCells = 0, unroutedCells = 0, unpostedValues = 0; // cells of the files the floor writes no value for
 
 private:
-    struct SectionRows {
+    struct Frame {
         QString table;
-        std::unique_ptr<bench::Prepared> draw, insert;
-        std::vector<QList<QByteArray>> rows;
+        bool objects = false, lands = false;
+        QList<QByteArray> meta;
+        std::unique_ptr<bench::Prepared> select, columnsMeta, indicators, master, insert, draw, modify;
+        QStringList selectParams, insertParams, modifyParams;
+        QList<int> addedRowIndicators;
+        std::vector<QList<QByteArray>> made; // the indicators a new passport gets a row for, read once per run
+        int step = 1;
+        // The indicators a new passport's section gets a row for: those with an
+        // order, but not those of rows the user adds.
+        std::vector<QList<QByteArray>> rowsToMake(std::vector<QList<QByteArray>> indicators) const
+        {
+            std::erase_if(indicators, [&](const QList<QByteArray>& i) {
+                return i.value(5).isNull() || addedRowIndicators.contains(i.value(0).toInt());
+            });
+            return indicators;
+        }
     };
-    std::unique_ptr<bench::Prepared> articleCodes, exists, branch, orgBranch, insertOrg, insertPassport, orgSoc, insertAddress, updateAddress,
-        addressText, updateOrg, updatePassport, orgRow, orgRefresh, orgModify;
+    // A value of the file with its table, field and indicator.
+    struct Value {
+        QString table, field, text;
+        int pok = 0;
+    };
+    struct File {
+        QString uuid;
+        QByteArray schema, year, date, branch;
+        QList<QPair<int, QString>> attributes; // VERSION and a non-empty VAL, in the file's order
+        std::vector<Value> values;
+    };
+
+    // The import's metadata, as the program reads it once per run.
+    void readMetadata()
+    {
+        headerColumnSet.clear();
+        for (const QList<QByteArray>& r : headerColumns->rows(metaTra))
+            headerColumnSet[QString::fromLatin1(r.value(0))].insert(QString::fromLatin1(r.value(1)));
+        for (const QList<QByteArray>& r : headerKeys->rows(metaTra))
+            headerColumnSet[QString::fromLatin1(r.value(0))].remove(QString::fromLatin1(r.value(1)));
+        headerColumnSet[QStringLiteral("PASSPORTS")].remove(QStringLiteral("ORG_ID"));
+        headerColumnSet[QStringLiteral("ORG")].remove(QStringLiteral("J_ADDRESS_ID"));
+        headerColumnSet[QStringLiteral("ORG")].remove(QStringLiteral("F_ADDRESS_ID"));
+        targets.clear();
+        for (const QList<QByteArray>& r : attributes->rows(metaTra))
+            if (!targets.contains(r.value(0).toInt()))
+                targets.insert(r.value(0).toInt(), {QString::fromLatin1(r.value(1)), QString::fromLatin1(r.value(2))});
+        routes.clear();
+        const auto key = [](const QString& meta, const QByteArray& table, const QByteArray& order) {
+            return QStringLiteral("%1/%2/%3").arg(meta, QString::fromLatin1(table), QString::fromLatin1(order));
+        };
+        for (const QList<QByteArray>& r : cellRoutes->rows(metaTra)) {
+            const int cell = r.value(0).toInt();
+            if (routes.contains(cell))
+                continue;
+            const QString meta = bench::fromConnectionText(r.value(1)).trimmed();
+            auto to = fieldOf_.constFind(key(meta, r.value(2), r.value(4)));
+            if (to == fieldOf_.constEnd())
+                to = fieldOf_.constFind(key(meta, "0", r.value(4)));
+            if (to != fieldOf_.constEnd())
+                routes.insert(cell, {to->first, to->second, r.value(3).toInt()});
+        }
+    }
+
+    File readFile(const QString& path)
+    {
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        QXmlStreamReader r(&f);
+        File file;
+        QString val, version, cellVersion;
+        QString* reading = nullptr;
+        while (!r.atEnd()) {
+            switch (r.readNext()) {
+            case QXmlStreamReader::StartElement:
+                if (r.name() == QLatin1String("PASSPORT")) {
+                    const QXmlStreamAttributes a = r.attributes();
+                    file.uuid = a.value(QStringLiteral("PassportUUID")).toString();
+                    file.schema = a.value(QStringLiteral("Version")).toLatin1();
+                    file.year = a.value(QStringLiteral("PresentYear")).toLatin1();
+                    file.branch = a.value(QStringLiteral("SocSystemId")).toLatin1();
+                    const QDate d = QDate::fromString(a.value(QStringLiteral("PresentDate")).toString(), QStringLiteral("dd.MM.yyyy"));
+                    file.date = d.isValid() ? d.toString(Qt::ISODate).toLatin1() : QByteArray();
+                }
+                if (r.name() == QLatin1String("ATTR") || r.name() == QLatin1String("CELL"))
+                    val.clear(), version.clear(), cellVersion.clear();
+                reading = r.name() == QLatin1String("VAL")            ? &val
+                    : r.name() == QLatin1String("VERSION")            ? &version
+                    : r.name() == QLatin1String("CELL_VERSION")       ? &cellVersion
+                                                                      : nullptr;
+                break;
+            case QXmlStreamReader::Characters:
+                if (reading)
+                    *reading += r.text();
+                break;
+            case QXmlStreamReader::EndElement:
+                reading = nullptr;
+                if (r.name() == QLatin1String("ATTR") && !val.isEmpty())
+                    file.attributes.append({version.trimmed().toInt(), val});
+                if (r.name() == QLatin1String("CELL")) {
+                    if (const auto o = kOrgCells.constFind(cellVersion.toInt()); o != kOrgCells.constEnd() && !val.isEmpty())
+                        file.values.push_back({QStringLiteral("ORG"), *o, val, 0});
+                    const auto t = routes.constFind(cellVersion.toInt());
+                    if (val.isEmpty())
+                        ++emptyCells;
+                    else if (t == routes.constEnd())
+                        ++unroutedCells;
+                    else
+                        file.values.push_back({t->table, t->field, QString(val).replace(u',', u'.'), t->pok});
+                }
+                break;
+            default:
+                break;
+            }
+        }
+        return file;
+    }
+
+    // "update TABLE set "C0" = ?, ... where KEY = ?", its text following the file.
+    void updateHeader(Firebird::ITransaction* tra, const QString& table, const QString& key, const QByteArray& id, const HeaderRow& row)
+    {
+        if (row.columns.isEmpty())
+            return;
+        QStringList sets;
+        for (const QString& c : row.columns)
+            sets << QLatin1Char('"') + c + QStringLiteral("\" = ?");
+        const QString sql = QStringLiteral("update %1 set %2 where %3 = ?").arg(table, sets.join(QStringLiteral(", ")), key);
+        auto& q = headerUpdates[sql];
+        if (!q)
+            q = std::make_unique<bench::Prepared>(client, tra, sql);
+        q->execute(tra, QList<QByteArray>(row.values) << id);
+    }
+
+    Frame* frameOf(const QString& table)
+    {
+        for (Frame& f : frames)
+            if (f.table == table)
+                return &f;
+        return nullptr;
+    }
+
+    QHash<QString, QPair<QString, QString>> fieldOf_;
+    Firebird::ITransaction* metaTra = nullptr;
+    QHash<QString, QSet<QString>> headerColumnSet;
+    QHash<int, QPair<QString, QString>> targets;
+    QHash<int, Route> routes;
+    std::unique_ptr<bench::Prepared> headerColumns, headerKeys, attributes, cellRoutes, exists, branch, insertOrg, insertPassport, orgSoc,
+        insertAddress, addressParts, addressText, pool, org, articleCodes, passportRow, orgBranch, foreignKeys, typesByBranch, kindsByType,
+        addresses, titleSelect, orgRow, orgModify, orgRefresh;
+    std::vector<std::unique_ptr<bench::Prepared>> dictionaries, savepoints, releases;
     QStringList orgModifyParams;
     std::map<QString, std::unique_ptr<bench::Prepared>> draws;
-    std::vector<SectionRows> sectionRows;
-    std::map<QString, std::unique_ptr<bench::Prepared>> updates; // prepared as each text first comes
+    std::vector<Frame> frames;
+    std::map<QString, std::unique_ptr<bench::Prepared>> headerUpdates; // prepared as each text first comes
 };
 
 } // namespace
@@ -718,8 +1112,7 @@ int run(int argc, char** argv)
         editor.Open(passport);
     }
     QStringList tables;
-    std::vector<SectionFill> fills;
-    OrgCard orgCard;
+    EditorTexts editorStatements;
     // (metadata section, its table version or 0, column order) -> (table, field)
     QHash<QString, QPair<QString, QString>> fieldOf;
     const auto routeKey = [](const QString& meta, int tableVersion, int order) {
@@ -728,10 +1121,8 @@ int run(int argc, char** argv)
     {
         TPassportEditFrame editor;
         editor.Open(ids.first());
+        editorStatements = editorTexts(editor);
         for (TBaseFrame* frame : editor.SectionFrames()) {
-            if (auto* title = qobject_cast<TS0Frame*>(frame))
-                orgCard = {title->OrgEditFrame->Query->sql(), title->OrgEditFrame->UpdSQL->modifySQL,
-                           title->OrgEditFrame->UpdSQL->refreshSQL};
             auto* grid = qobject_cast<TFRGridBaseFrame*>(frame);
             if (!grid)
                 continue;
@@ -750,50 +1141,11 @@ int run(int argc, char** argv)
                                                 .arg(t)))
                 exec(QStringLiteral("update %1 set %2 = mod(POK_VERSION, 97) + 1 where PASSPORT_ID between 5000 and 5099")
                          .arg(t, c));
-            // The rows the editor made for the passport, by the fill's columns.
-            SectionFill fill;
-            fill.table = t;
-            const QStringList has = column(
-                QStringLiteral("select RDB$FIELD_NAME from RDB$RELATION_FIELDS where RDB$RELATION_NAME = '%1'").arg(t));
-            for (const char* c : {"POK_NAME", "NUM_ROW", "FIXED", "ORDR", "POK_VERSION", "TABLE_VERSION"})
-                if (has.contains(QLatin1String(c)))
-                    fill.columns << QLatin1String(c);
-            db::Dataset rows(Data->Db, Data->SelectTran);
-            rows.setSQL(QStringLiteral("select %1 from %2 where PASSPORT_ID = %3 order by %2_ID").arg(fill.columns.join(u','), t).arg(ids.first()));
-            rows.open();
-            for (rows.first(); !rows.eof(); rows.next()) {
-                QList<QByteArray> r;
-                for (int i = 0; i < rows.fieldCount(); ++i)
-                    r << (rows.field(i).isNull() ? QByteArray() : bench::toConnectionText(rows.field(i).asString()));
-                fill.rows.push_back(r);
-            }
-            rows.close();
-            fills.push_back(std::move(fill));
         }
     }
     // Section 2's rows complete: a name and a unit beside the capacities filled above.
     exec(QStringLiteral("update S2 set POK_UNIT = 1, POK_NAME = coalesce(POK_NAME, 'Отделение') "
                         "where PASSPORT_ID between 5000 and 5099"));
-    QHash<int, Route> routes;
-    {
-        db::Dataset q(Data->Db, Data->SelectTran);
-        q.setSQL(QStringLiteral("select cell.CELL_VERSION, r.NAME_SYS, cell.POK_VERSION, col.\"ORDER\", col.TABLE_VER from tbl_table_columns col "
-                                "join tbl_table_cells cell on cell.column_version = col.column_ver "
-                                "join tbl_razdel_tables t on t.table_version = col.table_ver "
-                                "join tbl_razdel r on r.razdel_ver = t.razdel_ver"));
-        q.open();
-        for (q.first(); !q.eof(); q.next()) {
-            const QString meta = q.field(1).asString().trimmed();
-            const int order = int(q.field(3).asInteger());
-            auto to = fieldOf.constFind(routeKey(meta, int(q.field(4).asInteger()), order));
-            if (to == fieldOf.constEnd())
-                to = fieldOf.constFind(routeKey(meta, 0, order));
-            if (to != fieldOf.constEnd())
-                routes.insert(int(q.field(0).asInteger()), {to->first, to->second, int(q.field(2).asInteger())});
-        }
-        q.close();
-    }
-
     const QString archive = program.tmp.filePath(QStringLiteral("passports.z"));
     const QString bareArchive = program.tmp.filePath(QStringLiteral("bare.z"));
     std::vector<double> exporting, bareExporting, importing, bareImporting;
@@ -884,20 +1236,19 @@ int run(int argc, char** argv)
         freshDatabase();
         // The floor's client attaches to the fresh copy; its statements are
         // prepared before the timing, as once per process.
-        ImportFloor importFloor(DbFile, fills, orgCard);
+        ImportFloor importFloor(DbFile, editorStatements, fieldOf);
         const Writes floorBefore = clientWrites(importFloor.client);
         const bench::EngineCounts floorWorkBefore = bench::clientCounts(importFloor.client);
         timer.restart();
-        bareImported = importFloor.run(archive, program.tmp.filePath(QStringLiteral("bare_out")), routes);
+        bareImported = importFloor.run(archive, program.tmp.filePath(QStringLiteral("bare_out")));
         bareImporting.push_back(elapsedMs(timer));
         const bench::EngineCounts floorWork = bench::clientCounts(importFloor.client) - floorWorkBefore;
         const Writes floorSide = clientWrites(importFloor.client) - floorBefore;
-        // Reads not compared yet: the floor leaves out reads of the hidden editors.
-        std::printf("  import round %d engine counts (reads not yet compared): program %s; floor %s\n", round,
-                    qPrintable(programWork.text()), qPrintable(floorWork.text()));
-        bench::checkSame(QStringLiteral("the import's transactions"), programWork.transactions, floorWork.transactions);
-        std::printf("  import round %d: the floor's reader left %d empty and %d unrouted cells\n", round, importFloor.emptyCells,
-                    importFloor.unroutedCells);
+        std::printf("  import round %d engine counts: program %s; floor %s\n", round, qPrintable(programWork.text()),
+                    qPrintable(floorWork.text()));
+        bench::checkSameWork(QStringLiteral("the import's reads, writes and transactions"), programWork, floorWork);
+        std::printf("  import round %d: the floor's reader left %d empty and %d unrouted cells, %d values without a row\n", round,
+                    importFloor.emptyCells, importFloor.unroutedCells, importFloor.unpostedValues);
         floorCells = bench::value(QStringLiteral("select count(*) from S5 where SPEND_RF is not null")).toInt();
         Data->SelectTran->commit();
         std::printf("  import round %d writes: program %s; floor %s\n", round, qPrintable(programSide.text()),

@@ -599,6 +599,9 @@ void TObjectListFrame::ImportTables(const xml::Node* tableEx)
         return;
     const auto busy = holdFlag(xmlInProgress_);
     PostPendingName();
+    // The list is read again only after an object of this section was made (or
+    // refused): a file without one changes nothing here.
+    bool tried = false;
     for (const xml::Node* table : tableEx->elements()) {
         if (table->name() != QLatin1String("TABLE"))
             continue;
@@ -622,13 +625,15 @@ void TObjectListFrame::ImportTables(const xml::Node* tableEx)
             WriteLog(QStringLiteral("%1: TABLE \"%2\" skipped, its ORD \"%3\" is no number").arg(SectionName, name, text("ORD")));
             continue;
         }
+        tried = true;
         try {
             lastObjectId_ = CreateObject(name, ord);
         } catch (const std::exception& e) {
             RefuseImported(e); // logged, and named at the end of the import
         }
     }
-    ReopenList(SelectedObjectId());
+    if (tried)
+        ReopenList(SelectedObjectId());
 }
 
 void TObjectListFrame::ImportXml(const QString& value, int tableVersion, int pokVersion, int columnOrder, int additOrd,

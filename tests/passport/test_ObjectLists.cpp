@@ -572,6 +572,43 @@ TEST_P(ObjectListTest, AnImportedObjectThatCannotBeStoredIsCountedAsRefused)
     EXPECT_EQ(f->ImportRefusals(), 1);
 }
 
+// A file without an object of the section (no table at all, or only another
+// section's) leaves the section's objects, their rows and the one selected as
+// they were.
+TEST_P(ObjectListTest, AnImportWithoutObjectsOfTheSectionLeavesItsObjectsAsTheyWere)
+{
+    const SectionCase& c = GetParam();
+    const int p = newPassport(4);
+    TObjectListFrame* f = open(c, p);
+    f->AddActionExecute();
+    f->AddActionExecute();
+    f->MasterQuery->first();
+    const qint64 selected = f->SelectedObjectId();
+    const QString content = QStringLiteral("select o.%1 || '|' || o.ORDR || '|' || s.ORDR || '|' || s.POK_VERSION || '|' || coalesce(s.POK_VAL, '') "
+                                           "from %2 s join %3 o on o.%1 = s.%1 where s.PASSPORT_ID = %4 order by o.ORDR, s.ORDR")
+                                .arg(QLatin1String(c.ownerKey), sectionOf(c), QLatin1String(c.ownerTable))
+                                .arg(p);
+    const QStringList before = rows(content);
+    ASSERT_EQ(before.size(), 2 * indicators(c));
+    for (const bool foreign : {false, true}) {
+        SCOPED_TRACE(foreign ? "another section's table" : "no table");
+        xml::Document doc;
+        xml::Node* tables = doc.resetRoot(QStringLiteral("TABLE_EX"));
+        if (foreign) {
+            xml::Node* t = tables->addElement(QStringLiteral("TABLE"));
+            t->addElement(QStringLiteral("ID"))->setText(QStringLiteral("7"));
+            t->addElement(QStringLiteral("TABLE_NAME"))->setText(QStringLiteral("чужой"));
+            t->addElement(QStringLiteral("TABLE_VERSION"))->setText(QString::number(c.otherTableVersion));
+            t->addElement(QStringLiteral("ORD"))->setText(QStringLiteral("0"));
+        }
+        f->ImportTables(tables);
+        EXPECT_EQ(rows(content), before);
+        EXPECT_EQ(f->MasterQuery->recordCount(), 2);
+        EXPECT_EQ(f->SelectedObjectId(), selected);
+        EXPECT_EQ(f->ImportRefusals(), 0);
+    }
+}
+
 TEST_P(ObjectListTest, CopyTakesEveryObjectWithItsRowsAndLeavesTheSourceEditable)
 {
     const SectionCase& c = GetParam();
