@@ -694,6 +694,9 @@ void TFRGridBaseFrame::FillMissingRows()
     bool madeElsewhere = false;
     // The row whose insert met a lost connection, made once more on the new one.
     qsizetype retried = -1;
+    // Rows whose insert the engine refused because the indicator's row exists
+    // or is held elsewhere: their keys and indicators.
+    QList<std::pair<QVariant, QVariant>> refused;
     for (qsizetype n = 0; n < missing.size(); ++n) {
         const Indicator& i = missing[n];
         try {
@@ -751,6 +754,9 @@ void TFRGridBaseFrame::FillMissingRows()
             // A row that another workstation's fill has just made is no error.
             if (IsDuplicateRow(e) || e.isConflict())
                 madeElsewhere = true;
+            // (not when the key constraint refused it: the key is another row's)
+            if (n < keys.size() && !e.hasCode(db::codes::UniqueKey))
+                refused << std::pair{keys[n], i.version};
             if (!IsDuplicateRow(e))
                 WriteLog(e.message());
             if (Query->state() == db::DataState::Insert)
@@ -766,6 +772,8 @@ void TFRGridBaseFrame::FillMissingRows()
             }
         }
     }
+    if (!refused.isEmpty() && UpdTran->active())
+        RemoveRefusedRows(refused);
     try {
         if (UpdTran->active())
             UpdTran->commit();
@@ -807,6 +815,38 @@ bool TFRGridBaseFrame::RowCommitted(const QVariant& pokVersion)
     } catch (const db::EngineError& e) {
         WriteLog(e.message());
         return true;
+    }
+}
+
+void TFRGridBaseFrame::RemoveRefusedRows(const QList<std::pair<QVariant, QVariant>>& refused)
+{
+    // With several workstations filling one passport at once, the engine has been
+    // seen to keep a row whose insert it refused as a duplicate: committed, the
+    // indicator would be held twice. Such a row has this fill's own key and is
+    // removed here, before the commit.
+    const QString field = UpdSQL->generatorField();
+    if (field.isEmpty())
+        return;
+    const QString sql = QStringLiteral("delete from %1 where %2 = :KEY and PASSPORT_ID = :ID and POK_VERSION = :POK "
+                                       "returning %2")
+                            .arg(SectionName, field);
+    for (const auto& [key, version] : refused) {
+        try {
+            const QVariant gone = db::selectValue(Query->database(), UpdTran, sql,
+                                                  {{QStringLiteral("KEY"), key},
+                                                   {QStringLiteral("ID"), Id},
+                                                   {QStringLiteral("POK"), version}});
+            if (!gone.isNull())
+                WriteLog(QStringLiteral("%1: row %2 of indicator %3 was kept by the server though its insert was "
+                                        "refused; removed")
+                             .arg(SectionName, key.toString(), version.toString()));
+        } catch (const db::EngineError& e) {
+            WriteLog(e.message());
+            if (e.isConnectionLost()) {
+                fillCutOff_ = true;
+                return;
+            }
+        }
     }
 }
 

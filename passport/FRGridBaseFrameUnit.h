@@ -237,6 +237,8 @@ public:
     void SetFillWaits(bool value) { fillWaits_ = value; }
     // A committed row of the section has this key.
     bool KeyTaken(const QVariant& key);
+    // Removes the rows of this fill's keys that the engine refused yet kept.
+    void RemoveRefusedRows(const QList<std::pair<QVariant, QVariant>>& refused);
     // Moves the update object's generator past the highest key of the section's
     // table (a server that stopped before storing the generator gives old keys
     // again); false when it could not.
