@@ -94,6 +94,7 @@ struct FloorSection {
     int orgAgain = -1;
     QList<QByteArray> openParams, ownerParams;
     bool refreshOwners = false, articleCodes = false;
+    int objectTable = 0; // an object section's TABLE_VERSION in the file
     bool byTable = false;
 };
 
@@ -307,6 +308,7 @@ void prepareFloor(Floor& floor, int passport, const QString& file)
             f.ownerList = floor.prepare(objects->MasterQuery->sql());
             f.ownerParams = paramsOf(objects->MasterQuery);
             f.refreshOwners = p.RefreshReloadsList;
+            f.objectTable = p.TableVersion;
         }
         const SectionLayout& layout = LayoutOf::of(*grid);
         for (const QString& sql : TotalsStatements(f.table, layout.Roles, layout.Totals))
@@ -563,12 +565,27 @@ int floorImport(Floor& floor, int passport, const QString& path)
     file.open(QIODevice::ReadOnly);
     QXmlStreamReader r(&file);
     int cells = 0;
-    while (!r.atEnd())
-        if (r.readNext() == QXmlStreamReader::StartElement && r.name() == QLatin1String("CELL_VERSION"))
+    // The object sections the file brings an object of (a TABLE with its TABLE_VERSION
+    // and a numeric ORD): only their lists are read again, as the frames do.
+    QSet<int> objectTables;
+    int tableVersion = 0;
+    bool tableOrd = false;
+    while (!r.atEnd()) {
+        const QXmlStreamReader::TokenType token = r.readNext();
+        if (token == QXmlStreamReader::StartElement && r.name() == QLatin1String("CELL_VERSION"))
             ++cells;
+        else if (token == QXmlStreamReader::StartElement && r.name() == QLatin1String("TABLE"))
+            tableVersion = 0, tableOrd = false;
+        else if (token == QXmlStreamReader::StartElement && r.name() == QLatin1String("TABLE_VERSION"))
+            tableVersion = r.readElementText().trimmed().toInt();
+        else if (token == QXmlStreamReader::StartElement && r.name() == QLatin1String("ORD"))
+            r.readElementText().trimmed().toInt(&tableOrd);
+        else if (token == QXmlStreamReader::EndElement && r.name() == QLatin1String("TABLE") && tableOrd)
+            objectTables.insert(tableVersion);
+    }
     floor.routes->rows(floor.longRead);
     for (FloorSection& f : floor.sections)
-        if (f.kind == FloorSection::Kind::Objects) {
+        if (f.kind == FloorSection::Kind::Objects && objectTables.contains(f.objectTable)) {
             f.ownerList->rows(floor.longRead, {id});
             reread(floor, f, id);
         }
