@@ -11,7 +11,11 @@
 //     module's), the building's rows in a read transaction of their own, and the
 //     display texts looked up in the dictionaries held in memory (read once before
 //     anything is timed, as the data module holds them after start-up);
-// and the ratio of 1 to 2.
+// and the ratio of 1 to 2. Each round checks, by the engine's counts (records of
+// the database's tables read, inserted, updated, deleted; transactions started),
+// that both floors did what the frame did; a floor that did less or more fails
+// the run.
+#include "bench/EngineCounts.h"
 #include "bench/ProgramBench.h"
 #include "bench/RawClient.h"
 #include "bench/SectionStatements.h"
@@ -26,6 +30,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -36,7 +41,8 @@ using bench::elapsedMs;
 using bench::summarize;
 
 constexpr int kOkof = 20000;
-constexpr int kRounds = 9;
+// 9 rounds unless the command line names another count.
+int kRounds = 9;
 
 int fill()
 {
@@ -183,6 +189,8 @@ double floorRound(Floor& floor, int passport, bool prepareEach, qsizetype* shown
 
 int run(int argc, char** argv)
 {
+    if (argc > 1)
+        kRounds = std::max(1, std::atoi(argv[1]));
     bench::ProgramBench program(argc, argv);
     if (!program.start())
         return 1;
@@ -194,6 +202,7 @@ int run(int argc, char** argv)
     qsizetype programShown = 0, floorShown = 0, openingShown = 0;
     int programRows = 0, floorRows = 0, openingRows = 0;
     for (int round = 0; round < kRounds; ++round) {
+        const bench::EngineCounts programBefore = bench::programCounts();
         QElapsedTimer t;
         t.start();
         qsizetype shown = 0;
@@ -207,9 +216,19 @@ int run(int argc, char** argv)
             programRows = f->Query->recordCount();
         }
         programMs.push_back(elapsedMs(t));
+        const bench::EngineCounts programSide = bench::programCounts() - programBefore;
         programShown = shown;
+        // Both floors checked against the program's opening by the engine's counts.
+        bench::EngineCounts floorBefore = bench::clientCounts(floor.client);
         floorMs.push_back(floorRound(floor, passport, false, &floorShown, &floorRows));
+        const bench::EngineCounts floorSide = bench::clientCounts(floor.client) - floorBefore;
+        floorBefore = bench::clientCounts(floor.client);
         openingFloorMs.push_back(floorRound(floor, passport, true, &openingShown, &openingRows));
+        const bench::EngineCounts openingSide = bench::clientCounts(floor.client) - floorBefore;
+        if (round == 0)
+            std::printf("  round 0: the program %s\n", qPrintable(programSide.text()));
+        bench::checkSameWork(QStringLiteral("round %1, the floor prepared once per process").arg(round), programSide, floorSide);
+        bench::checkSameWork(QStringLiteral("round %1, the floor preparing for the opening").arg(round), programSide, openingSide);
     }
     std::printf("One building of the buildings section, OKOF dictionary of %d entries, %d rounds\n", kOkof, kRounds);
     bench::printBeside("show a building (frame, rows, display texts)", summarize(programMs), summarize(floorMs));
@@ -226,7 +245,7 @@ int run(int argc, char** argv)
         std::fprintf(stderr, "FAILED: the frame or the floor showed less than they should\n");
         return 1;
     }
-    return 0;
+    return bench::exitStatus();
 }
 
 int main(int argc, char** argv)

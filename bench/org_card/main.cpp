@@ -2,13 +2,18 @@
 // card (its record, its ten lists, the drop-downs filled, the colours and name
 // boxes) on a copy of the demo database with 20,000 generated territories within
 // the region and 40,000 addresses, against a minimal client (the Firebird OO API
-// alone) sending the card's eleven statements with the same parameters, every row
-// fetched: the record in a read transaction of its own, the lists in a read
-// transaction kept open (as the card reads its record in its own and its lists in
-// the data module's). The record's statement prepared for each opening, as a new
-// card's frame must, the lists' kept as the data module's read transaction keeps
-// them (the ratio that counts), and each prepared once per process, cheaper than
-// any new card can be.
+// alone) sending the card's eleven statements with the same parameters in the
+// card's order, every row fetched: the record in a read transaction of its own, the
+// lists in a read transaction kept open (as the card reads its record in its own
+// and its lists in the data module's), the addresses run first with no ids as the
+// card runs them. The record's and the addresses' statements prepared for each
+// opening, as a new card prepares them, the other lists' kept as the data module's
+// read transaction keeps them (the ratio that counts), and each prepared once per
+// process, cheaper than any new card can be. Each round checks, by the engine's
+// counts (records of the database's tables read, inserted, updated, deleted;
+// transactions started), that both floors did what the card did; a floor that did
+// less or more fails the run.
+#include "bench/EngineCounts.h"
 #include "bench/ProgramBench.h"
 #include "bench/RawClient.h"
 #include "organisations/OrgEditFrameUnit.h"
@@ -17,6 +22,7 @@
 #include "platform/db/Transaction.h"
 #include "platform/ui/DataControls.h"
 
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -25,7 +31,8 @@ using bench::elapsedMs;
 using bench::Figures;
 using bench::summarize;
 
-constexpr int kRounds = 9;
+// 9 rounds unless the command line names another count.
+int kRounds = 9;
 constexpr int kDistricts = 200;
 constexpr int kPerDistrict = 99; // 200 districts with 99 settlements each: 20,000 rows
 constexpr int kAddresses = 40000;
@@ -90,10 +97,12 @@ public:
         const QVariant type = card.Query->field(QStringLiteral("TYPE_ORG_ID")).value();
         const QVariant j = card.Query->field(QStringLiteral("J_ADDRESS_ID")).value();
         const QVariant f = card.Query->field(QStringLiteral("F_ADDRESS_ID")).value();
+        // In the card's order: the record, the branch's types and the type's kinds
+        // (reopened on the record's values), the other lists, the addresses.
         add(card.Query->sql(), {{QStringLiteral("ID"), kOrg}});
-        add(card.SocSystemQuery->sql(), {});
         add(card.TypeOrgQuery->sql(), {{QStringLiteral("ID"), branch}});
         add(card.KindOrgQuery->sql(), {{QStringLiteral("ID"), type}});
+        add(card.SocSystemQuery->sql(), {});
         add(card.OPFQuery->sql(), {});
         add(card.OKVEDQuery->sql(), {});
         add(card.OKFSQuery->sql(), {});
@@ -108,17 +117,20 @@ public:
         lists_->commit(&client_.status());
     }
 
-    // The record in a fresh read transaction, then every list, with the kept
-    // statements or (prepareEach) the record's statement prepared for this
-    // opening and freed after the time is taken, as a card's frame frees it when
-    // it closes; the lists run in the data module's read transaction, which keeps
-    // their statements from one card to the next, so they stay prepared. rows:
-    // all fetched.
+    // The record in a fresh read transaction, then every list in the data
+    // module's read transaction, the addresses first with no ids (as the card
+    // opens its lists before it shows the record's addresses) and then with the
+    // record's two; the record's transaction ends after them, as the card's. With
+    // the kept statements or (prepareEach) the record's and the addresses'
+    // statements prepared for this opening and freed after the time is taken, as a
+    // card prepares them and frees them when it closes; the other lists' the data
+    // module's read transaction keeps from one card to the next. rows: all fetched
+    // with the record's ids.
     double round(bool prepareEach, int& rows)
     {
         std::vector<std::unique_ptr<bench::Prepared>> fresh;
         const auto use = [&](const Statement& s, Firebird::ITransaction* tra) {
-            if (!prepareEach || &s != &statements_.front())
+            if (!prepareEach || (&s != &statements_.front() && &s != &statements_.back()))
                 return s.statement.get();
             fresh.push_back(std::make_unique<bench::Prepared>(client_, tra, s.text));
             return fresh.back().get();
@@ -127,13 +139,19 @@ public:
         t.start();
         Firebird::ITransaction* record = client_.start(true);
         rows = use(statements_.front(), record)->count(record, statements_.front().params);
-        record->commit(&client_.status());
-        for (size_t i = 1; i < statements_.size(); ++i)
+        for (size_t i = 1; i + 1 < statements_.size(); ++i)
             rows += use(statements_[i], lists_)->count(lists_, statements_[i].params);
+        const Statement& addresses = statements_.back();
+        bench::Prepared* address = use(addresses, lists_);
+        address->count(lists_, QList<QByteArray>(addresses.params.size()));
+        rows += address->count(lists_, addresses.params);
+        record->commit(&client_.status());
         const double ms = elapsedMs(t);
         fresh.clear();
         return ms;
     }
+
+    bench::RawClient& client() { return client_; }
 
 private:
     void add(const QString& sql, const QVariantMap& params)
@@ -168,6 +186,8 @@ int cardRows(const TOrgEditFrame& card)
 
 int main(int argc, char** argv)
 {
+    if (argc > 1)
+        kRounds = std::max(1, std::atoi(argv[1]));
     bench::ProgramBench program(argc, argv);
     try {
         // The copy is filled before the data module opens on it.
@@ -188,6 +208,7 @@ int main(int argc, char** argv)
         int listRows = 0, rows = 0, floorRows = 0, floorKeptRows = 0;
         QString shown;
         for (int round = 0; round < kRounds; ++round) {
+            const bench::EngineCounts programBefore = bench::programCounts();
             {
                 QElapsedTimer t;
                 t.start();
@@ -199,8 +220,18 @@ int main(int argc, char** argv)
                 rows = cardRows(frame);
                 shown = frame.JAddressEdit->text();
             }
+            const bench::EngineCounts programSide = bench::programCounts() - programBefore;
+            // Both floors checked against the program's card by the engine's counts.
+            bench::EngineCounts floorBefore = bench::clientCounts(raw->client());
             floor.push_back(raw->round(true, floorRows));
+            const bench::EngineCounts floorSide = bench::clientCounts(raw->client()) - floorBefore;
+            floorBefore = bench::clientCounts(raw->client());
             floorKept.push_back(raw->round(false, floorKeptRows));
+            const bench::EngineCounts keptSide = bench::clientCounts(raw->client()) - floorBefore;
+            if (round == 0)
+                std::printf("  round 0: the program %s\n", qPrintable(programSide.text()));
+            bench::checkSameWork(QStringLiteral("round %1, the floor preparing per card").arg(round), programSide, floorSide);
+            bench::checkSameWork(QStringLiteral("round %1, the floor prepared once").arg(round), programSide, keptSide);
         }
         std::printf("Organisation card: %d territory and address rows in its lists, %d rows in all (%d and %d rows by "
                     "the floors); legal address \"%s\"; %d rounds\n",
@@ -212,7 +243,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "FAILED: the card or the floor did less than they should\n");
             return 1;
         }
-        return 0;
+        return bench::exitStatus();
     } catch (const Firebird::FbException& e) {
         char text[1024];
         Firebird::fb_get_master_interface()->getUtilInterface()->formatStatus(text, sizeof text, e.getStatus());
