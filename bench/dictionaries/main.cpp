@@ -1,10 +1,14 @@
 // Prints, each beside its floor measured in the same run:
 //  1. opening every dictionary query of the data module on a copy of the demo
 //     database, against the same statements run by a minimal client (raw OO API:
-//     prepare, execute, fetch every row), both preparing them again each round;
+//     prepare, execute, fetch every row, each in the transaction its dataset uses),
+//     both preparing them again each round;
+//     each round of the floor must read and start what the program's did (the
+//     engine's counts of each side's attachment), else the run fails;
 //  2. loading a dictionary data file of 20,000 rows (per-table and per-row
 //     commits), against inserting the same rows in one transaction.
 #include "bench/BenchSupport.h"
+#include "bench/EngineCounts.h"
 #include "bench/RawClient.h"
 #include "core/DataUnit.h"
 #include "core/DictionaryPackUnit.h"
@@ -20,6 +24,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <cstdio>
 #include <vector>
@@ -108,37 +113,68 @@ int run()
     TData data;
     data.DataModuleCreate();
     QStringList statements;
-    for (db::Dataset* c : data.Components())
-        statements << c->sql();
+    QList<int> transactionOf; // each statement's transaction, numbered as the module's datasets meet them
+    {
+        QList<db::Transaction*> seen;
+        for (db::Dataset* c : data.Components()) {
+            statements << c->sql();
+            if (!seen.contains(c->transaction()))
+                seen << c->transaction();
+            transactionOf << int(seen.indexOf(c->transaction()));
+        }
+    }
 
     // 1. Opening the dictionaries.
     std::vector<double> ours, floor;
+    std::vector<bench::EngineCounts> oursCounts;
     int rowsOurs = 0, rowsFloor = 0;
     for (int round = 0; round < kRounds; ++round) {
+        const bench::EngineCounts before = bench::programCounts();
         data.CloseDictionaries();
         QElapsedTimer t;
         t.start();
         data.ReopenDictionaries();
         ours.push_back(t.nsecsElapsed() / 1e6);
+        oursCounts.push_back(bench::programCounts() - before);
         rowsOurs = 0;
         for (db::Dataset* c : data.Components())
             rowsOurs += c->recordCount();
     }
     {
+        // The floor opens each statement in the transaction of its dataset's kind,
+        // started at its first statement, and, as the program closes its
+        // dictionaries before each reopening, commits them and lets its statements
+        // go before the next round (untimed, as the program's closing is).
         RawClient raw(dbPath);
+        std::vector<ITransaction*> open;
+        std::vector<std::unique_ptr<bench::Prepared>> prepared;
+        const auto close = [&] {
+            prepared.clear();
+            for (ITransaction* tra : open)
+                if (tra)
+                    tra->commit(&raw.status());
+            open.clear();
+        };
         for (int round = 0; round < kRounds; ++round) {
-            // The program lets its dictionary statements go before each reopening
-            // (CloseDictionaries): the floor prepares its own again too.
-            raw.dropPrepared();
+            const bench::EngineCounts before = bench::clientCounts(raw);
+            close();
             QElapsedTimer t;
             t.start();
-            ITransaction* tra = raw.start(true);
             rowsFloor = 0;
-            for (const QString& sql : statements)
-                rowsFloor += raw.fetchAll(tra, sql);
-            tra->commit(&raw.status());
+            for (qsizetype i = 0; i < statements.size(); ++i) {
+                const size_t k = size_t(transactionOf[i]);
+                if (open.size() <= k)
+                    open.resize(k + 1, nullptr);
+                if (!open[k])
+                    open[k] = raw.start(true);
+                prepared.push_back(std::make_unique<bench::Prepared>(raw, open[k], statements[i]));
+                rowsFloor += prepared.back()->count(open[k]);
+            }
             floor.push_back(t.nsecsElapsed() / 1e6);
+            bench::checkSameWork(QStringLiteral("dictionaries, round %1").arg(round), oursCounts[size_t(round)],
+                                 bench::clientCounts(raw) - before);
         }
+        close();
     }
     std::printf("Dictionaries: %lld statements, %d rows (raw client: %d rows), %d rounds\n",
                 static_cast<long long>(statements.size()), rowsOurs, rowsFloor, kRounds);

@@ -7,12 +7,15 @@
 //     its key as a parameter, the keys of the organisation and its addresses taken
 //     from the rows above as the module does) and the same workbook made from the
 //     same template by plain string building (PlainFill.h), written the same way;
-//     both workbooks must be the same bytes, else the run fails;
+//     both workbooks must be the same bytes, and each round of the floor must read
+//     and start what the program's did (the engine's counts of each side's
+//     attachment), else the run fails;
 //  2. the 42 queries alone (opening the module on the passport), against the same
 //     statements fetching every row and column, decoding nothing;
 //  3. the whole report into XLS and PDF through the private office, against the
 //     same statements plus one bare conversion of the filled workbook by the same
 //     office (the office's start printed apart).
+#include "bench/EngineCounts.h"
 #include "bench/ProgramBench.h"
 #include "platform/office/OfficeHelper.h"
 #include "platform/office/uOpenOffice.h"
@@ -209,27 +212,37 @@ int run(int argc, char** argv)
     std::array<std::vector<double>, 3> workbookParts;
     for (int round = -1; round < kRounds; ++round) {
         const QString out = program.tmp.filePath(QStringLiteral("report%1.fods").arg(round));
+        const bench::EngineCounts programBefore = bench::programCounts();
         QElapsedTimer t;
         t.start();
         rd.Build(passport, out);
         const double buildMs = elapsedMs(t);
         Data->SelectTran->commit();
+        const bench::EngineCounts programSide = bench::programCounts() - programBefore;
 
         const QString plainOut = program.tmp.filePath(QStringLiteral("plain%1.fods").arg(round));
+        const bench::EngineCounts floorBefore = bench::clientCounts(raw);
         t.start();
         const int plainFetched = runFloorWorkbook(plainOut);
         const double plainMs = elapsedMs(t);
+        const bench::EngineCounts floorSide = bench::clientCounts(raw) - floorBefore;
+        if (round == 0)
+            std::printf("  round 0: the program %s\n", qPrintable(programSide.text()));
+        bench::checkSameWork(QStringLiteral("round %1, the workbook's floor").arg(round), programSide, floorSide);
         bench::checkSame(QStringLiteral("rows of the report's queries (workbook floor)"), plainFetched, records);
         bench::check(fileBytes(out) == fileBytes(plainOut),
                      QStringLiteral("the floor's workbook %1 is the program's %2, byte for byte").arg(plainOut, out));
 
+        const bench::EngineCounts openBefore = bench::programCounts();
         t.start();
         rd.OpenAll();
         const double openMs = elapsedMs(t);
         for (db::Dataset* q : rd.Queries())
             q->close();
         Data->SelectTran->commit();
+        const bench::EngineCounts openSide = bench::programCounts() - openBefore;
 
+        const bench::EngineCounts queriesBefore = bench::clientCounts(raw);
         t.start();
         const int fetched = runFloorQueries();
         if (round >= 0) {
@@ -240,6 +253,8 @@ int run(int argc, char** argv)
             open.push_back(openMs);
             floor.push_back(elapsedMs(t));
         }
+        bench::checkSameWork(QStringLiteral("round %1, the queries' floor").arg(round), openSide,
+                             bench::clientCounts(raw) - queriesBefore);
         bench::checkSame(QStringLiteral("rows of the report's queries"), fetched, records);
         bench::check(QFileInfo(out).size() > 0, QStringLiteral("the workbook %1 was written").arg(out));
         // TESSARO_KEEP_REPORT=<path>: keeps the first workbook there for a look in the office.
@@ -268,6 +283,7 @@ int run(int argc, char** argv)
     const double startMs = elapsedMs(t);
     const QString filled = program.tmp.filePath(QStringLiteral("filled.fods"));
     rd.Build(passport, filled);
+    Data->SelectTran->commit(); // each report below starts its own read transaction
     auto bare = [&] {
         const QString doc =
             helper.call({QStringLiteral("open"), FileNameToURL(filled), QStringLiteral("3"), QStringLiteral("0")}).value(0);
@@ -292,17 +308,22 @@ int run(int argc, char** argv)
     for (int round = -1; round < kRounds; ++round) {
         QFile::remove(xls);
         QFile::remove(pdf);
+        const bench::EngineCounts reportBefore = bench::programCounts();
         t.start();
         BuildReport(produce, xls, pdf);
         const double reportMs = elapsedMs(t);
         bench::check(QFileInfo(xls).size() > 0 && QFileInfo(pdf).size() > 0, QStringLiteral("the report's XLS and PDF were made"));
         Data->SelectTran->commit();
+        const bench::EngineCounts reportSide = bench::programCounts() - reportBefore;
         QFile::remove(program.tmp.filePath(QStringLiteral("bare.xls")));
         QFile::remove(program.tmp.filePath(QStringLiteral("bare.pdf")));
+        const bench::EngineCounts officeFloorBefore = bench::clientCounts(raw);
         t.start();
         const int fetched = runFloorQueries();
         bare();
         const double floorMs = elapsedMs(t);
+        bench::checkSameWork(QStringLiteral("round %1, the XLS and PDF report's floor").arg(round), reportSide,
+                             bench::clientCounts(raw) - officeFloorBefore);
         bench::checkSame(QStringLiteral("rows of the report's queries"), fetched, records);
         bench::check(QFileInfo(program.tmp.filePath(QStringLiteral("bare.xls"))).size() > 0
                          && QFileInfo(program.tmp.filePath(QStringLiteral("bare.pdf"))).size() > 0,

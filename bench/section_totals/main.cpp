@@ -4,12 +4,15 @@
 //     typed value posted, the totals once, the commit, the reopening);
 //  2. the floor: the frames' own statements (the typed row's update by its key,
 //     the savepoint and one totals run of each section), each prepared once, by a
-//     minimal client in one transaction, then both sections read again;
+//     minimal client in a transaction per section, each section read again after
+//     its commit;
 //  3. the totals' statements six times in one transaction (what a save asked of
 //     the engine when it ran the totals six times);
 //  4. the reopening of each grid alone;
 // and the ratio of 1 to 2. Fails when the saves did not store the typed values
-// and their totals.
+// and their totals, or when the floor's round read, wrote or started other than
+// the frames' save (the engine's counts of each side's attachment).
+#include "bench/EngineCounts.h"
 #include "bench/ProgramBench.h"
 #include "bench/RawClient.h"
 #include "core/DataUnit.h"
@@ -59,10 +62,10 @@ double script(int passport, int repeat)
 }
 
 // The floor of a save: a minimal client sending the frames' own statements, each
-// prepared once: per section the typed row's update by its key (the update
-// object's statement, every column), the savepoint and one totals run; both
-// sections in one transaction, committed; then each section read again in a read
-// transaction of its own, as each frame reopens its grid.
+// prepared once: per section, as each frame's save does, the typed row's update
+// by its key (the update object's statement, every column), the savepoint and one
+// totals run in a transaction of its own, committed; then the section read again
+// in a read transaction of its own, as the frame reopens its grid.
 struct FloorSection {
     QString field;
     std::unique_ptr<bench::Prepared> modify, savepoint, select;
@@ -111,8 +114,8 @@ double floorSave(bench::RawClient& client, std::vector<FloorSection>& sections, 
     const QByteArray id = QByteArray::number(passport);
     QElapsedTimer t;
     t.start();
-    Firebird::ITransaction* tra = client.start(false);
     for (FloorSection& s : sections) {
+        Firebird::ITransaction* tra = client.start(false);
         const QList<QByteArray> old = s.row;
         s.row[s.columns.indexOf(s.field)] = QByteArray::number(value);
         QList<QByteArray> params;
@@ -125,10 +128,8 @@ double floorSave(bench::RawClient& client, std::vector<FloorSection>& sections, 
         s.savepoint->execute(tra);
         for (size_t k = 0; k < s.totals.size(); ++k)
             s.totals[k]->execute(tra, QList<QByteArray>(s.totalMarkers[int(k)], id));
-    }
-    tra->commit(&client.status());
-    // Each frame reads its section again in a read transaction of its own.
-    for (FloorSection& s : sections) {
+        tra->commit(&client.status());
+        // The frame reads its section again in a read transaction of its own.
         Firebird::ITransaction* read = client.start(true);
         s.select->count(read, {id});
         read->commit(&client.status());
@@ -176,7 +177,10 @@ int main(int argc, char** argv)
         prepareFloor(client, {&s5, &s4}, {QStringLiteral("SPEND_RB"), QStringLiteral("POST_COUNT")}, passport);
     std::vector<double> saving, floor, six, reopening;
     bool ok = true;
-    for (int round = 0; round < kRounds; ++round) {
+    // Round -1 warms both sides and brings the totals of the filled rows up to
+    // date (its first save rewrites every total); it is neither timed nor compared.
+    for (int round = -1; round < kRounds; ++round) {
+        const bench::EngineCounts programBefore = bench::programCounts();
         QElapsedTimer t;
         t.start();
         for (TFRGridBaseFrame* f : {static_cast<TFRGridBaseFrame*>(&s5), static_cast<TFRGridBaseFrame*>(&s4)}) {
@@ -186,24 +190,37 @@ int main(int argc, char** argv)
             f->Query->field(field).setAsString(QString::number(round + 1));
             f->SaveActionExecute();
         }
-        saving.push_back(elapsedMs(t));
+        const double savingMs = elapsedMs(t);
+        const bench::EngineCounts programSide = bench::programCounts() - programBefore;
         ok = stored(passport, round + 1) && ok;
         // The reopening of each grid alone, as the save does it once.
         t.restart();
         s5.OpenQuery();
         s4.OpenQuery();
-        reopening.push_back(elapsedMs(t));
-        floor.push_back(floorSave(client, floorSections, passport, 100 + round));
+        const double reopeningMs = elapsedMs(t);
+        const bench::EngineCounts floorBefore = bench::clientCounts(client);
+        const double floorMs = floorSave(client, floorSections, passport, 100 + round);
+        const bench::EngineCounts floorSide = bench::clientCounts(client) - floorBefore;
         ok = stored(passport, 100 + round) && ok;
-        six.push_back(script(passport, 6));
+        const double sixMs = script(passport, 6);
+        if (round < 0)
+            continue;
+        saving.push_back(savingMs);
+        reopening.push_back(reopeningMs);
+        floor.push_back(floorMs);
+        six.push_back(sixMs);
+        if (round == 0)
+            std::printf("  round 0: the program %s\n", qPrintable(programSide.text()));
+        bench::checkSameWork(QStringLiteral("round %1, the floor of the save").arg(round), programSide, floorSide);
     }
     const Figures a = summarize(saving), b = summarize(floor), c = summarize(six), d = summarize(reopening);
-    std::printf("Sections 4 and 5 of one passport among %d, %d rounds\n", kPassports, kRounds);
+    std::printf("Sections 4 and 5 of one passport among %d, %d rounds after one warm-up\n", kPassports, kRounds);
     std::printf("  save by the frames (Ctrl+S, totals once)   : min %8.1f ms  median %8.1f ms\n", a.min, a.median);
-    std::printf("  floor: the statements once, one transaction: min %8.1f ms  median %8.1f ms\n", b.min, b.median);
+    std::printf("  floor: the statements once, as the frames  : min %8.1f ms  median %8.1f ms\n", b.min, b.median);
     std::printf("  the totals six times, one transaction     : min %8.1f ms  median %8.1f ms\n", c.min, c.median);
     std::printf("  the reopening of both grids alone         : min %8.1f ms  median %8.1f ms\n", d.min, d.median);
     std::printf("  saves checked                             : %d of %d stored with their totals\n", ok ? kRounds : 0, kRounds);
     std::printf("  ratio save / floor (median)               : %8.1f\n", b.median > 0 ? a.median / b.median : 0.0);
-    return ok ? 0 : 1;
+    bench::check(ok, QStringLiteral("the saves stored the typed values with their totals"));
+    return bench::exitStatus();
 }
