@@ -3,12 +3,20 @@
 //  1. opening it in a hidden passport editor (every tab built and refreshed);
 //  2. copying it to the next year (the copy's row and every section's rows);
 //  3. deleting the copy through a hidden editor (one transaction).
-// The copy and the delete beside their floors through the minimal client: the
-// copy's passport row, then each section table's rows read and inserted one by
-// one with an id drawn from the table's generator, one transaction per section as
-// the frames commit theirs; the delete as one transaction of a delete per table
-// that refers to the passport.
-// Each round checks that both copies hold the same rows and both deletes left none.
+// The copy and the delete beside their floors through the minimal client. The
+// copy's floor sends the editor's own statements, recorded from an editor opened
+// on the passport before anything is timed: the copy's id, its passport row in
+// the editor's write transaction (started as the editor opens), then per section
+// the frame's statements (its indicator names, its select on the copy, the
+// owners of an owned section) and, in a write transaction of the section's own,
+// an id drawn from the frame's generator and the frame's insert per row the
+// frame holds. The delete's floor is one transaction of a delete per table that
+// refers to the passport.
+// Each round checks that both copies hold the same rows and both deletes left
+// none, and by the engine's counts (records of the database's tables read,
+// inserted, updated, deleted; transactions started) that the copy's floor did the
+// program's work; the run fails when they differ.
+#include "bench/EngineCounts.h"
 #include "bench/ProgramBench.h"
 #include "bench/RawClient.h"
 #include "core/BaseFormUnit.h"
@@ -17,6 +25,11 @@
 #include "passport/PassportEditFormUnit.h"
 #include "passport/PassportEditFrameUnit.h"
 #include "passport/PassportModule.h"
+#include "passport/FRGridBaseFrameUnit.h"
+#include "passport/sections/AddedRowList.h"
+#include "passport/sections/ObjectList.h"
+#include "platform/db/FbInternal.h"
+#include "platform/db/UpdateSql.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/Transaction.h"
 
@@ -26,6 +39,9 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <functional>
+#include <map>
+#include <memory>
 #include <cstdio>
 #include <vector>
 
@@ -38,13 +54,368 @@ using bench::elapsedMs;
 
 constexpr int kRounds = 5;
 
+// The grid frame's protected parts the copy uses, read for the floor.
+struct GridParts : TFRGridBaseFrame {
+    static const SectionLayout& layout(const TFRGridBaseFrame& f)
+    {
+        constexpr auto m = &GridParts::Layout;
+        return (f.*m)();
+    }
+    static std::unique_ptr<db::Dataset> metadata(const TFRGridBaseFrame& f, const QString& select, const QString& alias,
+                                                 const QString& tail)
+    {
+        constexpr auto m = &GridParts::SectionMetadata;
+        return (f.*m)(select, alias, tail);
+    }
+};
+
+QByteArray textOf(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return {};
+    return bench::toConnectionText(v.typeId() == QMetaType::Double ? QString::number(v.toDouble(), 'g', 17) : v.toString());
+}
+
+// The editor's copy, statement for statement: the texts the frames build, the
+// values of the rows the frames hold (the source passport does not change), the
+// ids drawn and the copy's id filled in as the copy goes.
+class CopyReplay {
+public:
+    // A statement and its parameters; the slots filled at run time: the copy's id,
+    // the row's own new key, its owner's new key.
+    struct Run {
+        bench::Prepared* statement = nullptr;
+        QList<QByteArray> params;
+        QList<int> copyAt, keyAt, ownerAt, sourceAt;
+    };
+    struct Row {
+        Run insert, refresh;
+        bool refreshes = false;
+    };
+    struct Owner {
+        Run insert, copyRows; // copyRows: an object list's rows, inserted by a select
+        std::vector<Row> rows;
+    };
+    enum class Kind { Indicators, EveryRow, Owned, Objects };
+    struct Frame {
+        Kind kind = Kind::Indicators;
+        Run names, target, ownerTarget, owners;
+        bool hasNames = false;
+        bench::Prepared* draw = nullptr;      // the rows' generator
+        bench::Prepared* drawOwner = nullptr; // the owners' generator
+        std::vector<Row> rows;
+        std::vector<Owner> ownerRows;
+    };
+
+    explicit CopyReplay(bench::RawClient& client)
+        : client_(client)
+    {
+    }
+
+    bench::Prepared* prepare(Firebird::ITransaction* tra, const QString& sql, QStringList* markers = nullptr)
+    {
+        const db::fb::ParsedSql parsed = db::fb::parseNamedParams(sql);
+        if (markers)
+            *markers = parsed.markers;
+        auto& p = statements_[parsed.text];
+        if (!p)
+            p = std::make_unique<bench::Prepared>(client_, tra, parsed.text);
+        return p.get();
+    }
+
+    // The run of sql with the values by name; the names given in slots filled later.
+    Run runOf(Firebird::ITransaction* tra, const QString& sql, const std::function<QByteArray(const QString&)>& value,
+              const QString& copyName = QStringLiteral("PASSPORT_ID"), const QString& keyName = QString(),
+              const QString& ownerName = QString(), const QString& sourceName = QString())
+    {
+        Run r;
+        QStringList markers;
+        r.statement = prepare(tra, sql, &markers);
+        for (int i = 0; i < markers.size(); ++i) {
+            const QString& m = markers[i];
+            r.params << (m == copyName || m == keyName || m == ownerName || m == sourceName ? QByteArray() : value(m));
+            if (m == copyName)
+                r.copyAt << i;
+            else if (!keyName.isEmpty() && m == keyName)
+                r.keyAt << i;
+            else if (!ownerName.isEmpty() && m == ownerName)
+                r.ownerAt << i;
+            else if (!sourceName.isEmpty() && m == sourceName)
+                r.sourceAt << i;
+        }
+        return r;
+    }
+
+    void record(Firebird::ITransaction* tra, TPassportEditFrame& editor, int passport)
+    {
+        source_ = QByteArray::number(passport);
+        drawPassport_ = prepare(tra, QStringLiteral("SELECT GEN_ID(GEN_PASSPORTS_ID, 1) as ID FROM RDB$DATABASE;"));
+        const QVariantMap passportRow{
+            {QStringLiteral("PRESENT_YEAR"), editor.Query->field(QStringLiteral("PRESENT_YEAR")).asInteger() + 1},
+            {QStringLiteral("HOLDER_ID"), editor.Query->field(QStringLiteral("REG_PASP_HOLDER_ID")).value()},
+            {QStringLiteral("ORG_ID"), editor.Query->field(QStringLiteral("ORG_ID")).value()},
+            {QStringLiteral("SCHEMA_ID"), editor.Query->field(QStringLiteral("SCHEMA_ID")).value()}};
+        insertPassport_ = runOf(
+            tra,
+            QStringLiteral("INSERT INTO PASSPORTS(PASSPORT_ID, PRESENT_YEAR, REG_PASP_HOLDER_ID, ORG_ID, "
+                           "SCHEMA_ID) VALUES(:ID, :PRESENT_YEAR, :HOLDER_ID, :ORG_ID, :SCHEMA_ID);"),
+            [&](const QString& n) { return textOf(passportRow.value(n)); }, QStringLiteral("ID"));
+        for (TBaseFrame* base : editor.SectionFrames()) {
+            auto* grid = qobject_cast<TFRGridBaseFrame*>(base);
+            if (!grid)
+                continue; // the title copies nothing
+            frames_.push_back(recordFrame(tra, *grid));
+        }
+    }
+
+    int copy()
+    {
+        Firebird::ThrowStatusWrapper& st = client_.status();
+        // The copy's id in the long read transaction, its row in a write transaction of its own.
+        const QByteArray id = drawPassport_->rows(longRead_).at(0).at(0);
+        Firebird::ITransaction* write = editorWrite_ ? editorWrite_ : client_.start(false);
+        editorWrite_ = nullptr;
+        send(insertPassport_, write, id, {}, {});
+        write->commit(&st);
+        for (Frame& f : frames_) {
+            if (f.kind == Kind::Objects) {
+                write = client_.start(false);
+                send(f.owners, write, id, {}, {});
+                for (Owner& o : f.ownerRows) {
+                    const QByteArray owner = f.drawOwner->rows(write).at(0).at(0);
+                    send(o.insert, write, id, {}, owner);
+                    send(o.copyRows, write, id, {}, owner);
+                }
+                write->commit(&st);
+                continue;
+            }
+            if (f.hasNames)
+                send(f.names, longRead_, id, {}, {});
+            if (f.kind == Kind::Owned)
+                send(f.owners, longRead_, id, {}, {});
+            if (f.kind == Kind::Owned)
+                send(f.ownerTarget, longRead_, id, {}, {});
+            send(f.target, longRead_, id, {}, {});
+            write = client_.start(false);
+            const auto insertRows = [&](std::vector<Row>& rows, const QByteArray& owner) {
+                for (Row& r : rows) {
+                    const QByteArray key = f.draw->rows(write).at(0).at(0);
+                    send(r.insert, write, id, key, owner);
+                    if (r.refreshes)
+                        send(r.refresh, write, id, key, owner);
+                }
+            };
+            if (f.kind == Kind::Owned)
+                for (Owner& o : f.ownerRows) {
+                    const QByteArray owner = f.drawOwner->rows(write).at(0).at(0);
+                    send(o.insert, write, id, owner, {});
+                    insertRows(o.rows, owner);
+                }
+            else
+                insertRows(f.rows, {});
+            write->commit(&st);
+        }
+        return id.toInt();
+    }
+
+    // The editor's write transaction, started as it opens (before the copy).
+    void open() { editorWrite_ = client_.start(false); }
+
+    Firebird::ITransaction* longRead_ = nullptr;
+    Firebird::ITransaction* editorWrite_ = nullptr;
+
+private:
+    void send(Run& r, Firebird::ITransaction* tra, const QByteArray& copy, const QByteArray& key, const QByteArray& owner)
+    {
+        for (int i : r.copyAt)
+            r.params[i] = copy;
+        for (int i : r.keyAt)
+            r.params[i] = key;
+        for (int i : r.ownerAt)
+            r.params[i] = owner;
+        for (int i : r.sourceAt)
+            r.params[i] = source_;
+        if (r.statement->columns().isEmpty())
+            r.statement->execute(tra, r.params);
+        else
+            r.statement->count(tra, r.params);
+    }
+
+    Frame recordFrame(Firebird::ITransaction* tra, TFRGridBaseFrame& grid)
+    {
+        Frame f;
+        const SectionLayout& layout = GridParts::layout(grid);
+        db::Dataset& q = *grid.Query;
+        const QString section = grid.GetSectionName();
+        const QString key = section + QStringLiteral("_ID");
+        const auto valueOf = [&q](int row) {
+            return [&q, row](const QString& name) {
+                const db::Field* field = q.findField(name);
+                return field && field->kind() == db::FieldKind::Data ? textOf(q.rowValue(row, field->index())) : QByteArray();
+            };
+        };
+        auto* added = qobject_cast<TAddedRowListFrame*>(&grid);
+        auto* objects = qobject_cast<TObjectListFrame*>(&grid);
+        if (objects) {
+            f.kind = Kind::Objects;
+            const ObjectListPolicy& p = objects->Policy();
+            const QString ownersSql =
+                QStringLiteral("select * from %1 where PASSPORT_ID = :ID order by ORDR, %2").arg(p.OwnerTable, p.OwnerKey);
+            f.owners = runOf(tra, ownersSql, [](const QString&) { return QByteArray(); }, QString(), QString(), QString(),
+                             QStringLiteral("ID"));
+            db::Dataset owners(Data->Db, Data->SelectTran);
+            owners.setSQL(ownersSql);
+            owners.setParam(QStringLiteral("ID"), source_.toInt());
+            owners.open();
+            QStringList ownerColumns, ownerParams;
+            for (int i = 0; i < owners.fieldCount(); ++i) {
+                const QString c = owners.field(i).name();
+                if (c != p.OwnerKey && c != QLatin1String("PASSPORT_ID")) {
+                    ownerColumns << c;
+                    ownerParams << QLatin1Char(':') + c;
+                }
+            }
+            const QStringList rowColumns{QStringLiteral("POK_NAME"), QStringLiteral("NUM_ROW"),     QStringLiteral("POK_VAL"),
+                                         QStringLiteral("ORDR"),     QStringLiteral("FIXED"),       QStringLiteral("POK_VERSION"),
+                                         QStringLiteral("TABLE_VERSION")};
+            const QString insertOwner = QStringLiteral("insert into %1 (%2, PASSPORT_ID, %3) values (:NEW_KEY, :NEW_ID, %4)")
+                                            .arg(p.OwnerTable, p.OwnerKey, ownerColumns.join(QStringLiteral(", ")),
+                                                 ownerParams.join(QStringLiteral(", ")));
+            const QString copyRows = QStringLiteral("insert into %1 (PASSPORT_ID, %2, %3) select cast(:NEW_ID as bigint), "
+                                                    "cast(:NEW_KEY as bigint), %3 from %1 where PASSPORT_ID = :ID and %2 = :OLD_KEY "
+                                                    "order by ORDR, %1_ID")
+                                         .arg(section, p.OwnerKey, rowColumns.join(QStringLiteral(", ")));
+            f.drawOwner = prepare(tra, QStringLiteral("select gen_id(%1, 1) from rdb$database").arg(p.OwnerGenerator));
+            for (owners.first(); !owners.eof(); owners.next()) {
+                Owner o;
+                const auto value = [&](const QString& n) { return textOf(owners.field(n).value()); };
+                o.insert = runOf(tra, insertOwner, value, QStringLiteral("NEW_ID"), QString(), QStringLiteral("NEW_KEY"));
+                const QByteArray oldKey = textOf(owners.field(p.OwnerKey).value());
+                o.copyRows = runOf(tra, copyRows, [&](const QString&) { return oldKey; }, QStringLiteral("NEW_ID"), QString(),
+                                   QStringLiteral("NEW_KEY"), QStringLiteral("ID"));
+                f.ownerRows.push_back(std::move(o));
+            }
+            owners.close();
+            return f;
+        }
+        // The frame's update statements as the frame builds them when it has none yet.
+        db::UpdateSql upd;
+        upd.insertSQL = grid.UpdSQL->insertSQL;
+        upd.refreshSQL = grid.UpdSQL->refreshSQL;
+        upd.setGenerator(grid.UpdSQL->generatorField(), grid.UpdSQL->generatorName());
+        if (upd.insertSQL.isEmpty()) {
+            QStringList columns = layout.TableColumns, params;
+            if (columns.isEmpty())
+                for (int i = 0; i < q.fieldCount(); ++i)
+                    if (q.field(i).kind() == db::FieldKind::Data)
+                        columns << q.field(i).name();
+            for (const QString& c : columns)
+                params << QLatin1Char(':') + c;
+            upd.insertSQL = QStringLiteral("insert into %1 (%2) values (%3)").arg(section, columns.join(QStringLiteral(", ")),
+                                                                                 params.join(QStringLiteral(", ")));
+            upd.refreshSQL.clear();
+        }
+        f.draw = prepare(tra, QStringLiteral("SELECT GEN_ID(%1, %2) FROM RDB$DATABASE").arg(upd.generatorName()).arg(upd.generatorIncrement()));
+        f.target = runOf(tra, q.sql(), [](const QString&) { return QByteArray(); }, QStringLiteral("ID"));
+        if (added && added->Policy().CopyEveryRow) {
+            f.kind = Kind::EveryRow;
+            for (int row = 0; row < q.recordCount(); ++row)
+                f.rows.push_back({runOf(tra, upd.insertSQL, valueOf(row), QStringLiteral("PASSPORT_ID"), key), {}, false});
+            return f;
+        }
+        if (!layout.OwnerTable.isEmpty()) {
+            f.kind = Kind::Owned;
+            const QString ownersSql =
+                QStringLiteral("select * from %1 where PASSPORT_ID = :ID order by ORDR, %2").arg(layout.OwnerTable, layout.OwnerKey);
+            f.owners = runOf(tra, ownersSql, [](const QString&) { return QByteArray(); }, QString(), QString(), QString(),
+                             QStringLiteral("ID"));
+            f.ownerTarget = runOf(tra, ownersSql, [](const QString&) { return QByteArray(); }, QStringLiteral("ID"));
+            f.drawOwner = prepare(tra, QStringLiteral("SELECT GEN_ID(%1, 1) FROM RDB$DATABASE").arg(layout.OwnerGenerator));
+            db::Dataset owners(Data->Db, Data->SelectTran);
+            owners.setSQL(ownersSql);
+            owners.setParam(QStringLiteral("ID"), source_.toInt());
+            owners.open();
+            QStringList columns, params;
+            for (int i = 0; i < owners.fieldCount(); ++i) {
+                columns << owners.field(i).name();
+                params << QLatin1Char(':') + owners.field(i).name();
+            }
+            const QString insertOwner = QStringLiteral("insert into %1 (%2) values (%3)")
+                                            .arg(layout.OwnerTable, columns.join(QStringLiteral(", ")), params.join(QStringLiteral(", ")));
+            const int ownerOfRow = q.field(layout.OwnerKey).index();
+            for (owners.first(); !owners.eof(); owners.next()) {
+                Owner o;
+                o.insert = runOf(tra, insertOwner, [&](const QString& n) { return textOf(owners.field(n).value()); },
+                                 QStringLiteral("PASSPORT_ID"), layout.OwnerKey);
+                const qlonglong oldOwner = owners.field(layout.OwnerKey).value().toLongLong();
+                for (int row = 0; row < q.recordCount(); ++row) {
+                    const QVariant owner = q.rowValue(row, ownerOfRow);
+                    if (!owner.isValid() || owner.isNull() || owner.toLongLong() != oldOwner)
+                        continue;
+                    o.rows.push_back({runOf(tra, upd.insertSQL, valueOf(row), QStringLiteral("PASSPORT_ID"), key, layout.OwnerKey), {}, false});
+                }
+                f.ownerRows.push_back(std::move(o));
+            }
+            owners.close();
+            return f;
+        }
+        // The indicator rows: the section's indicator names first, a row whose order
+        // is no indicator's (or an added row's indicator) left out.
+        QHash<qlonglong, QVariant> names;
+        if (!layout.CloneRowsUnchanged) {
+            auto n = GridParts::metadata(grid, QStringLiteral("select p.NAME, p.STR_NUM, p.TITLE, p.\"ORDER\" from tbl_pok p"),
+                                         QStringLiteral("p"), QStringLiteral(" order by p.\"ORDER\", p.\"VERSION\""));
+            f.hasNames = true;
+            f.names = runOf(tra, n->sql(), [&](const QString& m) { return textOf(n->param(m)); }, QString());
+            n->open();
+            for (n->first(); !n->eof(); n->next())
+                if (!names.contains(n->field(3).asInteger()))
+                    names.insert(n->field(3).asInteger(), n->field(0).value());
+            n->close();
+        }
+        const int ordr = q.field(QStringLiteral("ORDR")).index();
+        const db::Field* name = q.findField(QStringLiteral("POK_NAME"));
+        const bool hasName = name && name->kind() == db::FieldKind::Data;
+        const db::Field* pok = q.findField(QStringLiteral("POK_VERSION"));
+        for (int row = 0; row < q.recordCount(); ++row) {
+            const QVariant order = q.rowValue(row, ordr);
+            const bool known = order.isValid() && names.contains(order.toLongLong());
+            if (!known && !layout.CloneRowsUnchanged)
+                continue;
+            if (pok && layout.AddedRowIndicators.contains(q.rowValue(row, pok->index()).toInt()))
+                continue;
+            const auto base = valueOf(row);
+            const auto value = [&](const QString& m) {
+                if (hasName && !layout.CloneRowsUnchanged && m == QLatin1String("POK_NAME"))
+                    return textOf(names.value(order.toLongLong()));
+                return base(m);
+            };
+            Row r;
+            r.insert = runOf(tra, upd.insertSQL, value, QStringLiteral("PASSPORT_ID"), key);
+            if (!upd.refreshSQL.trimmed().isEmpty()) {
+                r.refreshes = true;
+                r.refresh = runOf(tra, upd.refreshSQL, value, QStringLiteral("PASSPORT_ID"), key);
+            }
+            f.rows.push_back(std::move(r));
+        }
+        return f;
+    }
+
+    bench::RawClient& client_;
+    QByteArray source_;
+    std::map<QString, std::unique_ptr<bench::Prepared>> statements_;
+    bench::Prepared* drawPassport_ = nullptr;
+    Run insertPassport_;
+    std::vector<Frame> frames_;
+};
+
 // The section tables of the passport (every table with a PASSPORT_ID and a key
 // named after it that holds rows of the passport: the sections of its branch),
 // with their statements prepared once on the floor's client.
 class CopyFloor {
 public:
     CopyFloor(const QString& dbPath, int passport)
-        : client_(dbPath)
+        : client_(dbPath), replay_(client_)
     {
         Firebird::ITransaction* tra = client_.start(true);
         bench::Prepared tables(client_, tra,
@@ -85,9 +456,29 @@ public:
         deletePassport_ = std::make_unique<bench::Prepared>(client_, tra, QStringLiteral("delete from PASSPORTS where PASSPORT_ID = ?"));
         tra->commit(&client_.status());
     }
+    ~CopyFloor()
+    {
+        if (replay_.longRead_)
+            replay_.longRead_->commit(&client_.status());
+    }
 
-    // Copies the passport to the next year; the copy's id.
-    int copy(int passport)
+    // The editor's copy recorded from an editor open on the passport; the floor's
+    // long read transaction (the data module's and the frames' read transactions)
+    // started.
+    void record(TPassportEditFrame& editor, int passport)
+    {
+        replay_.longRead_ = client_.start(true);
+        replay_.record(replay_.longRead_, editor, passport);
+    }
+
+    // The editor's copy sent again; the copy's id.
+    int copy() { return replay_.copy(); }
+    void open() { replay_.open(); }
+
+    bench::RawClient& client() { return client_; }
+
+    // Copies the passport to the next year, table by table; the copy's id.
+    int copyTables(int passport)
     {
         const QByteArray from = QByteArray::number(passport);
         Firebird::ITransaction* tra = client_.start(false);
@@ -125,6 +516,7 @@ private:
         int key = -1, passport = -1;
     };
     bench::RawClient client_;
+    CopyReplay replay_;
     std::vector<Table> tables_;
     std::vector<std::unique_ptr<bench::Prepared>> removes_, ownerRemoves_;
     std::unique_ptr<bench::Prepared> passportRow_, drawPassport_, insertPassport_, deletePassport_;
@@ -174,6 +566,11 @@ int run(int argc, char** argv)
     // The floor's client attaches after the passport is made: the program keeps
     // its own attachment.
     CopyFloor floor(program.dbPath, passport);
+    {
+        auto editor = CreateForm<TPassportEditForm>();
+        editor->SetId(passport);
+        floor.record(*editor->PassportEditFrame, passport);
+    }
     std::vector<double> opening, copying, deleting, copyFloor, deleteFloor;
     const int sourceRows = rowsOf(passport);
     int tabs = 0;
@@ -185,10 +582,12 @@ int run(int argc, char** argv)
         opening.push_back(elapsedMs(timer));
         tabs = editor->PassportEditFrame->PassportSectionPageControl->count();
 
+        const bench::EngineCounts copyStart = bench::programCounts();
         timer.restart();
         editor->CloneActionExecute();
         editor.reset();
         copying.push_back(elapsedMs(timer));
+        const bench::EngineCounts copyWork = bench::programCounts() - copyStart;
 
         const int copy = value(QStringLiteral("select max(PASSPORT_ID) from PASSPORTS")).toInt();
         const int copied = rowsOf(copy);
@@ -197,9 +596,15 @@ int run(int argc, char** argv)
         deleting.push_back(elapsedMs(timer));
         bench::check(rowsOf(copy) == 0, QStringLiteral("the program deleted its copy"));
 
+        floor.open(); // as the program's editor opened, not timed
+        const bench::EngineCounts floorStart = bench::clientCounts(floor.client());
         timer.restart();
-        const int floorCopy = floor.copy(passport);
+        const int floorCopy = floor.copy();
         copyFloor.push_back(elapsedMs(timer));
+        bench::checkSameWork(QStringLiteral("round %1, the copy").arg(round), copyWork,
+                             bench::clientCounts(floor.client()) - floorStart);
+        if (round == 0)
+            std::printf("  the program's copy: %s\n", qPrintable(copyWork.text()));
         bench::checkSame(QStringLiteral("rows of the copy"), copied, rowsOf(floorCopy));
         timer.restart();
         floor.remove(floorCopy);
