@@ -11,7 +11,9 @@
 // owners of an owned section) and, in a write transaction of the section's own,
 // an id drawn from the frame's generator and the frame's insert per row the
 // frame holds. The delete's floor is one transaction of a delete per table that
-// refers to the passport.
+// refers to the passport (the program's delete opens the copy in a hidden
+// editor first: that opening this floor does not send, and the delete's counts of
+// both sides are printed, not checked).
 // Each round checks that both copies hold the same rows and both deletes left
 // none, and by the engine's counts (records of the database's tables read,
 // inserted, updated, deleted; transactions started) that the copy's floor did the
@@ -591,9 +593,11 @@ int run(int argc, char** argv)
 
         const int copy = value(QStringLiteral("select max(PASSPORT_ID) from PASSPORTS")).toInt();
         const int copied = rowsOf(copy);
+        const bench::EngineCounts deleteStart = bench::programCounts();
         timer.restart();
         DeletePassport(copy);
         deleting.push_back(elapsedMs(timer));
+        const bench::EngineCounts deleteWork = bench::programCounts() - deleteStart;
         bench::check(rowsOf(copy) == 0, QStringLiteral("the program deleted its copy"));
 
         floor.open(); // as the program's editor opened, not timed
@@ -606,9 +610,15 @@ int run(int argc, char** argv)
         if (round == 0)
             std::printf("  the program's copy: %s\n", qPrintable(copyWork.text()));
         bench::checkSame(QStringLiteral("rows of the copy"), copied, rowsOf(floorCopy));
+        const bench::EngineCounts floorDeleteStart = bench::clientCounts(floor.client());
         timer.restart();
         floor.remove(floorCopy);
         deleteFloor.push_back(elapsedMs(timer));
+        // Not checked: the program's delete opens the copy in a hidden editor first,
+        // which this floor does not send.
+        if (round == 0)
+            std::printf("  the delete (not checked): the program %s; the floor %s\n", qPrintable(deleteWork.text()),
+                        qPrintable((bench::clientCounts(floor.client()) - floorDeleteStart).text()));
         bench::check(rowsOf(floorCopy) == 0, QStringLiteral("the floor deleted its copy"));
     }
     bench::check(sourceRows > 1, QStringLiteral("the passport has section rows to copy"));
