@@ -10,17 +10,20 @@
 // the frame's statements (its indicator names, its select on the copy, the
 // owners of an owned section) and, in a write transaction of the section's own,
 // an id drawn from the frame's generator and the frame's insert per row the
-// frame holds. The delete's floor is one transaction of a delete per table that
-// refers to the passport (the program's delete opens the copy in a hidden
-// editor first: that opening this floor does not send, and the delete's counts of
-// both sides are printed, not checked).
+// frame holds. The delete's floor sends what the hidden editor sends: its opening
+// on the copy (recorded from an editor opened on a copy made before anything is
+// timed: the form's and the title's reads, every frame's rows, lists and
+// metadata, section 5's article codes, every frame read again), the tables that
+// refer to the passport from the metadata, one transaction of a delete per table
+// and the passport's own.
 // Each round checks that both copies hold the same rows and both deletes left
 // none, and by the engine's counts (records of the database's tables read,
-// inserted, updated, deleted; transactions started) that the copy's floor did the
+// inserted, updated, deleted; transactions started) that both floors did the
 // program's work; the run fails when they differ.
 #include "bench/EngineCounts.h"
 #include "bench/ProgramBench.h"
 #include "bench/RawClient.h"
+#include "bench/passport_copy/EditorOpening.h"
 #include "core/BaseFormUnit.h"
 #include "core/DataUnit.h"
 #include "core/appUtil.h"
@@ -411,52 +414,12 @@ private:
     std::vector<Frame> frames_;
 };
 
-// The section tables of the passport (every table with a PASSPORT_ID and a key
-// named after it that holds rows of the passport: the sections of its branch),
-// with their statements prepared once on the floor's client.
+// The copy's floor: its own client, the editor's copy recorded on it.
 class CopyFloor {
 public:
-    CopyFloor(const QString& dbPath, int passport)
+    explicit CopyFloor(const QString& dbPath)
         : client_(dbPath), replay_(client_)
     {
-        Firebird::ITransaction* tra = client_.start(true);
-        bench::Prepared tables(client_, tra,
-                               QStringLiteral("select trim(f.RDB$RELATION_NAME) from RDB$RELATION_FIELDS f join RDB$RELATIONS r "
-                                              "on r.RDB$RELATION_NAME = f.RDB$RELATION_NAME where f.RDB$FIELD_NAME = 'PASSPORT_ID' "
-                                              "and r.RDB$VIEW_BLR is null and coalesce(r.RDB$SYSTEM_FLAG, 0) = 0 "
-                                              "and f.RDB$RELATION_NAME <> 'PASSPORTS' order by 1"));
-        for (const QList<QByteArray>& row : tables.rows(tra)) {
-            const QString name = QString::fromLatin1(row.value(0));
-            Table t;
-            t.name = name;
-            t.read = std::make_unique<bench::Prepared>(client_, tra, QStringLiteral("select * from %1 where PASSPORT_ID = ?").arg(name));
-            t.key = int(t.read->columns().indexOf(name + QStringLiteral("_ID")));
-            t.passport = int(t.read->columns().indexOf(QStringLiteral("PASSPORT_ID")));
-            // The delete goes through every table that refers to the passport, as
-            // the program's does; the rows of a plot or a building before it.
-            auto remove = std::make_unique<bench::Prepared>(client_, tra, QStringLiteral("delete from %1 where PASSPORT_ID = ?").arg(name));
-            if (t.key < 0)
-                ownerRemoves_.push_back(std::move(remove));
-            else
-                removes_.push_back(std::move(remove));
-            if (t.key < 0 || t.read->count(tra, {QByteArray::number(passport)}) == 0)
-                continue; // another branch's section, or an owner table (plots, buildings)
-            QStringList marks;
-            for (int i = 0; i < t.read->columns().size(); ++i)
-                marks << QStringLiteral("?");
-            t.draw = std::make_unique<bench::Prepared>(client_, tra, QStringLiteral("select gen_id(GEN_%1_ID, 1) from rdb$database").arg(name));
-            t.insert = std::make_unique<bench::Prepared>(
-                client_, tra, QStringLiteral("insert into %1 (%2) values (%3)").arg(name, t.read->columns().join(u','), marks.join(u',')));
-            tables_.push_back(std::move(t));
-        }
-        passportRow_ = std::make_unique<bench::Prepared>(
-            client_, tra, QStringLiteral("select PRESENT_YEAR, REG_PASP_HOLDER_ID, ORG_ID, SCHEMA_ID from PASSPORTS where PASSPORT_ID = ?"));
-        drawPassport_ = std::make_unique<bench::Prepared>(client_, tra, QStringLiteral("select gen_id(GEN_PASSPORTS_ID, 1) from rdb$database"));
-        insertPassport_ = std::make_unique<bench::Prepared>(
-            client_, tra,
-            QStringLiteral("insert into PASSPORTS (PASSPORT_ID, PRESENT_YEAR, REG_PASP_HOLDER_ID, ORG_ID, SCHEMA_ID) values (?, ?, ?, ?, ?)"));
-        deletePassport_ = std::make_unique<bench::Prepared>(client_, tra, QStringLiteral("delete from PASSPORTS where PASSPORT_ID = ?"));
-        tra->commit(&client_.status());
     }
     ~CopyFloor()
     {
@@ -473,55 +436,66 @@ public:
         replay_.record(replay_.longRead_, editor, passport);
     }
 
+    // The editor's write transaction, started as it opens (not timed).
+    void open() { replay_.open(); }
     // The editor's copy sent again; the copy's id.
     int copy() { return replay_.copy(); }
-    void open() { replay_.open(); }
 
     bench::RawClient& client() { return client_; }
 
-    // Copies the passport to the next year, table by table; the copy's id.
-    int copyTables(int passport)
+private:
+    bench::RawClient client_;
+    CopyReplay replay_;
+};
+
+// The delete by a hidden editor, sent by the minimal client: the editor's opening
+// (recorded from an editor opened on a copy before anything is timed), the tables
+// that refer to the passport read from the metadata, then one transaction of a
+// delete per table and the passport's own; the editor's transactions end.
+class DeleteFloor {
+public:
+    DeleteFloor(const QString& dbPath, int recordedCopy)
+        : floor_(dbPath)
     {
-        const QByteArray from = QByteArray::number(passport);
-        Firebird::ITransaction* tra = client_.start(false);
-        const QList<QByteArray> p = passportRow_->rows(tra, {from}).at(0);
-        const QByteArray id = drawPassport_->rows(tra).at(0).at(0);
-        insertPassport_->execute(tra, {id, QByteArray::number(p.at(0).toInt() + 1), p.at(1), p.at(2), p.at(3)});
-        tra->commit(&client_.status());
-        for (Table& t : tables_) {
-            tra = client_.start(false);
-            for (QList<QByteArray> row : t.read->rows(tra, {from})) {
-                row[t.key] = t.draw->rows(tra).at(0).at(0);
-                row[t.passport] = id;
-                t.insert->execute(tra, row);
-            }
-            tra->commit(&client_.status());
+        opening::prepareFloor(floor_, recordedCopy);
+        for (const QList<QByteArray>& r : (*floor_.selTbl.statement)->rows(floor_.longRead, {passports()})) {
+            const QString table = bench::fromConnectionText(r.value(0)).trimmed(), field = bench::fromConnectionText(r.value(1)).trimmed();
+            deletes_.push_back(std::make_unique<bench::Prepared>(
+                floor_.client, floor_.longRead, QStringLiteral("delete from \"%1\" where \"%2\" = ?").arg(table, field)));
         }
-        return id.toInt();
+        deletePassport_ = std::make_unique<bench::Prepared>(floor_.client, floor_.longRead,
+                                                            QStringLiteral("delete from PASSPORTS where PASSPORT_ID = ?"));
+    }
+
+    bench::RawClient& client() { return floor_.client; }
+
+    // The data module's read transaction ends before the delete, as the bench's
+    // reading of the rows ends the program's.
+    void endRead()
+    {
+        floor_.longRead->commit(&floor_.client.status());
+        floor_.longRead = nullptr;
     }
 
     void remove(int passport)
     {
         const QByteArray id = QByteArray::number(passport);
-        Firebird::ITransaction* tra = client_.start(false);
-        for (auto* list : {&removes_, &ownerRemoves_})
-            for (auto& remove : *list)
-                remove->execute(tra, {id});
-        deletePassport_->execute(tra, {id});
-        tra->commit(&client_.status());
+        floor_.longRead = floor_.client.start(true);
+        opening::floorOpen(floor_, passport);
+        (*floor_.selTbl.statement)->count(floor_.longRead, {passports()});
+        Firebird::ITransaction* write = floor_.client.start(false);
+        for (auto& d : deletes_)
+            d->execute(write, {id});
+        deletePassport_->execute(write, {id});
+        write->commit(&floor_.client.status());
+        floor_.endReads();
     }
 
 private:
-    struct Table {
-        QString name;
-        std::unique_ptr<bench::Prepared> read, draw, insert;
-        int key = -1, passport = -1;
-    };
-    bench::RawClient client_;
-    CopyReplay replay_;
-    std::vector<Table> tables_;
-    std::vector<std::unique_ptr<bench::Prepared>> removes_, ownerRemoves_;
-    std::unique_ptr<bench::Prepared> passportRow_, drawPassport_, insertPassport_, deletePassport_;
+    static QByteArray passports() { return QByteArrayLiteral("PASSPORTS"); }
+    opening::Floor floor_;
+    std::vector<std::unique_ptr<bench::Prepared>> deletes_;
+    std::unique_ptr<bench::Prepared> deletePassport_;
 };
 
 // The rows of a passport in every section table (and its own row).
@@ -567,13 +541,24 @@ int run(int argc, char** argv)
 
     // The floor's client attaches after the passport is made: the program keeps
     // its own attachment.
-    CopyFloor floor(program.dbPath, passport);
+    CopyFloor floor(program.dbPath);
     {
         auto editor = CreateForm<TPassportEditForm>();
         editor->SetId(passport);
         floor.record(*editor->PassportEditFrame, passport);
     }
-    std::vector<double> opening, copying, deleting, copyFloor, deleteFloor;
+    // A copy by the program for the delete's floor to record the editor's opening
+    // on, deleted by the program.
+    int recordedCopy = 0;
+    {
+        auto editor = CreateForm<TPassportEditForm>();
+        editor->SetId(passport);
+        editor->CloneActionExecute();
+    }
+    recordedCopy = value(QStringLiteral("select max(PASSPORT_ID) from PASSPORTS")).toInt();
+    std::unique_ptr<DeleteFloor> deleteFloor = std::make_unique<DeleteFloor>(program.dbPath, recordedCopy);
+    DeletePassport(recordedCopy);
+    std::vector<double> opening, copying, deleting, copyFloor, deletingFloor;
     const int sourceRows = rowsOf(passport);
     int tabs = 0;
     for (int round = 0; round < kRounds; ++round) {
@@ -610,15 +595,15 @@ int run(int argc, char** argv)
         if (round == 0)
             std::printf("  the program's copy: %s\n", qPrintable(copyWork.text()));
         bench::checkSame(QStringLiteral("rows of the copy"), copied, rowsOf(floorCopy));
-        const bench::EngineCounts floorDeleteStart = bench::clientCounts(floor.client());
+        deleteFloor->endRead();
+        const bench::EngineCounts floorDeleteStart = bench::clientCounts(deleteFloor->client());
         timer.restart();
-        floor.remove(floorCopy);
-        deleteFloor.push_back(elapsedMs(timer));
-        // Not checked: the program's delete opens the copy in a hidden editor first,
-        // which this floor does not send.
+        deleteFloor->remove(floorCopy);
+        deletingFloor.push_back(elapsedMs(timer));
+        bench::checkSameWork(QStringLiteral("round %1, the delete").arg(round), deleteWork,
+                             bench::clientCounts(deleteFloor->client()) - floorDeleteStart);
         if (round == 0)
-            std::printf("  the delete (not checked): the program %s; the floor %s\n", qPrintable(deleteWork.text()),
-                        qPrintable((bench::clientCounts(floor.client()) - floorDeleteStart).text()));
+            std::printf("  the program's delete: %s\n", qPrintable(deleteWork.text()));
         bench::check(rowsOf(floorCopy) == 0, QStringLiteral("the floor deleted its copy"));
     }
     bench::check(sourceRows > 1, QStringLiteral("the passport has section rows to copy"));
@@ -626,7 +611,7 @@ int run(int argc, char** argv)
     std::printf("Culture passport: %d tabs, %d rows in sections 1, 5 and 16, %d rounds\n", tabs, rows, kRounds);
     std::printf("  opening in a hidden editor      : min %8.1f ms  median %8.1f ms\n", a.min, a.median);
     bench::printBeside("copy to the next year", b, summarize(copyFloor));
-    bench::printBeside("deleting the copy (hidden editor)", c, summarize(deleteFloor));
+    bench::printBeside("deleting the copy (hidden editor)", c, summarize(deletingFloor));
     return bench::exitStatus();
 }
 
