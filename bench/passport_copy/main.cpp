@@ -5,12 +5,12 @@
 //  3. deleting the copy through a hidden editor (one transaction).
 // The copy and the delete beside their floors through the minimal client. The
 // copy's floor sends the editor's own statements, recorded from an editor opened
-// on the passport before anything is timed: the copy's id, its passport row in
-// the editor's write transaction (started as the editor opens), then per section
-// the frame's statements (its indicator names, its select on the copy, the
-// owners of an owned section) and, in a write transaction of the section's own,
-// an id drawn from the frame's generator and the frame's insert per row the
-// frame holds. The delete's floor sends what the hidden editor sends: its opening
+// on the passport before anything is timed: the copy's id, its passport row in a
+// write transaction, then per section the frame's statements (its indicator
+// names, its select on the copy, the owners of an owned section) and, in a write
+// transaction of the section's own (none for a section with nothing to copy), an
+// id drawn from the frame's generator and the frame's insert per row the frame
+// holds. The delete's floor sends what the hidden editor sends: its opening
 // on the copy (recorded from an editor opened on a copy made before anything is
 // timed: the form's and the title's reads, every frame's rows, lists and
 // metadata, section 5's article codes, every frame read again), the tables that
@@ -178,8 +178,7 @@ public:
         Firebird::ThrowStatusWrapper& st = client_.status();
         // The copy's id in the long read transaction, its row in a write transaction of its own.
         const QByteArray id = drawPassport_->rows(longRead_).at(0).at(0);
-        Firebird::ITransaction* write = editorWrite_ ? editorWrite_ : client_.start(false);
-        editorWrite_ = nullptr;
+        Firebird::ITransaction* write = client_.start(false);
         send(insertPassport_, write, id, {}, {});
         write->commit(&st);
         for (Frame& f : frames_) {
@@ -201,6 +200,10 @@ public:
             if (f.kind == Kind::Owned)
                 send(f.ownerTarget, longRead_, id, {}, {});
             send(f.target, longRead_, id, {}, {});
+            // The frame's write transaction starts with its first statement: a
+            // section with nothing to copy starts none.
+            if (f.kind == Kind::Owned ? f.ownerRows.empty() : f.rows.empty())
+                continue;
             write = client_.start(false);
             const auto insertRows = [&](std::vector<Row>& rows, const QByteArray& owner) {
                 for (Row& r : rows) {
@@ -223,11 +226,7 @@ public:
         return id.toInt();
     }
 
-    // The editor's write transaction, started as it opens (before the copy).
-    void open() { editorWrite_ = client_.start(false); }
-
     Firebird::ITransaction* longRead_ = nullptr;
-    Firebird::ITransaction* editorWrite_ = nullptr;
 
 private:
     void send(Run& r, Firebird::ITransaction* tra, const QByteArray& copy, const QByteArray& key, const QByteArray& owner)
@@ -436,8 +435,6 @@ public:
         replay_.record(replay_.longRead_, editor, passport);
     }
 
-    // The editor's write transaction, started as it opens (not timed).
-    void open() { replay_.open(); }
     // The editor's copy sent again; the copy's id.
     int copy() { return replay_.copy(); }
 
@@ -585,7 +582,6 @@ int run(int argc, char** argv)
         const bench::EngineCounts deleteWork = bench::programCounts() - deleteStart;
         bench::check(rowsOf(copy) == 0, QStringLiteral("the program deleted its copy"));
 
-        floor.open(); // as the program's editor opened, not timed
         const bench::EngineCounts floorStart = bench::clientCounts(floor.client());
         timer.restart();
         const int floorCopy = floor.copy();
