@@ -3,6 +3,7 @@
 // statement (the approach of the exchange bench's floor): the statements' texts
 // and parameters recorded from an editor opened on a passport before anything is
 // timed, the passport's id given anew at each opening.
+#include "bench/EditorOpening.h"
 #include "bench/RawClient.h"
 #include "bench/SectionStatements.h"
 #include "core/DataUnit.h"
@@ -20,132 +21,6 @@
 #include <vector>
 
 namespace opening {
-
-struct FloorSection {
-    enum class Kind { Title, Grid, AddedRows, Objects };
-    Kind kind = Kind::Grid;
-    QString table;
-    QList<QByteArray> meta;          // the metadata parameters: the section's name (and table version)
-    QStringList selectParams;
-    std::unique_ptr<bench::Prepared> select, again, valueColumns, cells, allRows, owners, ownerList, modify;
-    std::vector<std::unique_ptr<bench::Prepared>> totals;
-    QStringList modifyParams;
-    int addedIndicator = 0;
-    Firebird::ITransaction* read = nullptr;
-    Firebird::ITransaction* write = nullptr;
-    // The opening: the frame's lists (with their parameters) after its rows, the
-    // organisation list read again after the metadata; an object list's owners
-    // before its rows (again on a refresh when it reloads them); section 5's
-    // article codes in a transaction of its own, its rows read again.
-    struct Run {
-        std::unique_ptr<bench::Prepared>* statement = nullptr;
-        QList<QByteArray> params;
-    };
-    std::vector<Run> lists;
-    int orgAgain = -1;
-    QList<QByteArray> openParams, ownerParams;
-    bool refreshOwners = false, articleCodes = false;
-    int objectTable = 0; // an object section's TABLE_VERSION in the file
-    bool byTable = false;
-};
-
-struct Floor {
-    bench::RawClient client;
-    // The frames' own statements: prepared at the opening (the frames' queries)
-    // or in the work; the per-opening floor prepares them again each round.
-    struct Slot {
-        std::unique_ptr<bench::Prepared>* statement;
-        QString text;
-    };
-    std::vector<Slot> atOpening, inWork, atLoad;
-    // The statements of the editor's opening: its own (in atOpening) and the lists
-    // the data module keeps (prepared once, shared by text).
-    std::deque<std::unique_ptr<bench::Prepared>> opening;
-    // The editor's and the title's reads at the opening: the editor's passport, its
-    // organisation's branch and the key metadata (before the parameters are known),
-    // the title's lists (once with no parameters, the addresses twice), then the
-    // title's passport and organisation with theirs, its types and addresses again.
-    FloorSection::Run editorQuery, orgParam, selTbl, orgQuery, typeOrg, addresses;
-    std::vector<FloorSection::Run> titleLists;
-    QList<QByteArray> titleParams;
-    size_t branchAfter = 0; // the organisation's branch is read after this many frames
-    std::unique_ptr<bench::Prepared> columns[2], indicators[2];
-    std::unique_ptr<bench::Prepared>* articleCodes = nullptr; // section 5's, kept by its frame
-    Firebird::ITransaction* editorRead = nullptr; // the editor's passport
-    Firebird::ITransaction* orgRead = nullptr;    // the title's organisation
-    QHash<const bench::Prepared*, QString> texts;
-    QByteArray recordedId; // the passport the statements were recorded on
-    void closeFrames()
-    {
-        for (auto* group : {&atOpening, &inWork, &atLoad})
-            for (Slot& s : *group)
-                s.statement->reset();
-    }
-    void prepareAgain(std::vector<Slot>& group)
-    {
-        for (Slot& s : group)
-            *s.statement = std::make_unique<bench::Prepared>(client, longRead, s.text);
-    }
-    // The editor's read transactions, committed when it closes.
-    void endReads()
-    {
-        for (FloorSection& f : sections)
-            if (f.read) {
-                f.read->commit(&client.status());
-                f.read = nullptr;
-            }
-        for (auto* t : {&editorRead, &orgRead})
-            if (*t) {
-                (*t)->commit(&client.status());
-                *t = nullptr;
-            }
-    }
-    Firebird::ITransaction* longRead = nullptr;
-    std::unique_ptr<bench::Prepared> address, org, cell, drawAddit, drawTable, routes;
-    std::vector<FloorSection> sections;
-    // The rows the import posted, by section: the update's parameters as texts.
-    QHash<QString, std::vector<QList<QByteArray>>> posted;
-    explicit Floor(const QString& path)
-        : client(path)
-    {
-    }
-    ~Floor()
-    {
-        endReads();
-        if (longRead)
-            longRead->commit(&client.status());
-    }
-    std::unique_ptr<bench::Prepared> prepare(const QString& sql)
-    {
-        const QString text = db::fb::parseNamedParams(sql).text;
-        auto p = std::make_unique<bench::Prepared>(client, longRead, text);
-        texts.insert(p.get(), text);
-        return p;
-    }
-};
-
-QString articleCodesSql()
-{
-    return QStringLiteral("update S5 s set s.ARTICLE_CODE = (select min(a.ARTICLE_CODE) from TBL_ARTICLE_CODES a "
-                          "where a.STR_NUM = s.NUM_ROW) where s.PASSPORT_ID = :ID and s.ARTICLE_CODE is distinct from "
-                          "(select min(a.ARTICLE_CODE) from TBL_ARTICLE_CODES a where a.STR_NUM = s.NUM_ROW)");
-}
-
-// The grid frame's section layout, which it keeps to itself.
-struct LayoutOf : TFRGridBaseFrame {
-    static const SectionLayout& of(const TFRGridBaseFrame& f)
-    {
-        constexpr auto layout = &LayoutOf::Layout;
-        return (f.*layout)();
-    }
-};
-
-QByteArray text(const QVariant& v)
-{
-    if (!v.isValid() || v.isNull())
-        return {};
-    return bench::toConnectionText(v.typeId() == QMetaType::Double ? QString::number(v.toDouble(), 'g', 17) : v.toString());
-}
 
 // The statements' texts and parameters of an editor opened on the passport.
 void prepareFloor(Floor& floor, int passport)
