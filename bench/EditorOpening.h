@@ -143,4 +143,95 @@ inline QByteArray text(const QVariant& v)
     return bench::toConnectionText(v.typeId() == QMetaType::Double ? QString::number(v.toDouble(), 'g', 17) : v.toString());
 }
 
+// The editor's opening by the floor (not timed, as the editor's is not): the
+// editor's and the title's reads, then per frame its rows in a read transaction of
+// its own, its lists, the section's metadata (an object list's owners before its
+// rows, no indicators), section 5's article codes; every frame's rows read again in
+// a new read transaction (an object list that reloads its owners reads them first).
+// The passport the statements were recorded on, when set, is replaced by this one.
+inline void floorOpen(Floor& floor, int passport, bool hiddenWindow = false)
+{
+    using Firebird::ITransaction;
+    Firebird::ThrowStatusWrapper& st = floor.client.status();
+    const QByteArray id = QByteArray::number(passport);
+    ITransaction* lists = floor.longRead;
+    // The recorded passport's id is this passport's.
+    const auto sub = [&](QList<QByteArray> params) {
+        for (QByteArray& p : params)
+            if (!floor.recordedId.isEmpty() && p == floor.recordedId)
+                p = id;
+        return params;
+    };
+    const auto send = [&](const FloorSection::Run& r, ITransaction* t, bool none = false) {
+        QList<QByteArray> params = sub(r.params);
+        if (none)
+            for (QByteArray& p : params)
+                p = QByteArray();
+        (*r.statement)->rows(t, params);
+    };
+    const auto reread = [&](FloorSection& f, const QList<QByteArray>& params) {
+        if (f.read)
+            f.read->commit(&st);
+        f.read = floor.client.start(true);
+        f.select->rows(f.read, sub(params));
+    };
+    floor.editorRead = floor.client.start(true);
+    // A hidden window's editor reads its passport first with no id, in a
+    // transaction it ends when the id is given.
+    send(floor.editorQuery, floor.editorRead, hiddenWindow);
+    send(floor.orgParam, lists, true);
+    send(floor.selTbl, lists);
+    if (hiddenWindow) {
+        floor.editorRead->commit(&st);
+        floor.editorRead = floor.client.start(true);
+        send(floor.editorQuery, floor.editorRead);
+    }
+    FloorSection* title = nullptr;
+    for (FloorSection& f : floor.sections)
+        if (f.kind == FloorSection::Kind::Title)
+            title = &f;
+    reread(*title, QList<QByteArray>(floor.titleParams.size()));
+    floor.orgRead = floor.client.start(true);
+    send(floor.orgQuery, floor.orgRead, true);
+    for (const FloorSection::Run& r : floor.titleLists)
+        send(r, lists);
+    send(floor.addresses, lists, true);
+    reread(*title, floor.titleParams);
+    floor.orgRead->commit(&st);
+    floor.orgRead = floor.client.start(true);
+    send(floor.orgQuery, floor.orgRead);
+    send(floor.typeOrg, lists);
+    send(floor.addresses, lists);
+    size_t opened = 1;
+    for (FloorSection& f : floor.sections) {
+        if (&f == title)
+            continue;
+        if (f.ownerList)
+            f.ownerList->rows(lists, sub(f.ownerParams));
+        reread(f, f.openParams);
+        for (const FloorSection::Run& r : f.lists)
+            send(r, lists);
+        floor.columns[f.byTable]->rows(lists, f.meta);
+        if (f.kind != FloorSection::Kind::Objects)
+            floor.indicators[f.byTable]->rows(lists, f.meta);
+        if (f.orgAgain >= 0)
+            send(f.lists[size_t(f.orgAgain)], lists);
+        if (f.articleCodes) {
+            ITransaction* write = floor.client.start(false);
+            (*floor.articleCodes)->execute(write, {id});
+            write->commit(&st);
+            reread(f, f.openParams);
+        }
+        if (++opened == floor.branchAfter)
+            send(floor.orgParam, lists);
+    }
+    for (FloorSection& f : floor.sections) {
+        if (&f == title)
+            continue;
+        if (f.refreshOwners)
+            f.ownerList->rows(lists, sub(f.ownerParams));
+        reread(f, f.openParams);
+    }
+}
+
 } // namespace opening

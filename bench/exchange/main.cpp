@@ -72,6 +72,7 @@ using opening::Floor;
 using opening::FloorSection;
 using opening::LayoutOf;
 using opening::text;
+using opening::floorOpen;
 
 // The statements' texts: the frames' queries, totals and update statements read
 // from an editor open on the passport, the others as the frames build them; the
@@ -359,81 +360,6 @@ int floorExport(Floor& floor, int passport)
 // frame's update statement in its frame's write transaction, all committed at the
 // end as the editor's frames commit when it closes (its read transactions too;
 // the next opening starts new ones). The cells read.
-// The editor's opening by the floor (not timed, as the editor's is not): the
-// editor's and the title's reads, then per frame its rows in a read transaction of
-// its own, its lists, the section's metadata (an object list's owners before its
-// rows, no indicators), section 5's article codes; every frame's rows read again in
-// a new read transaction (an object list that reloads its owners reads them first).
-void floorOpen(Floor& floor, int passport)
-{
-    using Firebird::ITransaction;
-    Firebird::ThrowStatusWrapper& st = floor.client.status();
-    const QByteArray id = QByteArray::number(passport);
-    ITransaction* lists = floor.longRead;
-    const auto send = [](const FloorSection::Run& r, ITransaction* t, bool none = false) {
-        QList<QByteArray> params = r.params;
-        if (none)
-            for (QByteArray& p : params)
-                p = QByteArray();
-        (*r.statement)->rows(t, params);
-    };
-    const auto reread = [&](FloorSection& f, const QList<QByteArray>& params) {
-        if (f.read)
-            f.read->commit(&st);
-        f.read = floor.client.start(true);
-        f.select->rows(f.read, params);
-    };
-    floor.editorRead = floor.client.start(true);
-    send(floor.editorQuery, floor.editorRead);
-    send(floor.orgParam, lists, true);
-    send(floor.selTbl, lists);
-    FloorSection* title = nullptr;
-    for (FloorSection& f : floor.sections)
-        if (f.kind == FloorSection::Kind::Title)
-            title = &f;
-    reread(*title, QList<QByteArray>(floor.titleParams.size()));
-    floor.orgRead = floor.client.start(true);
-    send(floor.orgQuery, floor.orgRead, true);
-    for (const FloorSection::Run& r : floor.titleLists)
-        send(r, lists);
-    send(floor.addresses, lists, true);
-    reread(*title, floor.titleParams);
-    floor.orgRead->commit(&st);
-    floor.orgRead = floor.client.start(true);
-    send(floor.orgQuery, floor.orgRead);
-    send(floor.typeOrg, lists);
-    send(floor.addresses, lists);
-    size_t opened = 1;
-    for (FloorSection& f : floor.sections) {
-        if (&f == title)
-            continue;
-        if (f.ownerList)
-            f.ownerList->rows(lists, f.ownerParams);
-        reread(f, f.openParams);
-        for (const FloorSection::Run& r : f.lists)
-            send(r, lists);
-        floor.columns[f.byTable]->rows(lists, f.meta);
-        if (f.kind != FloorSection::Kind::Objects)
-            floor.indicators[f.byTable]->rows(lists, f.meta);
-        if (f.orgAgain >= 0)
-            send(f.lists[size_t(f.orgAgain)], lists);
-        if (f.articleCodes) {
-            ITransaction* write = floor.client.start(false);
-            (*floor.articleCodes)->execute(write, {id});
-            write->commit(&st);
-            reread(f, f.openParams);
-        }
-        if (++opened == floor.branchAfter)
-            send(floor.orgParam, lists);
-    }
-    for (FloorSection& f : floor.sections) {
-        if (&f == title)
-            continue;
-        if (f.refreshOwners)
-            f.ownerList->rows(lists, f.ownerParams);
-        reread(f, f.openParams);
-    }
-}
 
 int floorImport(Floor& floor, int passport, const QString& path)
 {

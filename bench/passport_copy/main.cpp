@@ -478,7 +478,7 @@ public:
     {
         const QByteArray id = QByteArray::number(passport);
         floor_.longRead = floor_.client.start(true);
-        opening::floorOpen(floor_, passport);
+        opening::floorOpen(floor_, passport, true); // the delete's hidden window
         (*floor_.selTbl.statement)->count(floor_.longRead, {passports()});
         Firebird::ITransaction* write = floor_.client.start(false);
         for (auto& d : deletes_)
