@@ -73,6 +73,7 @@ using opening::FloorSection;
 using opening::LayoutOf;
 using opening::text;
 using opening::floorOpen;
+using opening::Pending;
 
 // The statements' texts: the frames' queries, totals and update statements read
 // from an editor open on the passport, the others as the frames build them; the
@@ -80,124 +81,16 @@ using opening::floorOpen;
 // editor before anything is timed.
 void prepareFloor(Floor& floor, int passport, const QString& file)
 {
-    floor.longRead = floor.client.start(true);
-    floor.address = floor.prepare(QStringLiteral("Select * from ADDRESS where ADDRESS_ID=:ID"));
-    floor.org = floor.prepare(QStringLiteral("select o.SOC_SYSTEM_ID, o.TYPE_ORG_ID, o.KIND_ORG_ID from PASSPORTS p "
-                                             "join ORG o on o.ORG_ID = p.ORG_ID where p.PASSPORT_ID = :ID"));
-    floor.cell = floor.prepare(QStringLiteral("select CELL_VERSION, \"TYPE\", SPRAV_CODE from TBL_TABLE_CELLS "
-                                              "where POK_VERSION = :POK_ID and COLUMN_VERSION = :COL_ID order by CELL_VERSION"));
-    floor.drawAddit = floor.prepare(QStringLiteral("select gen_id(GEN_ADDIT_POK_ID, 1) from rdb$database"));
-    floor.drawTable = floor.prepare(QStringLiteral("SELECT GEN_ID(GEN_TABLE_EX_ID, 1) as ID FROM RDB$DATABASE"));
-    floor.routes = floor.prepare(QStringLiteral(
-        "select cell.CELL_VERSION, r.NAME_SYS, col.TABLE_VER, cell.POK_VERSION, col.\"ORDER\" from tbl_table_columns col "
-        "join tbl_table_cells cell on cell.column_version = col.column_ver join tbl_razdel_tables t on t.table_version = col.table_ver "
-        "join tbl_razdel r on r.razdel_ver = t.razdel_ver"));
-
-    for (const bool byTable : {false, true}) {
-        floor.columns[byTable] = floor.prepare(bench::sectionColumnsSql(byTable));
-        floor.indicators[byTable] = floor.prepare(bench::sectionIndicatorsSql(byTable));
-    }
-
-    auto editor = std::make_unique<TPassportEditFrame>();
-    // The organisation's branch is read once the common tabs' frames are open.
-    editor->OrgParamQuery->afterOpen = [&](db::Dataset&) { floor.branchAfter = size_t(editor->SectionFrames().size()); };
-    editor->Open(passport);
-    editor->OrgParamQuery->afterOpen = nullptr;
-    // The opening's statements by dataset, prepared once the editor's own are known.
-    struct Pending {
-        std::unique_ptr<bench::Prepared>* statement;
-        QString text;
-    };
-    std::vector<Pending> pending;
-    const auto paramsOf = [](db::Dataset* ds, bool none = false) {
-        QList<QByteArray> out;
-        for (const QString& name : db::fb::parseNamedParams(ds->sql()).markers)
-            out << (none ? QByteArray() : text(ds->param(name)));
-        return out;
-    };
-    const auto runOf = [&](db::Dataset* ds, bool none = false) {
-        floor.opening.push_back(nullptr);
-        pending.push_back({&floor.opening.back(), db::fb::parseNamedParams(ds->sql()).text});
-        return FloorSection::Run{&floor.opening.back(), paramsOf(ds, none)};
-    };
-    floor.editorQuery = runOf(editor->Query);
-    floor.orgParam = runOf(editor->OrgParamQuery);
-    floor.selTbl = runOf(editor->SelTblListQuery, true);
-    floor.opening.push_back(nullptr);
-    floor.articleCodes = &floor.opening.back();
-    pending.push_back({floor.articleCodes, db::fb::parseNamedParams(articleCodesSql()).text});
-    for (TBaseFrame* frame : editor->SectionFrames()) {
-        FloorSection f;
-        f.table = frame->GetSectionName();
-        const db::fb::ParsedSql select = db::fb::parseNamedParams(frame->Query->sql());
-        f.select = floor.prepare(select.text);
-        f.selectParams = select.markers;
-        f.openParams = paramsOf(frame->Query);
-        auto* grid = qobject_cast<TFRGridBaseFrame*>(frame);
-        if (!grid) {
-            f.kind = FloorSection::Kind::Title;
-            floor.titleParams = f.openParams;
-            for (db::Dataset* ds : frame->findChildren<db::Dataset*>()) {
-                if (ds == frame->Query)
-                    continue;
-                if (ds->objectName() == QLatin1String("Query")) { // the organisation's
-                    floor.orgQuery = runOf(ds);
-                    continue;
-                }
-                floor.titleLists.push_back(runOf(ds, true));
-                if (ds->objectName() == QLatin1String("TypeOrgQuery"))
-                    floor.typeOrg = {floor.titleLists.back().statement, paramsOf(ds)};
-                if (ds->objectName() == QLatin1String("AddressQuery"))
-                    floor.addresses = {floor.titleLists.back().statement, paramsOf(ds)};
-            }
-            floor.sections.push_back(std::move(f));
-            continue;
-        }
-        auto* added = qobject_cast<TAddedRowListFrame*>(grid);
-        auto* objects = qobject_cast<TObjectListFrame*>(grid);
-        f.kind = added && added->Policy().Indicator != 0 ? FloorSection::Kind::AddedRows
-            : objects                                    ? FloorSection::Kind::Objects
-                                                         : FloorSection::Kind::Grid;
-        f.addedIndicator = added ? added->Policy().Indicator : 0;
-        f.again = floor.prepare(select.text);
-        const bool byTable = grid->MetaTableVersion() != 0;
-        f.byTable = byTable;
-        f.articleCodes = f.table == QLatin1String("S5");
-        for (db::Dataset* ds : grid->findChildren<db::Dataset*>()) {
-            if (ds == grid->Query || ds->objectName() == QLatin1String("MasterQuery") || !ds->active()
-                || !ds->sql().trimmed().startsWith(QLatin1String("select"), Qt::CaseInsensitive))
-                continue;
-            if (ds->objectName() == QLatin1String("OrgQuery")) { // the export reads it too
-                f.orgAgain = int(f.lists.size());
-                f.lists.push_back({&floor.org, paramsOf(ds)});
-                continue;
-            }
-            f.lists.push_back(runOf(ds));
-        }
-        f.meta = {bench::toConnectionText(grid->MetaSectionName())};
-        if (byTable)
-            f.meta << QByteArray::number(grid->MetaTableVersion());
-        f.valueColumns = floor.prepare(bench::sectionValueColumnsSql(byTable));
-        f.cells = floor.prepare(bench::sectionCellsSql(byTable));
-        if (objects) {
-            const ObjectListPolicy& p = objects->Policy();
-            f.allRows = floor.prepare(QStringLiteral("select * from %1 where PASSPORT_ID = :ID order by %2, ORDR, %1_ID").arg(f.table, p.OwnerKey));
-            f.owners = floor.prepare(QStringLiteral("select %1, %2 from %3 where PASSPORT_ID = :ID order by ORDR, %1")
-                                         .arg(p.OwnerKey, p.OwnerName, p.OwnerTable));
-            f.ownerList = floor.prepare(objects->MasterQuery->sql());
-            f.ownerParams = paramsOf(objects->MasterQuery);
-            f.refreshOwners = p.RefreshReloadsList;
-            f.objectTable = p.TableVersion;
-        }
-        const SectionLayout& layout = LayoutOf::of(*grid);
+    const auto perGrid = [&floor](FloorSection& f, TFRGridBaseFrame& grid) {
+        const SectionLayout& layout = LayoutOf::of(grid);
         for (const QString& sql : TotalsStatements(f.table, layout.Roles, layout.Totals))
             f.totals.push_back(floor.prepare(sql));
-        if (!grid->UpdSQL->modifySQL.isEmpty()) {
-            const db::fb::ParsedSql modify = db::fb::parseNamedParams(grid->UpdSQL->modifySQL);
+        if (!grid.UpdSQL->modifySQL.isEmpty()) {
+            const db::fb::ParsedSql modify = db::fb::parseNamedParams(grid.UpdSQL->modifySQL);
             f.modify = floor.prepare(modify.text);
             f.modifyParams = modify.markers;
             // Each row the load posts, with the update's parameters as the update object takes them.
-            db::Dataset* q = grid->Query;
+            db::Dataset* q = grid.Query;
             const db::Dataset::Handler before = q->afterPost;
             const QString table = f.table;
             const QStringList params = f.modifyParams;
@@ -212,12 +105,23 @@ void prepareFloor(Floor& floor, int passport, const QString& file)
                     before(ds);
             };
         }
-        floor.sections.push_back(std::move(f));
-    }
-    xml::Document doc;
-    LoadPassportXmlFile(doc, file);
-    editor->ImportPassportCells(doc.root());
-    editor.reset();
+    };
+    const auto loadFile = [&file](TPassportEditFrame& editor) {
+        xml::Document doc;
+        LoadPassportXmlFile(doc, file);
+        editor.ImportPassportCells(doc.root());
+    };
+    const std::vector<Pending> pending = opening::recordOpening(floor, passport, perGrid, loadFile);
+    floor.address = floor.prepare(QStringLiteral("Select * from ADDRESS where ADDRESS_ID=:ID"));
+    floor.cell = floor.prepare(QStringLiteral("select CELL_VERSION, \"TYPE\", SPRAV_CODE from TBL_TABLE_CELLS "
+                                              "where POK_VERSION = :POK_ID and COLUMN_VERSION = :COL_ID order by CELL_VERSION"));
+    floor.drawAddit = floor.prepare(QStringLiteral("select gen_id(GEN_ADDIT_POK_ID, 1) from rdb$database"));
+    floor.drawTable = floor.prepare(QStringLiteral("SELECT GEN_ID(GEN_TABLE_EX_ID, 1) as ID FROM RDB$DATABASE"));
+    floor.routes = floor.prepare(QStringLiteral(
+        "select cell.CELL_VERSION, r.NAME_SYS, col.TABLE_VER, cell.POK_VERSION, col.\"ORDER\" from tbl_table_columns col "
+        "join tbl_table_cells cell on cell.column_version = col.column_ver join tbl_razdel_tables t on t.table_version = col.table_ver "
+        "join tbl_razdel r on r.razdel_ver = t.razdel_ver"));
+
     // Each statement prepared where the editor prepares it: the frames' queries,
     // the object lists' owners and the organisation read at the opening; the
     // export's queries, totals and the title's address read in the export; the
