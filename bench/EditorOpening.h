@@ -125,13 +125,6 @@ struct Floor {
     }
 };
 
-inline QString articleCodesSql()
-{
-    return QStringLiteral("update S5 s set s.ARTICLE_CODE = (select min(a.ARTICLE_CODE) from TBL_ARTICLE_CODES a "
-                          "where a.STR_NUM = s.NUM_ROW) where s.PASSPORT_ID = :ID and s.ARTICLE_CODE is distinct from "
-                          "(select min(a.ARTICLE_CODE) from TBL_ARTICLE_CODES a where a.STR_NUM = s.NUM_ROW)");
-}
-
 // The grid frame's section layout, which it keeps to itself.
 struct LayoutOf : TFRGridBaseFrame {
     static const SectionLayout& of(const TFRGridBaseFrame& f)
@@ -192,7 +185,7 @@ inline std::vector<Pending> recordOpening(Floor& floor, int passport,
     floor.selTbl = runOf(editor->SelTblListQuery, true);
     floor.opening.push_back(nullptr);
     floor.articleCodes = &floor.opening.back();
-    pending.push_back({floor.articleCodes, db::fb::parseNamedParams(articleCodesSql()).text});
+    pending.push_back({floor.articleCodes, db::fb::parseNamedParams(bench::articleCodesSql()).text});
     for (TBaseFrame* frame : editor->SectionFrames()) {
         FloorSection f;
         f.table = frame->GetSectionName();

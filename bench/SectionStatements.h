@@ -7,6 +7,14 @@
 
 namespace bench {
 
+// Section 5's article codes set from the codes' table, as the frame does after a fill.
+inline QString articleCodesSql()
+{
+    return QStringLiteral("update S5 s set s.ARTICLE_CODE = (select min(a.ARTICLE_CODE) from TBL_ARTICLE_CODES a "
+                          "where a.STR_NUM = s.NUM_ROW) where s.PASSPORT_ID = :ID and s.ARTICLE_CODE is distinct from "
+                          "(select min(a.ARTICLE_CODE) from TBL_ARTICLE_CODES a where a.STR_NUM = s.NUM_ROW)");
+}
+
 // The metadata condition: the section by its name, and by its table version for a
 // section kept in a shared table.
 inline QString sectionCondition(bool byTable)

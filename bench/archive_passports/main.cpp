@@ -189,10 +189,7 @@ public:
         passportCount = prepare(QStringLiteral("select count(*) from PASSPORTS where PASSPORT_ID = :ID"));
         poolBranch = prepare(QStringLiteral("select o.SOC_SYSTEM_ID from PASSPORTS p join ORG o on o.ORG_ID = p.ORG_ID "
                                             "where p.PASSPORT_ID = :ID"));
-        articleCodes = prepare(QStringLiteral(
-            "update S5 s set s.ARTICLE_CODE = (select min(a.ARTICLE_CODE) from TBL_ARTICLE_CODES a "
-            "where a.STR_NUM = s.NUM_ROW) where s.PASSPORT_ID = :ID and s.ARTICLE_CODE is distinct from "
-            "(select min(a.ARTICLE_CODE) from TBL_ARTICLE_CODES a where a.STR_NUM = s.NUM_ROW)"));
+        articleCodes = prepare(bench::articleCodesSql());
         for (db::Dataset* ds : editor.findChildren<db::Dataset*>()) {
             const QString name = ds->objectName();
             if (name == QLatin1String("Query") || name == QLatin1String("MasterQuery") || name == QLatin1String("OrgQuery")
@@ -623,10 +620,7 @@ public:
         pool = prepare(QStringLiteral("select o.SOC_SYSTEM_ID from PASSPORTS p join ORG o on o.ORG_ID = p.ORG_ID where p.PASSPORT_ID = :ID"));
         org = prepare(QStringLiteral("select o.SOC_SYSTEM_ID, o.TYPE_ORG_ID, o.KIND_ORG_ID from PASSPORTS p "
                                      "join ORG o on o.ORG_ID = p.ORG_ID where p.PASSPORT_ID = :ID"));
-        articleCodes = prepare(QStringLiteral(
-            "update S5 s set s.ARTICLE_CODE = (select min(a.ARTICLE_CODE) from TBL_ARTICLE_CODES a "
-            "where a.STR_NUM = s.NUM_ROW) where s.PASSPORT_ID = :ID and s.ARTICLE_CODE is distinct from "
-            "(select min(a.ARTICLE_CODE) from TBL_ARTICLE_CODES a where a.STR_NUM = s.NUM_ROW)"));
+        articleCodes = prepare(bench::articleCodesSql());
         passportRow = prepare(texts.passportRow);
         orgBranch = prepare(texts.orgBranch);
         foreignKeys = prepare(texts.foreignKeys);

@@ -67,7 +67,6 @@ using bench::value;
 
 constexpr int kRounds = 5;
 
-using opening::articleCodesSql;
 using opening::Floor;
 using opening::FloorSection;
 using opening::LayoutOf;

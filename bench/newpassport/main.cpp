@@ -156,13 +156,6 @@ struct Floor {
     }
 };
 
-QString articleCodesSql()
-{
-    return QStringLiteral("update S5 s set s.ARTICLE_CODE = (select min(a.ARTICLE_CODE) from TBL_ARTICLE_CODES a "
-                          "where a.STR_NUM = s.NUM_ROW) where s.PASSPORT_ID = :ID and s.ARTICLE_CODE is distinct from "
-                          "(select min(a.ARTICLE_CODE) from TBL_ARTICLE_CODES a where a.STR_NUM = s.NUM_ROW)");
-}
-
 // Reads the frames' statements and the rows they made for the passport source.
 void prepareFloor(Floor& floor, int source)
 {
@@ -201,7 +194,7 @@ void prepareFloor(Floor& floor, int source)
             else // rows per object come with the objects
                 section.metadata.push_back(FloorRead{db::fb::parseNamedParams(bench::sectionIndicatorsSql(byTable)), nullptr});
             if (section.table == QLatin1String("S5"))
-                section.articleCodes = std::make_unique<FloorRead>(FloorRead{db::fb::parseNamedParams(articleCodesSql()), nullptr});
+                section.articleCodes = std::make_unique<FloorRead>(FloorRead{db::fb::parseNamedParams(bench::articleCodesSql()), nullptr});
             floor.sections.push_back(std::move(section));
         }
     }
