@@ -64,6 +64,32 @@ protected:
         Server.clear();
     }
 
+    // The export's hidden editors with a title whose completeness check runs
+    // step first (with the passport's id); every passport complete.
+    void stepAtTitle(std::function<void(int)> step)
+    {
+        list->CreatePassportEditor = [step] {
+            auto form = CreateForm<TPassportEditForm>();
+            form->PassportEditFrame->CreateFrame = [step](const QString& cls, QWidget* page) -> TBaseFrame* {
+                if (cls == QLatin1String("TS0Frame"))
+                    return new SteppedTitle(page, step);
+                if (cls == QLatin1String("TS2Frame"))
+                    return new CheckedFrame<TS2Frame>(page, nullptr);
+                return TPassportEditFrame::CreateDefaultFrame(cls, page);
+            };
+            return form;
+        };
+    }
+    // The warnings and errors asked since the last clear, in their order.
+    QStringList warningsAndErrors() const
+    {
+        QStringList out;
+        for (const ui::DialogRequest& r : asked)
+            if (r.icon == ui::MsgIcon::Warning || r.icon == ui::MsgIcon::Error)
+                out << r.text;
+        return out;
+    }
+
     // An archive of health passports with those codes, each with a name and both
     // addresses.
     QString archiveOf(const QString& name, const QStringList& codes)
@@ -188,10 +214,7 @@ TEST_F(ArchiveImportServerTest, APassportLostToARestartIsTriedOnceMoreFromItsSta
         importArchive(archive);
         *c.hook = nullptr;
         EXPECT_EQ(restarts, 2); // the passport was tried again and reached the step again
-        QStringList warnings;
-        for (const ui::DialogRequest& r : asked)
-            if (r.icon == ui::MsgIcon::Warning || r.icon == ui::MsgIcon::Error)
-                warnings << r.text;
+        const QStringList warnings = warningsAndErrors();
         EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
     }
 
@@ -228,10 +251,7 @@ TEST_F(ArchiveImportServerTest, AFrozenServerIsWaitedForOnceAndReportedOnce)
     importArchive(archive);
     EXPECT_EQ(passports, 2); // the third and the fourth were not tried
     EXPECT_EQ(cells, 2);
-    QStringList warnings;
-    for (const ui::DialogRequest& r : asked)
-        if (r.icon == ui::MsgIcon::Warning || r.icon == ui::MsgIcon::Error)
-            warnings << r.text;
+    const QStringList warnings = warningsAndErrors();
     ASSERT_EQ(warnings.size(), 1) << warnings.join(QLatin1Char('\n')).toStdString();
     const QString text = warnings[0];
     EXPECT_TRUE(text.startsWith(QStringLiteral("Нет связи с сервером базы данных."))) << text.toStdString();
@@ -272,30 +292,17 @@ TEST_F(ArchiveImportServerTest, AFrozenServerStopsTheExportOnce)
                                        .arg(900 + i));
     }
     int checked = 0;
-    list->CreatePassportEditor = [&] {
-        auto form = CreateForm<TPassportEditForm>();
-        form->PassportEditFrame->CreateFrame = [&](const QString& cls, QWidget* page) -> TBaseFrame* {
-            if (cls == QLatin1String("TS0Frame"))
-                return new SteppedTitle(page, [&](int id) {
-                    ++checked;
-                    if (id == 902)
-                        server->pause();
-                });
-            if (cls == QLatin1String("TS2Frame"))
-                return new CheckedFrame<TS2Frame>(page, nullptr);
-            return TPassportEditFrame::CreateDefaultFrame(cls, page);
-        };
-        return form;
-    };
+    stepAtTitle([&](int id) {
+        ++checked;
+        if (id == 902)
+            server->pause();
+    });
     list->OpenQuery();
     markAll();
     asked.clear();
     exportMarked(dir.file(QStringLiteral("frozen.z")));
     EXPECT_EQ(checked, 2);
-    QStringList warnings;
-    for (const ui::DialogRequest& r : asked)
-        if (r.icon == ui::MsgIcon::Warning || r.icon == ui::MsgIcon::Error)
-            warnings << r.text;
+    const QStringList warnings = warningsAndErrors();
     ASSERT_EQ(warnings.size(), 1) << warnings.join(QLatin1Char('\n')).toStdString();
     const QString text = warnings[0];
     EXPECT_TRUE(text.startsWith(QStringLiteral("Нет связи с сервером базы данных."))) << text.toStdString();
@@ -320,17 +327,7 @@ TEST_F(ArchiveImportServerTest, AnExportWhoseMarkingMeetsAFrozenServerSaysTheArc
                                                   "values (%1, %1, 2013, 1)")
                                        .arg(900 + i));
     }
-    list->CreatePassportEditor = [&] {
-        auto form = CreateForm<TPassportEditForm>();
-        form->PassportEditFrame->CreateFrame = [&](const QString& cls, QWidget* page) -> TBaseFrame* {
-            if (cls == QLatin1String("TS0Frame"))
-                return new CheckedFrame<TS0Frame>(page, nullptr);
-            if (cls == QLatin1String("TS2Frame"))
-                return new CheckedFrame<TS2Frame>(page, nullptr);
-            return TPassportEditFrame::CreateDefaultFrame(cls, page);
-        };
-        return form;
-    };
+    decideCompleteness();
     list->OpenQuery();
     markAll();
     const QString archive = dir.file(QStringLiteral("marking.z"));
@@ -388,20 +385,10 @@ TEST_F(ArchiveImportServerTest, AtTheProgramsOwnBoundTheExportWaitsForAFrozenSer
                                                       "SCHEMA_ID) values (%1, %1, 2013, 1)")
                                            .arg(id));
         }
-        list->CreatePassportEditor = [&] {
-            auto form = CreateForm<TPassportEditForm>();
-            form->PassportEditFrame->CreateFrame = [&](const QString& cls, QWidget* page) -> TBaseFrame* {
-                if (cls == QLatin1String("TS0Frame"))
-                    return new SteppedTitle(page, [&](int id) {
-                        if (!c.atMarking && id == second)
-                            server->pause();
-                    });
-                if (cls == QLatin1String("TS2Frame"))
-                    return new CheckedFrame<TS2Frame>(page, nullptr);
-                return TPassportEditFrame::CreateDefaultFrame(cls, page);
-            };
-            return form;
-        };
+        stepAtTitle([&](int id) {
+            if (!c.atMarking && id == second)
+                server->pause();
+        });
         list->OpenQuery();
         markAll();
         const QString archive = dir.file(QStringLiteral("default_%1.z").arg(first));
@@ -414,10 +401,7 @@ TEST_F(ArchiveImportServerTest, AtTheProgramsOwnBoundTheExportWaitsForAFrozenSer
         const quint64 rounds = db::Connection::silentRounds();
         main->ExportAction->trigger();
         EXPECT_EQ(db::Connection::silentRounds() - rounds, 1u);
-        QStringList warnings;
-        for (const ui::DialogRequest& r : asked)
-            if (r.icon == ui::MsgIcon::Warning || r.icon == ui::MsgIcon::Error)
-                warnings << r.text;
+        const QStringList warnings = warningsAndErrors();
         EXPECT_EQ(warnings.size(), 1) << warnings.join(QLatin1Char('\n')).toStdString();
         EXPECT_TRUE(QFileInfo(archive).isFile());
         server->resume();

@@ -103,9 +103,7 @@ TEST_F(FrozenServerTest, EachActionEndsWithOneRussianMessage)
         EXPECT_FALSE(testing_support::hasLatinLetters(asked[0].text)) << texts(asked);
         // The engine's own words are in the log.
         const QStringList lines = logLines().mid(logged);
-        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const QString& l) {
-            return testing_support::hasLatinLetters(l);
-        })) << lines.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(testing_support::anyHasLatinLetters(lines)) << lines.join(QLatin1Char('\n')).toStdString();
 
         // The server answers again: the list is read without a word; nothing was written.
         asked.clear();

@@ -250,9 +250,7 @@ TEST_F(NewPassportServerLossTest, TheOneMessageSaysWhatIsStoredAndTheNextOpening
         if (c.told != Told::Nothing) {
             // The engine's words of the loss are in the log only.
             const QStringList lines = logLines().mid(logged);
-            EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const QString& l) {
-                return testing_support::hasLatinLetters(l);
-            })) << lines.join(QLatin1Char('\n')).toStdString();
+            EXPECT_TRUE(testing_support::anyHasLatinLetters(lines)) << lines.join(QLatin1Char('\n')).toStdString();
         }
 
         // The list shows what is stored without a word; the passport's next
