@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -143,8 +144,10 @@ public:
     }
 
     // Inserts the rows (texts, empty = null) through one prepared statement whose
-    // parameters are all texts, as the loader passes them.
-    void insertAll(ITransaction* tra, const QString& sql, const std::vector<QStringList>& rows, int columns)
+    // parameters are all texts, as the loader passes them; afterEachRow, when
+    // given, runs after each row's insert.
+    void insertAll(ITransaction* tra, const QString& sql, const std::vector<QStringList>& rows, int columns,
+                   const std::function<void()>& afterEachRow = {})
     {
         const QByteArray text = toConnectionText(sql);
         IStatement* stmt = att_->prepare(&st_, tra, 0, text.constData(), 3, 0);
@@ -161,6 +164,8 @@ public:
                 std::memcpy(p + 2, v.constData(), len);
             }
             stmt->execute(&st_, tra, meta, buffer.data(), nullptr, nullptr);
+            if (afterEachRow)
+                afterEachRow();
         }
         meta->release();
         stmt->free(&st_);

@@ -6,7 +6,9 @@
 //     each round of the floor must read and start what the program's did (the
 //     engine's counts of each side's attachment), else the run fails;
 //  2. loading a dictionary data file of 20,000 rows (per-table and per-row
-//     commits), against inserting the same rows in one transaction.
+//     commits), against the loader's statements sent by a minimal client in the
+//     loader's transactions, both from the same table state; each load of the
+//     floor must read, write and start what the program's did, else the run fails.
 #include "bench/BenchSupport.h"
 #include "bench/EngineCounts.h"
 #include "bench/RawClient.h"
@@ -25,7 +27,6 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
-#include <optional>
 #include <cstdio>
 #include <vector>
 
@@ -181,65 +182,172 @@ int run()
     bench::checkSame(QStringLiteral("dictionary rows fetched"), rowsOurs, rowsFloor);
     printBeside("open every dictionary query (TData)", summarize(ours), summarize(floor));
 
-    // 2. Loading a dictionary data file.
+    // 2. Loading a dictionary data file. Each side loads from the same table
+    // state: TBL_OKPO made anew with the rows of the previous file and no row
+    // versions left by an earlier load (untimed), so that both read the same.
     const std::vector<QStringList> rows = okpoRows();
-    auto loadOnce = [&](const QString& version, bool commitEachRow) {
-        writeFile(LoadDictDataFile, okpoPack(version, rows));
-        DictionaryPackOptions options;
-        options.CommitEachRow = commitEachRow;
-        QElapsedTimer t;
-        t.start();
-        LoadDictionaryPack(&data, options);
-        return t.nsecsElapsed() / 1e6;
-    };
-    long long rawLoaded = 0;
-    auto rawOnce = [&] {
+    QStringList okpoDefs, okpoNames, okpoMarkers;
+    for (int i = 0; i < 8; ++i) {
+        okpoDefs << QStringLiteral("\"%1\" %2").arg(QLatin1String(kOkpoColumns[i]), QLatin1String(kOkpoTypes[i]))
+                        + (i == 0 ? QStringLiteral(" NOT NULL PRIMARY KEY") : QString());
+        okpoNames << QStringLiteral("\"%1\"").arg(QLatin1String(kOkpoColumns[i]));
+        okpoMarkers << QStringLiteral("?");
+    }
+    const QString okpoInsert =
+        QStringLiteral("insert into TBL_OKPO (%1) values (%2)").arg(okpoNames.join(u','), okpoMarkers.join(u','));
+    const auto freshTable = [&] {
         // Another attachment that has read a table keeps it from being dropped.
         data.Db->close();
-        std::optional<RawClient> raw(std::in_place, dbPath);
-        QElapsedTimer t;
-        t.start();
-        ITransaction* ddl = raw->start(false);
-        raw->execute(ddl, QStringLiteral("drop table TBL_OKPO"));
-        ddl->commit(&raw->status());
-        ddl = raw->start(false);
-        QStringList defs, names, params;
-        for (int i = 0; i < 8; ++i) {
-            defs << QStringLiteral("\"%1\" %2").arg(QLatin1String(kOkpoColumns[i]), QLatin1String(kOkpoTypes[i]))
-                        + (i == 0 ? QStringLiteral(" NOT NULL PRIMARY KEY") : QString());
-            names << QStringLiteral("\"%1\"").arg(QLatin1String(kOkpoColumns[i]));
-            params << QStringLiteral("?");
+        {
+            RawClient raw(dbPath);
+            ITransaction* ddl = raw.start(false);
+            raw.execute(ddl, QStringLiteral("drop table TBL_OKPO"));
+            ddl->commit(&raw.status());
+            ddl = raw.start(false);
+            raw.execute(ddl, QStringLiteral("create table TBL_OKPO (%1)").arg(okpoDefs.join(QStringLiteral(", "))));
+            ddl->commit(&raw.status());
+            ITransaction* tra = raw.start(false);
+            raw.insertAll(tra, okpoInsert, rows, 8);
+            tra->commit(&raw.status());
         }
-        raw->execute(ddl, QStringLiteral("create table TBL_OKPO (%1)").arg(defs.join(QStringLiteral(", "))));
-        ddl->commit(&raw->status());
-        ITransaction* tra = raw->start(false);
-        raw->insertAll(tra, QStringLiteral("insert into TBL_OKPO (%1) values (%2)").arg(names.join(u','), params.join(u',')),
-                      rows, 8);
-        tra->commit(&raw->status());
-        const double ms = t.nsecsElapsed() / 1e6;
-        ITransaction* check = raw->start(true);
-        rawLoaded = raw->fetchAll(check, QStringLiteral("select ID from TBL_OKPO"));
-        check->commit(&raw->status());
-        raw.reset();
         data.Db->open();
         data.ReopenDictionaries();
-        return ms;
     };
-
-    std::vector<double> perTable, perRow, rawLoad;
     const auto okpoRowsNow = [&] {
         const long long n = db::selectValue(data.Db, data.SelectTran, QStringLiteral("select count(*) from TBL_OKPO")).toLongLong();
         data.SelectTran->commit();
         return n;
     };
+
+    // The program: the file read, its version compared with the stored one, the
+    // dictionaries closed, the table's definition tried on a scratch table, the
+    // rows replaced, the dictionaries opened again.
+    auto loadOnce = [&](const QString& version, bool commitEachRow, bench::EngineCounts* work) {
+        writeFile(LoadDictDataFile, okpoPack(version, rows));
+        freshTable();
+        DictionaryPackOptions options;
+        options.CommitEachRow = commitEachRow;
+        const bench::EngineCounts before = bench::programCounts();
+        QElapsedTimer t;
+        t.start();
+        LoadDictionaryPack(&data, options);
+        const double ms = t.nsecsElapsed() / 1e6;
+        *work = bench::programCounts() - before;
+        bench::checkSame(QStringLiteral("rows loaded by the program"), okpoRowsNow(), kRows);
+        return ms;
+    };
+
+    // The floor: the loader's statements in its transactions, each prepared where
+    // the loader prepares it (the loader lets every kept statement go before each
+    // change of the metadata): the stored version read in the dictionaries' read
+    // transaction; the dictionaries closed; in the update transaction, the tables
+    // looked up and the columns compared; the scratch table made and dropped, each
+    // committed on its own; the rows deleted and inserted in one transaction (with
+    // a savepoint after each row when every row is committed on its own); every
+    // dictionary statement prepared and opened again.
+    const QString tableExistsSql = QStringLiteral(
+        "select count(*) from rdb$relations where coalesce(rdb$system_flag, 0) = 0 "
+        "and rdb$view_blr is null and upper(trim(rdb$relation_name)) = upper(?)");
+    const QString columnsSql = QStringLiteral(
+        "select trim(rf.rdb$field_name), f.rdb$field_type, coalesce(f.rdb$field_sub_type, 0), "
+        "coalesce(f.rdb$field_length, 0), coalesce(f.rdb$field_precision, 0), coalesce(f.rdb$field_scale, 0), "
+        "coalesce(f.rdb$character_set_id, -1), coalesce(rf.rdb$collation_id, f.rdb$collation_id, -1), "
+        "coalesce(rf.rdb$null_flag, f.rdb$null_flag, 0), "
+        "(select count(*) from rdb$relation_constraints c join rdb$index_segments s on s.rdb$index_name = c.rdb$index_name "
+        " where c.rdb$relation_name = rf.rdb$relation_name and c.rdb$constraint_type = 'PRIMARY KEY' "
+        " and s.rdb$field_name = rf.rdb$field_name) "
+        "from rdb$relation_fields rf join rdb$fields f on f.rdb$field_name = rf.rdb$field_source "
+        "where upper(trim(rf.rdb$relation_name)) = upper(?) order by rf.rdb$field_position");
+    long long floorRows = 0;
+    auto floorOnce = [&](bool savepointEachRow, bench::EngineCounts* work) {
+        freshTable();
+        data.Db->close(); // the floor's attachment alone, as the program's own was
+        double ms = 0;
+        {
+            RawClient raw(dbPath);
+            ThrowStatusWrapper& st = raw.status();
+            // The dictionaries are open, as the program's are before its load.
+            std::vector<ITransaction*> open;
+            for (int k : std::as_const(transactionOf)) {
+                if (open.size() <= size_t(k))
+                    open.resize(size_t(k) + 1, nullptr);
+                if (!open[size_t(k)])
+                    open[size_t(k)] = raw.start(true);
+            }
+            const size_t selectTran = size_t(transactionOf.value(0));
+            const auto one = [&](ITransaction* tra, const QString& sql, const QList<QByteArray>& params = {}) {
+                return bench::Prepared(raw, tra, sql).rows(tra, params);
+            };
+            const auto runAndCommit = [&](const QString& sql) {
+                ITransaction* tra = raw.start(false);
+                raw.execute(tra, sql);
+                tra->commit(&st);
+            };
+            const bench::EngineCounts before = bench::clientCounts(raw);
+            QElapsedTimer t;
+            t.start();
+            one(open[selectTran], QStringLiteral("select version from schemaversion where schema='DictionaryPack'"));
+            for (ITransaction*& tra : open) {
+                if (tra)
+                    tra->commit(&st);
+                tra = nullptr;
+            }
+            ITransaction* update = raw.start(false);
+            const bool exists = one(update, tableExistsSql, {"TBL_OKPO"}).at(0).value(0) != "0";
+            one(update, tableExistsSql, {"DICTPACK$PROBE"});
+            runAndCommit(QStringLiteral("create table DICTPACK$PROBE (%1)").arg(okpoDefs.join(QStringLiteral(", "))));
+            const auto probed = one(update, columnsSql, {"DICTPACK$PROBE"});
+            runAndCommit(QStringLiteral("drop table DICTPACK$PROBE"));
+            const bool same = exists && probed == one(update, columnsSql, {"TBL_OKPO"});
+            ITransaction* tra = raw.start(false);
+            raw.execute(tra, QStringLiteral("delete from TBL_OKPO"));
+            if (savepointEachRow)
+                raw.execute(tra, QStringLiteral("savepoint DICTPACK_ROW"));
+            raw.insertAll(tra, okpoInsert, rows, 8, [&] {
+                if (savepointEachRow)
+                    raw.execute(tra, QStringLiteral("savepoint DICTPACK_ROW"));
+            });
+            if (savepointEachRow)
+                raw.execute(tra, QStringLiteral("release savepoint DICTPACK_ROW only"));
+            tra->commit(&st);
+            std::vector<std::unique_ptr<bench::Prepared>> prepared;
+            for (qsizetype i = 0; i < statements.size(); ++i) {
+                const size_t k = size_t(transactionOf[i]);
+                if (!open[k])
+                    open[k] = raw.start(true);
+                prepared.push_back(std::make_unique<bench::Prepared>(raw, open[k], statements[i]));
+                prepared.back()->count(open[k]);
+            }
+            ms = t.nsecsElapsed() / 1e6;
+            *work = bench::clientCounts(raw) - before;
+            bench::check(same, QStringLiteral("the floor found the table with the file's columns"));
+            prepared.clear();
+            for (ITransaction* o : open)
+                if (o)
+                    o->commit(&st);
+            update->commit(&st);
+            ITransaction* check = raw.start(true);
+            floorRows = raw.fetchAll(check, QStringLiteral("select ID from TBL_OKPO"));
+            check->commit(&st);
+        }
+        data.Db->open();
+        data.ReopenDictionaries();
+        bench::checkSame(QStringLiteral("rows loaded by the floor"), floorRows, kRows);
+        return ms;
+    };
+
+    std::vector<double> perTable, perRow, rawLoad, rawPerRow;
+    bench::EngineCounts programWork, floorWork;
     for (int round = 0; round < 3; ++round) {
-        perTable.push_back(loadOnce(QStringLiteral("t%1").arg(round), false));
-        bench::checkSame(QStringLiteral("rows loaded, one transaction per table"), okpoRowsNow(), kRows);
-        rawLoad.push_back(rawOnce());
-        bench::checkSame(QStringLiteral("rows loaded by the floor"), rawLoaded, kRows);
+        perTable.push_back(loadOnce(QStringLiteral("t%1").arg(round), false, &programWork));
+        rawLoad.push_back(floorOnce(false, &floorWork));
+        if (round == 0)
+            std::printf("  load, round 0: the program %s\n", qPrintable(programWork.text()));
+        bench::checkSameWork(QStringLiteral("load, one transaction per table, round %1").arg(round), programWork, floorWork);
     }
-    perRow.push_back(loadOnce(QStringLiteral("r"), true));
-    bench::checkSame(QStringLiteral("rows loaded, every row committed"), okpoRowsNow(), kRows);
+    perRow.push_back(loadOnce(QStringLiteral("r"), true, &programWork));
+    rawPerRow.push_back(floorOnce(true, &floorWork));
+    bench::checkSameWork(QStringLiteral("load, every row committed on its own"), programWork, floorWork);
     const QVariant count = db::selectValue(data.Db, data.SelectTran, QStringLiteral("select count(*) from TBL_OKPO"));
     std::printf("Dictionary data file: %d rows of TBL_OKPO (%lld in the table after the last load), forced writes %s\n",
                 kRows, count.toLongLong(),
@@ -249,22 +357,17 @@ int run()
                     : "off");
     printBeside("load, one transaction per table", summarize(perTable), summarize(rawLoad));
     {
-        // Parts of the load that the floor does not do.
-        std::vector<double> parse, reopen;
+        // The program's part that sends nothing: reading the file.
+        std::vector<double> parse;
         for (int round = 0; round < 3; ++round) {
             xml::Document doc;
             QElapsedTimer t;
             t.start();
             doc.loadFromFile(LoadDictDataFile);
             parse.push_back(t.nsecsElapsed() / 1e6);
-            data.CloseDictionaries();
-            t.restart();
-            data.ReopenDictionaries();
-            reopen.push_back(t.nsecsElapsed() / 1e6);
         }
-        std::printf("  of which reading the file %.1f ms, reopening the dictionaries (20,000 more rows) %.1f ms\n",
-                    summarize(parse).min, summarize(reopen).min);
+        std::printf("  of which reading the file %.1f ms\n", summarize(parse).min);
     }
-    printBeside("load, every row committed on its own (1 run)", summarize(perRow), summarize(rawLoad));
+    printBeside("load, every row committed on its own (1 run)", summarize(perRow), summarize(rawPerRow));
     return bench::exitStatus();
 }
