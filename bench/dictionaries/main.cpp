@@ -193,6 +193,12 @@ int run()
         okpoNames << QStringLiteral("\"%1\"").arg(QLatin1String(kOkpoColumns[i]));
         okpoMarkers << QStringLiteral("?");
     }
+    // The table's definition as the loader writes it from the file's columns.
+    QStringList fileDefs;
+    for (int i = 0; i < 8; ++i)
+        fileDefs << QStringLiteral("\"%1\" %2").arg(QLatin1String(kOkpoColumns[i]), QLatin1String(kOkpoTypes[i]))
+                        + (i == 0 ? QStringLiteral(" NOT NULL  PRIMARY KEY ") : QString());
+    const QString fileDefinition = fileDefs.join(QStringLiteral(", "));
     const QString okpoInsert =
         QStringLiteral("insert into TBL_OKPO (%1) values (%2)").arg(okpoNames.join(u','), okpoMarkers.join(u','));
     const auto freshTable = [&] {
@@ -293,19 +299,28 @@ int run()
                 tra = nullptr;
             }
             ITransaction* update = raw.start(false);
-            const bool exists = one(update, tableExistsSql, {"TBL_OKPO"}).at(0).value(0) != "0";
-            one(update, tableExistsSql, {"DICTPACK$PROBE"});
-            runAndCommit(QStringLiteral("create table DICTPACK$PROBE (%1)").arg(okpoDefs.join(QStringLiteral(", "))));
+            bool exists = false;
+            {
+                // Kept by the update transaction until the first change of the metadata.
+                bench::Prepared lookup(raw, update, tableExistsSql);
+                exists = lookup.rows(update, {"TBL_OKPO"}).at(0).value(0) != "0";
+                lookup.rows(update, {"DICTPACK$PROBE"});
+            }
+            runAndCommit(QStringLiteral("create table DICTPACK$PROBE (%1)").arg(fileDefinition));
             const auto probed = one(update, columnsSql, {"DICTPACK$PROBE"});
             runAndCommit(QStringLiteral("drop table DICTPACK$PROBE"));
             const bool same = exists && probed == one(update, columnsSql, {"TBL_OKPO"});
             ITransaction* tra = raw.start(false);
             raw.execute(tra, QStringLiteral("delete from TBL_OKPO"));
-            if (savepointEachRow)
-                raw.execute(tra, QStringLiteral("savepoint DICTPACK_ROW"));
+            // The loader's transaction keeps the savepoint's statement from one row to the next.
+            std::unique_ptr<bench::Prepared> savepoint;
+            if (savepointEachRow) {
+                savepoint = std::make_unique<bench::Prepared>(raw, tra, QStringLiteral("savepoint DICTPACK_ROW"));
+                savepoint->execute(tra);
+            }
             raw.insertAll(tra, okpoInsert, rows, 8, [&] {
-                if (savepointEachRow)
-                    raw.execute(tra, QStringLiteral("savepoint DICTPACK_ROW"));
+                if (savepoint)
+                    savepoint->execute(tra);
             });
             if (savepointEachRow)
                 raw.execute(tra, QStringLiteral("release savepoint DICTPACK_ROW only"));
