@@ -6,7 +6,9 @@
 //  2. the floor: a minimal client (the Firebird OO API alone) sending the frame's
 //     own statements with the same parameters, each prepared once per process:
 //     the count in a read transaction kept open (as the data module's), then the
-//     locate query and the list fetched whole in a fresh read transaction;
+//     locate query and the list fetched whole in a fresh read transaction (the
+//     frame prepares its count again at every opening, as a single value read in
+//     the data module's read transaction is; the floor does not);
 // and the ratio of the medians. Each round checks, by the engine's counts
 // (records of the database's tables read, inserted, updated, deleted;
 // transactions started), that the floor did what the frame did; a floor that did
