@@ -56,11 +56,11 @@ inline const QString& engineCountsSql()
     return sql;
 }
 
-// The program's attachment (the data module's), read in a transaction of its own.
-inline EngineCounts programCounts()
+// A connection's attachment, read in a transaction of its own.
+inline EngineCounts connectionCounts(db::Connection* connection)
 {
-    db::ScopedTransaction t(Data->Db, {QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("read")});
-    db::Dataset q(Data->Db, t.get());
+    db::ScopedTransaction t(connection, {QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("read")});
+    db::Dataset q(connection, t.get());
     q.setSQL(engineCountsSql());
     q.open();
     const EngineCounts c{q.field(0).asInteger(), q.field(1).asInteger(), q.field(2).asInteger(), q.field(3).asInteger(),
@@ -68,6 +68,12 @@ inline EngineCounts programCounts()
     q.close();
     t.commit();
     return c;
+}
+
+// The program's attachment (the data module's).
+inline EngineCounts programCounts()
+{
+    return connectionCounts(Data->Db);
 }
 
 // A minimal client's attachment, read in a transaction of its own.

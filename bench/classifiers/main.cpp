@@ -7,7 +7,11 @@
 // same statement with the same parameter, fetched whole in a fresh read
 // transaction; prepared for each opening, as a new viewer's frame must (the ratio
 // that counts), and prepared once per process, cheaper than any new viewer can be.
+// Each round checks, by the engine's counts (records of the database's tables
+// read, inserted, updated, deleted; transactions started), that both floors did
+// what the viewer did; a floor that did less or more fails the run.
 #include "bench/BenchSupport.h"
+#include "bench/EngineCounts.h"
 #include "bench/RawClient.h"
 #include "core/BaseFormUnit.h"
 #include "core/DataUnit.h"
@@ -138,6 +142,22 @@ int main(int argc, char** argv)
         std::vector<double> viewer, viewerFloor, viewerKept, picker, pickerFloor, pickerKept;
         int rows = 0, rowsFloor = 0, rowsKept = 0, nodes = 0, fpRows = 0, fpRowsFloor = 0, fpRowsKept = 0;
         for (int round = 0; round < kRounds; ++round) {
+            // Each side's work by the engine's counts: read before and after it.
+            const auto floorWork = [&](Floor& f, bool prepareEach, int& n, std::vector<double>& ms) {
+                const bench::EngineCounts before = bench::clientCounts(client);
+                ms.push_back(f.round(prepareEach, n));
+                return bench::clientCounts(client) - before;
+            };
+            const auto compare = [&](const QString& what, const bench::EngineCounts& ours, const bench::EngineCounts& opening,
+                                     const bench::EngineCounts& kept) {
+                if (round == 0)
+                    std::printf("  %s, round 0: the program %s\n", qPrintable(what), qPrintable(ours.text()));
+                bench::checkSameWork(QStringLiteral("%1, round %2, the floor preparing for the opening").arg(what).arg(round),
+                                     ours, opening);
+                bench::checkSameWork(QStringLiteral("%1, round %2, the floor prepared once per process").arg(what).arg(round),
+                                     ours, kept);
+            };
+            bench::EngineCounts before = bench::programCounts();
             {
                 QElapsedTimer t;
                 t.start();
@@ -147,8 +167,10 @@ int main(int argc, char** argv)
                 rows = frame->Query->recordCount();
                 nodes = frame->TerrTreeView->nodeCount();
             }
-            viewerFloor.push_back(viewerRaw.round(true, rowsFloor));
-            viewerKept.push_back(viewerRaw.round(false, rowsKept));
+            const bench::EngineCounts viewerWork = bench::programCounts() - before;
+            const bench::EngineCounts viewerOpening = floorWork(viewerRaw, true, rowsFloor, viewerFloor);
+            compare(QStringLiteral("OKTMO viewer"), viewerWork, viewerOpening, floorWork(viewerRaw, false, rowsKept, viewerKept));
+            before = bench::programCounts();
             {
                 QElapsedTimer t;
                 t.start();
@@ -156,8 +178,9 @@ int main(int argc, char** argv)
                 picker.push_back(t.nsecsElapsed() / 1e6);
                 fpRows = pickerRows(form.get());
             }
-            pickerFloor.push_back(pickerRaw.round(true, fpRowsFloor));
-            pickerKept.push_back(pickerRaw.round(false, fpRowsKept));
+            const bench::EngineCounts pickerWork = bench::programCounts() - before;
+            const bench::EngineCounts pickerOpening = floorWork(pickerRaw, true, fpRowsFloor, pickerFloor);
+            compare(QStringLiteral("place picker"), pickerWork, pickerOpening, floorWork(pickerRaw, false, fpRowsKept, pickerKept));
         }
         std::printf("Municipal territories: %d rows in the viewer (%d by the floor), %d tree nodes; "
                     "place picker %d rows (%d by the floor); %d rounds\n",
@@ -172,7 +195,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "FAILED: a viewer or the floor did less than they should\n");
             return 1;
         }
-        return 0;
+        return bench::exitStatus();
     } catch (const Firebird::FbException& e) {
         char text[1024];
         Firebird::fb_get_master_interface()->getUtilInterface()->formatStatus(text, sizeof text, e.getStatus());

@@ -2,7 +2,11 @@
 // list (its grid shown) of 20,000 organisations, each with two addresses, and
 // returning to the organisation that was current, against the floor: a minimal
 // client (the Firebird OO API alone) sending the list's own statement, prepared
-// once per process, fetched whole in a fresh read transaction.
+// once per process, fetched whole in a fresh read transaction. Each round checks,
+// by the engine's counts (records of the database's tables read, inserted,
+// updated, deleted; transactions started), that the floor did what the list did;
+// a floor that did less or more fails the run.
+#include "bench/EngineCounts.h"
 #include "bench/ProgramBench.h"
 #include "bench/RawClient.h"
 #include "organisations/SelectOrgFrameUnit.h"
@@ -90,14 +94,21 @@ int main(int argc, char** argv)
         int rows = 0, floorRows = 0;
         bool back = true;
         for (int round = 0; round < kRounds; ++round) {
+            const bench::EngineCounts programBefore = bench::programCounts();
             QElapsedTimer t;
             t.start();
             list.OpenQuery();
             QApplication::processEvents();
             ours.push_back(elapsedMs(t));
+            const bench::EngineCounts programSide = bench::programCounts() - programBefore;
             rows = list.Query->recordCount();
             back = back && list.Query->field(QStringLiteral("ORG_ID")).asInteger() == current;
+            const bench::EngineCounts floorBefore = bench::clientCounts(client);
             floor.push_back(statementAlone(client, statement, floorRows));
+            const bench::EngineCounts floorSide = bench::clientCounts(client) - floorBefore;
+            if (round == 0)
+                std::printf("  round 0: the program %s\n", qPrintable(programSide.text()));
+            bench::checkSameWork(QStringLiteral("round %1").arg(round), programSide, floorSide);
         }
         std::printf("Organisation list: %d rows (%d by the floor), back on the same organisation: %s; %d rounds\n",
                     rows, floorRows, back ? "yes" : "NO", kRounds);
@@ -107,7 +118,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "FAILED: the list or the floor did less than they should\n");
             return 1;
         }
-        return 0;
+        return bench::exitStatus();
     } catch (const Firebird::FbException& e) {
         char text[1024];
         Firebird::fb_get_master_interface()->getUtilInterface()->formatStatus(text, sizeof text, e.getStatus());

@@ -6,8 +6,14 @@
 //  2. the floor: a minimal client (the Firebird OO API alone) sending the frame's
 //     own statements with the same parameters, each prepared once per process:
 //     the count in a read transaction kept open (as the data module's), then the
-//     locate query and the list fetched whole in a fresh read transaction;
-// and the ratio of the medians.
+//     locate query and the list fetched whole in a fresh read transaction (the
+//     frame prepares its count again at every opening, as a single value read in
+//     the data module's read transaction is; the floor does not);
+// and the ratio of the medians. Each round checks, by the engine's counts
+// (records of the database's tables read, inserted, updated, deleted;
+// transactions started), that the floor did what the frame did; a floor that did
+// less or more fails the run.
+#include "bench/EngineCounts.h"
 #include "bench/ProgramBench.h"
 #include "bench/RawClient.h"
 #include "core/DataUnit.h"
@@ -43,7 +49,8 @@ const QString kCountSql = QStringLiteral("select COUNT(*) as cnt \nfrom PASSPORT
                                          "inner join ORG on ORG.ORG_ID=PASSPORTS.ORG_ID\n where (1=1)");
 
 // The floor: the frame's statements on a minimal client, each prepared once (a
-// text met for the first time is prepared then and kept).
+// text met for the first time is prepared then, in a read transaction of its
+// own, and kept), before the rounds that time it.
 class Floor {
 public:
     explicit Floor(const QString& path)
@@ -51,6 +58,17 @@ public:
     {
     }
     ~Floor() { counting_->commit(&client_.status()); }
+
+    bench::RawClient& client() { return client_; }
+
+    // The frame's statements prepared before they are timed, as the frame's are
+    // by its opening before the rounds.
+    void prepare(const QString& locateSql, const QString& listSql)
+    {
+        statement(kCountSql);
+        statement(locateSql);
+        statement(listSql);
+    }
 
     // The count, then the locate query and the list (sql with named parameters)
     // fetched whole in a read transaction of their own; *rows: the list's rows.
@@ -134,13 +152,21 @@ int run(int argc, char** argv)
     Floor raw(bench.dbPath);
     std::vector<double> program, floor, programFiltered, floorFiltered;
     int listed = 0, alone = 0, listedFiltered = 0, aloneFiltered = 0;
+    raw.prepare(frame.Query->sql(), frame.PassportMemTable->sql());
     for (int round = 0; round < kRounds; ++round) {
+        const bench::EngineCounts programBefore = bench::programCounts();
         QElapsedTimer timer;
         timer.start();
         frame.OpenQuery();
         program.push_back(elapsedMs(timer));
+        const bench::EngineCounts programSide = bench::programCounts() - programBefore;
         listed = frame.PassportMemTable->recordCount();
+        const bench::EngineCounts floorBefore = bench::clientCounts(raw.client());
         floor.push_back(raw.round(frame.Query->sql(), frame.PassportMemTable->sql(), frame.FilterParams(), &alone));
+        const bench::EngineCounts floorSide = bench::clientCounts(raw.client()) - floorBefore;
+        if (round == 0)
+            std::printf("  round 0: the program %s\n", qPrintable(programSide.text()));
+        bench::checkSameWork(QStringLiteral("unfiltered, round %1").arg(round), programSide, floorSide);
     }
     // A territory: the first n characters of the codes compared.
     {
@@ -148,14 +174,22 @@ int run(int argc, char** argv)
         frame.TerrLookup->setValue(46);
     }
     frame.NotYearCheck->setChecked(false); // filters (year 2013 and territory 46) and opens
+    raw.prepare(frame.Query->sql(), frame.PassportMemTable->sql());
     for (int round = 0; round < kRounds; ++round) {
+        const bench::EngineCounts programBefore = bench::programCounts();
         QElapsedTimer timer;
         timer.start();
         frame.OpenQuery();
         programFiltered.push_back(elapsedMs(timer));
+        const bench::EngineCounts programSide = bench::programCounts() - programBefore;
         listedFiltered = frame.PassportMemTable->recordCount();
+        const bench::EngineCounts floorBefore = bench::clientCounts(raw.client());
         floorFiltered.push_back(
             raw.round(frame.Query->sql(), frame.PassportMemTable->sql(), frame.FilterParams(), &aloneFiltered));
+        const bench::EngineCounts floorSide = bench::clientCounts(raw.client()) - floorBefore;
+        if (round == 0)
+            std::printf("  filtered, round 0: the program %s\n", qPrintable(programSide.text()));
+        bench::checkSameWork(QStringLiteral("filtered, round %1").arg(round), programSide, floorSide);
     }
 
     const Figures p = summarize(program), f = summarize(floor);
@@ -174,5 +208,5 @@ int run(int argc, char** argv)
         std::fprintf(stderr, "FAILED: the list or the floor fetched other rows than they should\n");
         return 1;
     }
-    return 0;
+    return bench::exitStatus();
 }

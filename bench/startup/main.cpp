@@ -1,10 +1,17 @@
 // Prints, for the program's start-up and for a minimal Qt program beside it:
 //  - the time from the process start to its main window being shown;
 //  - the process's peak memory (VmHWM).
-// The minimal program opens the same connection (local file, embedded engine)
-// and the same dictionary queries, then shows an empty main window. Each round
-// runs both as child processes on fresh copies of the demo database; the
-// program's figure includes the wait for its splash, which fades for about 350 ms.
+// The minimal program opens the same connection (local file, embedded engine),
+// the data module's dictionary queries in its transactions (the long read
+// transaction, and the in-memory territory copy's read transaction of its own)
+// and reads the dictionary data file's stored version as the data module does,
+// then shows an empty main window. Each round runs both as child processes on
+// fresh copies of the demo database; the program's figure includes the wait for
+// its splash, which fades for about 350 ms. Each round checks, by the engine's
+// counts read when the window is shown (records of the database's tables read,
+// inserted, updated, deleted; transactions started), that the minimal program
+// did what the program's start-up did; one that did less or more fails the run.
+#include "bench/EngineCounts.h"
 #include "core/DataUnit.h"
 #include "core/MainFormFactory.h"
 #include "core/Startup.h"
@@ -24,6 +31,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -51,9 +59,10 @@ qint64 peakKb()
 // Reports once, when the watched window is shown, then closes it from the loop.
 class ShownWatch : public QObject {
 public:
-    ShownWatch(QWidget* window, qint64 spawnNs)
+    ShownWatch(QWidget* window, qint64 spawnNs, std::function<db::Connection*()> connection)
         : QObject(window)
         , spawnNs_(spawnNs)
+        , connection_(std::move(connection))
     {
         window->installEventFilter(this);
     }
@@ -61,7 +70,11 @@ public:
     {
         if (e->type() == QEvent::Show && !done_) {
             done_ = true;
-            std::printf("shown_ms=%.1f peak_kb=%lld\n", (monotonicNs() - spawnNs_) / 1e6, peakKb());
+            const double ms = (monotonicNs() - spawnNs_) / 1e6;
+            const qint64 kb = peakKb();
+            const bench::EngineCounts c = bench::connectionCounts(connection_());
+            std::printf("shown_ms=%.1f peak_kb=%lld counts=%lld,%lld,%lld,%lld,%lld\n", ms, kb, c.reads, c.inserts, c.updates,
+                        c.deletes, c.transactions);
             std::fflush(stdout);
             auto* w = static_cast<QWidget*>(watched);
             QTimer::singleShot(0, w, [w] { w->close(); });
@@ -71,6 +84,7 @@ public:
 
 private:
     qint64 spawnNs_;
+    std::function<db::Connection*()> connection_;
     bool done_ = false;
 };
 
@@ -79,7 +93,7 @@ int runProgram(int argc, char** argv, qint64 spawnNs)
     StartupModules modules = DefaultModules();
     modules.CreateMainForm = [spawnNs]() -> QWidget* {
         QWidget* w = CreateMainForm();
-        new ShownWatch(w, spawnNs);
+        new ShownWatch(w, spawnNs, [] { return Data->Db; });
         return w;
     };
     return RunApplication(argc, argv, modules);
@@ -98,17 +112,22 @@ int runMinimal(int argc, char** argv, qint64 spawnNs)
     connection.setDatabaseName(s.DatabaseName);
     connection.params() = s.Params;
     connection.open();
-    db::Transaction tran(&connection, {QStringLiteral("read_committed"), QStringLiteral("rec_version"),
-                                       QStringLiteral("nowait"), QStringLiteral("read")});
+    // The data module's read transaction and the in-memory copy's own one, each
+    // started by its first statement.
+    const QStringList readOnly = {QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("nowait"),
+                                  QStringLiteral("read")};
+    db::Transaction tran(&connection, readOnly), own(&connection, readOnly);
     std::vector<std::unique_ptr<db::Dataset>> datasets;
-    for (const QString& sql : queries) {
-        datasets.push_back(std::make_unique<db::Dataset>(&connection, &tran));
-        datasets.back()->setSQL(sql);
+    for (const QString& entry : queries) {
+        const qsizetype eol = entry.indexOf(QLatin1Char('\n'));
+        datasets.push_back(
+            std::make_unique<db::Dataset>(&connection, entry.left(eol) == QLatin1String("own") ? &own : &tran));
+        datasets.back()->setSQL(entry.mid(eol + 1));
         datasets.back()->open();
     }
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Tessaro"));
-    new ShownWatch(&window, spawnNs);
+    new ShownWatch(&window, spawnNs, [&connection] { return &connection; });
     window.show();
     return QApplication::exec();
 }
@@ -137,6 +156,7 @@ bool prepare(const QString& dir, const QString& queries)
 struct Sample {
     double ms = 0;
     qint64 kb = 0;
+    bench::EngineCounts work; // the attachment's, and the transactions the database has started
 };
 
 bool runChild(const QString& self, const QString& mode, const QString& dir, Sample& out)
@@ -153,6 +173,9 @@ bool runChild(const QString& self, const QString& mode, const QString& dir, Samp
         const QList<QByteArray> parts = line.split(' ');
         out.ms = parts.value(0).mid(9).toDouble();
         out.kb = parts.value(1).mid(8).toLongLong();
+        const QList<QByteArray> c = parts.value(2).mid(7).split(',');
+        out.work = {c.value(0).toLongLong(), c.value(1).toLongLong(), c.value(2).toLongLong(), c.value(3).toLongLong(),
+                    c.value(4).toLongLong()};
         return true;
     }
     return false;
@@ -177,17 +200,39 @@ int main(int argc, char** argv)
         return runMinimal(argc, argv, QByteArray(argv[2]).toLongLong());
 
     QCoreApplication app(argc, argv);
+    // The minimal program's statements, each after a line naming its transaction.
     QString queries;
     {
         TData probe; // unconnected: only the SQL texts of its dictionary queries
         for (db::Dataset* ds : probe.Components())
             if (!ds->sql().trimmed().isEmpty())
-                queries += ds->sql() + QStringLiteral("\n;;\n");
+                queries += (ds->transaction() == probe.SelectTran ? QStringLiteral("data\n") : QStringLiteral("own\n")) + ds->sql()
+                           + QStringLiteral("\n;;\n");
     }
+    // The dictionary data file's version as stored, which the data module reads
+    // before it compares the file's.
+    queries += QStringLiteral("data\nselect version from schemaversion where schema='DictionaryPack'\n;;\n");
     QTemporaryDir tmp;
     const QString self = QCoreApplication::applicationFilePath();
+    // The counts a fresh copy starts from: a child's reading less this one is the
+    // child's work (the transactions it started before its reading).
+    bench::EngineCounts fresh;
+    {
+        const QString copy = tmp.filePath(QStringLiteral("fresh.fdb"));
+        if (!QFile::copy(QStringLiteral(TESSARO_TEMPLATE_DB), copy))
+            return 1;
+        QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
+        const auto s = TData::ConnectionParams(QString(), copy, QString(), QString(), QStringLiteral("masterkey"));
+        db::Connection connection;
+        connection.setDatabaseName(s.DatabaseName);
+        connection.params() = s.Params;
+        connection.open();
+        fresh = bench::connectionCounts(&connection);
+        connection.close();
+    }
     std::vector<double> programMs, minimalMs;
     std::vector<qint64> programKb, minimalKb;
+    bench::EngineCounts programWork;
     for (int round = 0; round < kRounds; ++round) {
         for (const char* mode : {"--program", "--minimal"}) {
             const QString dir = tmp.filePath(QString::fromLatin1(mode + 2));
@@ -199,9 +244,13 @@ int main(int argc, char** argv)
             if (qstrcmp(mode, "--program") == 0) {
                 programMs.push_back(s.ms);
                 programKb.push_back(s.kb);
+                programWork = s.work - fresh;
+                if (round == 0)
+                    std::printf("  round 0: the program %s\n", qPrintable(programWork.text()));
             } else {
                 minimalMs.push_back(s.ms);
                 minimalKb.push_back(s.kb);
+                bench::checkSameWork(QStringLiteral("round %1").arg(round), programWork, s.work - fresh);
             }
         }
     }
@@ -214,5 +263,5 @@ int main(int argc, char** argv)
     std::printf("  Tessaro start-up:   %8lld kB\n", median(programKb));
     std::printf("  minimal Qt program: %8lld kB\n", median(minimalKb));
     std::printf("(the start-up's time includes the splash fading in: 6 ticks of 50 ms before it hides)\n");
-    return 0;
+    return bench::exitStatus();
 }
