@@ -49,11 +49,8 @@ void execute(TData* data, const QString& sql, const QVariantMap& params = {})
 bool tableExists(TData* data, const QString& table)
 {
     try {
-        const QVariant n = db::selectValue(
-            data->Db, data->UpdateTran,
-            QStringLiteral("select count(*) from rdb$relations where coalesce(rdb$system_flag, 0) = 0 "
-                           "and rdb$view_blr is null and upper(trim(rdb$relation_name)) = upper(:NAME)"),
-            {{QStringLiteral("NAME"), table}});
+        const QVariant n = db::selectValue(data->Db, data->UpdateTran, DictionaryTableLookupSql(),
+                                           {{QStringLiteral("NAME"), table}});
         return n.toLongLong() > 0;
     } catch (const db::Error& e) {
         WriteLog(e.message());
@@ -134,16 +131,7 @@ const QString kProbeTable = QStringLiteral("DICTPACK$PROBE");
 QString columnsSignature(TData* data, const QString& table)
 {
     db::Dataset q(data->Db, data->UpdateTran);
-    q.setSQL(QStringLiteral(
-        "select trim(rf.rdb$field_name), f.rdb$field_type, coalesce(f.rdb$field_sub_type, 0), "
-        "coalesce(f.rdb$field_length, 0), coalesce(f.rdb$field_precision, 0), coalesce(f.rdb$field_scale, 0), "
-        "coalesce(f.rdb$character_set_id, -1), coalesce(rf.rdb$collation_id, f.rdb$collation_id, -1), "
-        "coalesce(rf.rdb$null_flag, f.rdb$null_flag, 0), "
-        "(select count(*) from rdb$relation_constraints c join rdb$index_segments s on s.rdb$index_name = c.rdb$index_name "
-        " where c.rdb$relation_name = rf.rdb$relation_name and c.rdb$constraint_type = 'PRIMARY KEY' "
-        " and s.rdb$field_name = rf.rdb$field_name) "
-        "from rdb$relation_fields rf join rdb$fields f on f.rdb$field_name = rf.rdb$field_source "
-        "where upper(trim(rf.rdb$relation_name)) = upper(:NAME) order by rf.rdb$field_position"));
+    q.setSQL(DictionaryColumnsSql());
     q.setParam(QStringLiteral("NAME"), table);
     q.open();
     QStringList columns;
@@ -302,6 +290,28 @@ bool readDict(const xml::Node* dict, QString& table, QList<Column>& columns)
 }
 
 } // namespace
+
+const QString& DictionaryTableLookupSql()
+{
+    static const QString sql = QStringLiteral("select count(*) from rdb$relations where coalesce(rdb$system_flag, 0) = 0 "
+                                              "and rdb$view_blr is null and upper(trim(rdb$relation_name)) = upper(:NAME)");
+    return sql;
+}
+
+const QString& DictionaryColumnsSql()
+{
+    static const QString sql = QStringLiteral(
+        "select trim(rf.rdb$field_name), f.rdb$field_type, coalesce(f.rdb$field_sub_type, 0), "
+        "coalesce(f.rdb$field_length, 0), coalesce(f.rdb$field_precision, 0), coalesce(f.rdb$field_scale, 0), "
+        "coalesce(f.rdb$character_set_id, -1), coalesce(rf.rdb$collation_id, f.rdb$collation_id, -1), "
+        "coalesce(rf.rdb$null_flag, f.rdb$null_flag, 0), "
+        "(select count(*) from rdb$relation_constraints c join rdb$index_segments s on s.rdb$index_name = c.rdb$index_name "
+        " where c.rdb$relation_name = rf.rdb$relation_name and c.rdb$constraint_type = 'PRIMARY KEY' "
+        " and s.rdb$field_name = rf.rdb$field_name) "
+        "from rdb$relation_fields rf join rdb$fields f on f.rdb$field_name = rf.rdb$field_source "
+        "where upper(trim(rf.rdb$relation_name)) = upper(:NAME) order by rf.rdb$field_position");
+    return sql;
+}
 
 const QStringList& DictionaryTables()
 {

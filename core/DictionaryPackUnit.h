@@ -42,6 +42,11 @@ const QStringList& DictionaryTables();
 bool IsDictionaryColumnType(const QString& type);
 // True for a plain identifier: a letter or "_", then up to 30 letters, digits, "_" or "$".
 bool IsPlainIdentifier(const QString& name);
+// The loader's reads of the system tables, the table's name as the parameter NAME:
+// whether a table is there; its columns as the engine stores them (names, types,
+// lengths, character sets, collations, nullability, in order) and its primary key.
+const QString& DictionaryTableLookupSql();
+const QString& DictionaryColumnsSql();
 // One line of the data text as fields: the line trimmed, split at each separator,
 // each field trimmed; a final separator adds no empty field. Empty fields are null.
 QStringList SplitDictionaryRow(const QString& line, QChar separator);

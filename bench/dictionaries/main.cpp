@@ -15,6 +15,7 @@
 #include "core/DataUnit.h"
 #include "core/DictionaryPackUnit.h"
 #include "core/appUtil.h"
+#include "platform/db/FbInternal.h"
 #include "platform/text/Cp1251.h"
 
 #include <firebird/Interface.h>
@@ -251,19 +252,8 @@ int run()
     // committed on its own; the rows deleted and inserted in one transaction (with
     // a savepoint after each row when every row is committed on its own); every
     // dictionary statement prepared and opened again.
-    const QString tableExistsSql = QStringLiteral(
-        "select count(*) from rdb$relations where coalesce(rdb$system_flag, 0) = 0 "
-        "and rdb$view_blr is null and upper(trim(rdb$relation_name)) = upper(?)");
-    const QString columnsSql = QStringLiteral(
-        "select trim(rf.rdb$field_name), f.rdb$field_type, coalesce(f.rdb$field_sub_type, 0), "
-        "coalesce(f.rdb$field_length, 0), coalesce(f.rdb$field_precision, 0), coalesce(f.rdb$field_scale, 0), "
-        "coalesce(f.rdb$character_set_id, -1), coalesce(rf.rdb$collation_id, f.rdb$collation_id, -1), "
-        "coalesce(rf.rdb$null_flag, f.rdb$null_flag, 0), "
-        "(select count(*) from rdb$relation_constraints c join rdb$index_segments s on s.rdb$index_name = c.rdb$index_name "
-        " where c.rdb$relation_name = rf.rdb$relation_name and c.rdb$constraint_type = 'PRIMARY KEY' "
-        " and s.rdb$field_name = rf.rdb$field_name) "
-        "from rdb$relation_fields rf join rdb$fields f on f.rdb$field_name = rf.rdb$field_source "
-        "where upper(trim(rf.rdb$relation_name)) = upper(?) order by rf.rdb$field_position");
+    const QString tableExistsSql = db::fb::parseNamedParams(DictionaryTableLookupSql()).text;
+    const QString columnsSql = db::fb::parseNamedParams(DictionaryColumnsSql()).text;
     long long floorRows = 0;
     auto floorOnce = [&](bool savepointEachRow, bench::EngineCounts* work) {
         freshTable();
