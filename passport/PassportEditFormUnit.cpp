@@ -2,6 +2,9 @@
 
 #include "PassportEditFrameUnit.h"
 
+#include "core/Startup.h"
+#include "core/appUtil.h"
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QHBoxLayout>
@@ -83,8 +86,21 @@ void TPassportEditForm::FormClose(int result)
     closed_ = true;
     if (ActivePassportForm == this)
         ActivePassportForm = nullptr;
-    if (result != ui::mrOk)
-        ui::Guard([this] { Cancel(); });
+    if (result == ui::mrOk)
+        return;
+    // The run is ending (a signal) and the window stayed open: the question whether
+    // a new passport may go got its cautious answer. One that holds what was saved
+    // or posted stays with it; typed text goes, as with any closing without saving.
+    if (RunEndRequested() && PassportEditFrame->IsNew()) {
+        const bool stays = PassportEditFrame->HoldsStoredEntries();
+        PassportEditFrame->DropUnsavedEdits();
+        if (stays) {
+            WriteLog(QStringLiteral("Новый паспорт (ID %1) сохранён при завершении работы: в нём есть сохранённые данные")
+                         .arg(PassportEditFrame->PassportRowId()));
+            return;
+        }
+    }
+    ui::Guard([this] { Cancel(); });
 }
 
 bool TPassportEditForm::MayDropNewPassport()

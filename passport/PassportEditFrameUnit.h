@@ -146,6 +146,9 @@ public:
     // posted (or saved) on any tab, or a tab holds typed text or a changed row
     // not yet posted.
     bool HoldsEntries() const;
+    // Something was saved or posted since the passport was opened (typed text not
+    // yet posted left out).
+    bool HoldsStoredEntries() const { return WritesSoFar() != openedWrites_; }
     QString CheckMessages() const { return checkMessages_; }
     // The captions of the tabs whose rows the last opening could not all make:
     // another workstation held some of them in a transaction it kept open. After

@@ -194,6 +194,55 @@ TEST_F(ExitSignalTest, APassportWindowOpenIsClosedAndTheProgramEnds)
     EXPECT_EQ(rows(QStringLiteral("select ORG_ID from PASSPORTS where PASSPORT_ID = 901")).value(0), QStringLiteral("901"));
 }
 
+// A new passport's window is open when the signal comes. The question that would
+// let it go ("Паспорт не сохранён и будет удалён. Закрыть окно?") gets the
+// cautious answer, No, and the program still ends: a new passport whose title
+// was saved stays, with what was saved; one that holds nothing, or only text that
+// was typed and never saved, goes, as a new passport closed without "Сохранить и
+// выйти" goes.
+TEST_F(ExitSignalTest, ANewPassportStaysWhenItHoldsWhatWasSavedAndGoesOtherwise)
+{
+    struct Case {
+        const char* what;
+        const char* mode;
+        QString name;
+        bool stays;
+    };
+    const Case cases[] = {
+        {"nothing entered", "", QString(), false},
+        {"a name typed, not saved", "typed", QStringLiteral("Школа 2"), false},
+        {"a name saved", "saved", QStringLiteral("Школа 1"), true},
+    };
+    int org = 910;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ++org;
+        exec(QStringLiteral("insert into ORG (ORG_ID, SCHEMA_ID, SOC_SYSTEM_ID) values (%1, 1, 1)").arg(org));
+        const int before = rows(QStringLiteral("select count(*) from PASSPORTS")).value(0).toInt();
+        QProcess p;
+        QStringList args{QStringLiteral("new"), QString::number(org)};
+        if (!c.name.isEmpty())
+            args << QLatin1String(c.mode) << c.name;
+        start(p, QStringLiteral(TESSARO_WITH_PASSPORT), args);
+        QByteArray out;
+        for (int i = 0; i < 600 && !out.contains("opened") && p.state() == QProcess::Running; ++i) {
+            p.waitForReadyRead(200);
+            out += p.readAllStandardOutput();
+        }
+        if (!out.contains("opened")) {
+            p.kill();
+            p.waitForFinished(10000);
+        }
+        ASSERT_TRUE(out.contains("opened")) << QString::fromLocal8Bit(p.readAllStandardError()).toStdString();
+        passports = before + (c.stays ? 1 : 0);
+        signalAndCheck(p, SIGTERM, "SIGTERM");
+        EXPECT_EQ(rows(QStringLiteral("select count(*) from PASSPORTS where ORG_ID = %1").arg(org)).value(0),
+                  c.stays ? QStringLiteral("1") : QStringLiteral("0"));
+        EXPECT_EQ(rows(QStringLiteral("select coalesce(ORG_NAME, '') from ORG where ORG_ID = %1").arg(org)).value(0),
+                  c.stays ? c.name : QString());
+    }
+}
+
 } // namespace
 
 namespace {
