@@ -113,21 +113,25 @@ protected:
         EXPECT_EQ(rows(QStringLiteral("select count(*) from PASSPORTS")).value(0), QString::number(passports));
     }
 
-    // Starts the program and waits for its "writing" (or its end); false when it never came.
-    bool startAndWaitForWriting(QProcess& p, const QString& program, const QStringList& args)
+    // Starts the program and waits for the word it prints (or its end); false when it never came.
+    bool startAndWaitFor(QProcess& p, const QString& program, const QStringList& args, const char* word)
     {
         start(p, program, args);
         QByteArray out;
-        for (int i = 0; i < 600 && !out.contains("writing") && p.state() == QProcess::Running; ++i) {
+        for (int i = 0; i < 600 && !out.contains(word) && p.state() == QProcess::Running; ++i) {
             p.waitForReadyRead(200);
             out += p.readAllStandardOutput();
         }
-        if (out.contains("writing"))
+        if (out.contains(word))
             return true;
         p.kill();
         p.waitForFinished(10000);
-        ADD_FAILURE() << "never wrote: " << QString::fromLocal8Bit(p.readAllStandardError()).toStdString();
+        ADD_FAILURE() << "never said " << word << ": " << QString::fromLocal8Bit(p.readAllStandardError()).toStdString();
         return false;
+    }
+    bool startAndWaitForWriting(QProcess& p, const QString& program, const QStringList& args)
+    {
+        return startAndWaitFor(p, program, args, "writing");
     }
 
     // The names of the files in a folder of the runtime (sorted).
@@ -179,17 +183,7 @@ TEST_F(ExitSignalTest, APassportWindowOpenIsClosedAndTheProgramEnds)
                         "REG_PASP_HOLDER_ID) values (901, 901, 2013, '01.03.2013', 1, 3)"));
     passports = rows(QStringLiteral("select count(*) from PASSPORTS")).value(0).toInt();
     QProcess p;
-    start(p, QStringLiteral(TESSARO_WITH_PASSPORT), {QStringLiteral("901")});
-    QByteArray out;
-    for (int i = 0; i < 600 && !out.contains("opened") && p.state() == QProcess::Running; ++i) {
-        p.waitForReadyRead(200);
-        out += p.readAllStandardOutput();
-    }
-    if (!out.contains("opened")) {
-        p.kill();
-        p.waitForFinished(10000);
-    }
-    ASSERT_TRUE(out.contains("opened")) << QString::fromLocal8Bit(p.readAllStandardError()).toStdString();
+    ASSERT_TRUE(startAndWaitFor(p, QStringLiteral(TESSARO_WITH_PASSPORT), {QStringLiteral("901")}, "opened"));
     signalAndCheck(p, SIGTERM, "SIGTERM");
     EXPECT_EQ(rows(QStringLiteral("select ORG_ID from PASSPORTS where PASSPORT_ID = 901")).value(0), QStringLiteral("901"));
 }
@@ -223,17 +217,7 @@ TEST_F(ExitSignalTest, ANewPassportStaysWhenItHoldsWhatWasSavedAndGoesOtherwise)
         QStringList args{QStringLiteral("new"), QString::number(org)};
         if (!c.name.isEmpty())
             args << QLatin1String(c.mode) << c.name;
-        start(p, QStringLiteral(TESSARO_WITH_PASSPORT), args);
-        QByteArray out;
-        for (int i = 0; i < 600 && !out.contains("opened") && p.state() == QProcess::Running; ++i) {
-            p.waitForReadyRead(200);
-            out += p.readAllStandardOutput();
-        }
-        if (!out.contains("opened")) {
-            p.kill();
-            p.waitForFinished(10000);
-        }
-        ASSERT_TRUE(out.contains("opened")) << QString::fromLocal8Bit(p.readAllStandardError()).toStdString();
+        ASSERT_TRUE(startAndWaitFor(p, QStringLiteral(TESSARO_WITH_PASSPORT), args, "opened"));
         passports = before + (c.stays ? 1 : 0);
         signalAndCheck(p, SIGTERM, "SIGTERM");
         EXPECT_EQ(rows(QStringLiteral("select count(*) from PASSPORTS where ORG_ID = %1").arg(org)).value(0),
