@@ -187,22 +187,19 @@ int run()
     // state: TBL_OKPO made anew with the rows of the previous file and no row
     // versions left by an earlier load (untimed), so that both read the same.
     const std::vector<QStringList> rows = okpoRows();
+    // The table's definition as the loader writes it from the file's columns.
     QStringList okpoDefs, okpoNames, okpoMarkers;
     for (int i = 0; i < 8; ++i) {
         okpoDefs << QStringLiteral("\"%1\" %2").arg(QLatin1String(kOkpoColumns[i]), QLatin1String(kOkpoTypes[i]))
-                        + (i == 0 ? QStringLiteral(" NOT NULL PRIMARY KEY") : QString());
+                        + (i == 0 ? QStringLiteral(" NOT NULL  PRIMARY KEY ") : QString());
         okpoNames << QStringLiteral("\"%1\"").arg(QLatin1String(kOkpoColumns[i]));
         okpoMarkers << QStringLiteral("?");
     }
-    // The table's definition as the loader writes it from the file's columns.
-    QStringList fileDefs;
-    for (int i = 0; i < 8; ++i)
-        fileDefs << QStringLiteral("\"%1\" %2").arg(QLatin1String(kOkpoColumns[i]), QLatin1String(kOkpoTypes[i]))
-                        + (i == 0 ? QStringLiteral(" NOT NULL  PRIMARY KEY ") : QString());
-    const QString fileDefinition = fileDefs.join(QStringLiteral(", "));
+    const QString okpoDefinition = okpoDefs.join(QStringLiteral(", "));
     const QString okpoInsert =
         QStringLiteral("insert into TBL_OKPO (%1) values (%2)").arg(okpoNames.join(u','), okpoMarkers.join(u','));
-    const auto freshTable = [&] {
+    // reopen: the program's connection and dictionaries opened again afterwards.
+    const auto freshTable = [&](bool reopen) {
         // Another attachment that has read a table keeps it from being dropped.
         data.Db->close();
         {
@@ -211,14 +208,16 @@ int run()
             raw.execute(ddl, QStringLiteral("drop table TBL_OKPO"));
             ddl->commit(&raw.status());
             ddl = raw.start(false);
-            raw.execute(ddl, QStringLiteral("create table TBL_OKPO (%1)").arg(okpoDefs.join(QStringLiteral(", "))));
+            raw.execute(ddl, QStringLiteral("create table TBL_OKPO (%1)").arg(okpoDefinition));
             ddl->commit(&raw.status());
             ITransaction* tra = raw.start(false);
             raw.insertAll(tra, okpoInsert, rows, 8);
             tra->commit(&raw.status());
         }
-        data.Db->open();
-        data.ReopenDictionaries();
+        if (reopen) {
+            data.Db->open();
+            data.ReopenDictionaries();
+        }
     };
     const auto okpoRowsNow = [&] {
         const long long n = db::selectValue(data.Db, data.SelectTran, QStringLiteral("select count(*) from TBL_OKPO")).toLongLong();
@@ -231,7 +230,7 @@ int run()
     // rows replaced, the dictionaries opened again.
     auto loadOnce = [&](const QString& version, bool commitEachRow, bench::EngineCounts* work) {
         writeFile(LoadDictDataFile, okpoPack(version, rows));
-        freshTable();
+        freshTable(true);
         DictionaryPackOptions options;
         options.CommitEachRow = commitEachRow;
         const bench::EngineCounts before = bench::programCounts();
@@ -256,8 +255,7 @@ int run()
     const QString columnsSql = db::fb::parseNamedParams(DictionaryColumnsSql()).text;
     long long floorRows = 0;
     auto floorOnce = [&](bool savepointEachRow, bench::EngineCounts* work) {
-        freshTable();
-        data.Db->close(); // the floor's attachment alone, as the program's own was
+        freshTable(false); // the floor's attachment alone, as the program's own was
         double ms = 0;
         {
             RawClient raw(dbPath);
@@ -296,7 +294,7 @@ int run()
                 exists = lookup.rows(update, {"TBL_OKPO"}).at(0).value(0) != "0";
                 lookup.rows(update, {"DICTPACK$PROBE"});
             }
-            runAndCommit(QStringLiteral("create table DICTPACK$PROBE (%1)").arg(fileDefinition));
+            runAndCommit(QStringLiteral("create table DICTPACK$PROBE (%1)").arg(okpoDefinition));
             const auto probed = one(update, columnsSql, {"DICTPACK$PROBE"});
             runAndCommit(QStringLiteral("drop table DICTPACK$PROBE"));
             const bool same = exists && probed == one(update, columnsSql, {"TBL_OKPO"});

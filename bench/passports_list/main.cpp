@@ -152,45 +152,35 @@ int run(int argc, char** argv)
     Floor raw(bench.dbPath);
     std::vector<double> program, floor, programFiltered, floorFiltered;
     int listed = 0, alone = 0, listedFiltered = 0, aloneFiltered = 0;
-    raw.prepare(frame.Query->sql(), frame.PassportMemTable->sql());
-    for (int round = 0; round < kRounds; ++round) {
-        const bench::EngineCounts programBefore = bench::programCounts();
-        QElapsedTimer timer;
-        timer.start();
-        frame.OpenQuery();
-        program.push_back(elapsedMs(timer));
-        const bench::EngineCounts programSide = bench::programCounts() - programBefore;
-        listed = frame.PassportMemTable->recordCount();
-        const bench::EngineCounts floorBefore = bench::clientCounts(raw.client());
-        floor.push_back(raw.round(frame.Query->sql(), frame.PassportMemTable->sql(), frame.FilterParams(), &alone));
-        const bench::EngineCounts floorSide = bench::clientCounts(raw.client()) - floorBefore;
-        if (round == 0)
-            std::printf("  round 0: the program %s\n", qPrintable(programSide.text()));
-        bench::checkSameWork(QStringLiteral("unfiltered, round %1").arg(round), programSide, floorSide);
-    }
+    // kRounds openings by the frame, each beside the floor's and checked against it
+    // by the engine's counts; *listed and *alone: the rows of the last round.
+    const auto series = [&](const char* what, std::vector<double>& programMs, std::vector<double>& floorMs, int* listed,
+                            int* alone) {
+        raw.prepare(frame.Query->sql(), frame.PassportMemTable->sql());
+        for (int round = 0; round < kRounds; ++round) {
+            const bench::EngineCounts programBefore = bench::programCounts();
+            QElapsedTimer timer;
+            timer.start();
+            frame.OpenQuery();
+            programMs.push_back(elapsedMs(timer));
+            const bench::EngineCounts programSide = bench::programCounts() - programBefore;
+            *listed = frame.PassportMemTable->recordCount();
+            const bench::EngineCounts floorBefore = bench::clientCounts(raw.client());
+            floorMs.push_back(raw.round(frame.Query->sql(), frame.PassportMemTable->sql(), frame.FilterParams(), alone));
+            const bench::EngineCounts floorSide = bench::clientCounts(raw.client()) - floorBefore;
+            if (round == 0)
+                std::printf("  %s, round 0: the program %s\n", what, qPrintable(programSide.text()));
+            bench::checkSameWork(QStringLiteral("%1, round %2").arg(QLatin1String(what)).arg(round), programSide, floorSide);
+        }
+    };
+    series("unfiltered", program, floor, &listed, &alone);
     // A territory: the first n characters of the codes compared.
     {
         const QSignalBlocker quiet(frame.TerrLookup);
         frame.TerrLookup->setValue(46);
     }
     frame.NotYearCheck->setChecked(false); // filters (year 2013 and territory 46) and opens
-    raw.prepare(frame.Query->sql(), frame.PassportMemTable->sql());
-    for (int round = 0; round < kRounds; ++round) {
-        const bench::EngineCounts programBefore = bench::programCounts();
-        QElapsedTimer timer;
-        timer.start();
-        frame.OpenQuery();
-        programFiltered.push_back(elapsedMs(timer));
-        const bench::EngineCounts programSide = bench::programCounts() - programBefore;
-        listedFiltered = frame.PassportMemTable->recordCount();
-        const bench::EngineCounts floorBefore = bench::clientCounts(raw.client());
-        floorFiltered.push_back(
-            raw.round(frame.Query->sql(), frame.PassportMemTable->sql(), frame.FilterParams(), &aloneFiltered));
-        const bench::EngineCounts floorSide = bench::clientCounts(raw.client()) - floorBefore;
-        if (round == 0)
-            std::printf("  filtered, round 0: the program %s\n", qPrintable(programSide.text()));
-        bench::checkSameWork(QStringLiteral("filtered, round %1").arg(round), programSide, floorSide);
-    }
+    series("filtered", programFiltered, floorFiltered, &listedFiltered, &aloneFiltered);
 
     const Figures p = summarize(program), f = summarize(floor);
     const Figures pf = summarize(programFiltered), ff = summarize(floorFiltered);

@@ -96,6 +96,16 @@ protected:
     {
         return count(QStringLiteral("select count(*) from %1 where PASSPORT_ID = %2").arg(QLatin1String(c.ownerTable)).arg(passport));
     }
+    // The passport's objects with their rows, one line each: the object's column
+    // named (its key or its name), its order, the row's order, indicator and value.
+    QStringList objectRows(const SectionCase& c, int passport, const char* objectColumn) const
+    {
+        return rows(QStringLiteral("select o.%1 || '|' || o.ORDR || '|' || s.ORDR || '|' || s.POK_VERSION || '|' || "
+                                   "coalesce(s.POK_VAL, '') from %2 s join %3 o on o.%4 = s.%4 where s.PASSPORT_ID = %5 "
+                                   "order by o.ORDR, s.ORDR")
+                        .arg(QLatin1String(objectColumn), sectionOf(c), QLatin1String(c.ownerTable), QLatin1String(c.ownerKey))
+                        .arg(passport));
+    }
     int sectionRows(const SectionCase& c, int passport) const
     {
         return count(QStringLiteral("select count(*) from %1 where PASSPORT_ID = %2").arg(sectionOf(c)).arg(passport));
@@ -584,11 +594,7 @@ TEST_P(ObjectListTest, AnImportWithoutObjectsOfTheSectionLeavesItsObjectsAsTheyW
     f->AddActionExecute();
     f->MasterQuery->first();
     const qint64 selected = f->SelectedObjectId();
-    const QString content = QStringLiteral("select o.%1 || '|' || o.ORDR || '|' || s.ORDR || '|' || s.POK_VERSION || '|' || coalesce(s.POK_VAL, '') "
-                                           "from %2 s join %3 o on o.%1 = s.%1 where s.PASSPORT_ID = %4 order by o.ORDR, s.ORDR")
-                                .arg(QLatin1String(c.ownerKey), sectionOf(c), QLatin1String(c.ownerTable))
-                                .arg(p);
-    const QStringList before = rows(content);
+    const QStringList before = objectRows(c, p, c.ownerKey);
     ASSERT_EQ(before.size(), 2 * indicators(c));
     for (const bool foreign : {false, true}) {
         SCOPED_TRACE(foreign ? "another section's table" : "no table");
@@ -602,7 +608,7 @@ TEST_P(ObjectListTest, AnImportWithoutObjectsOfTheSectionLeavesItsObjectsAsTheyW
             t->addElement(QStringLiteral("ORD"))->setText(QStringLiteral("0"));
         }
         f->ImportTables(tables);
-        EXPECT_EQ(rows(content), before);
+        EXPECT_EQ(objectRows(c, p, c.ownerKey), before);
         EXPECT_EQ(f->MasterQuery->recordCount(), 2);
         EXPECT_EQ(f->SelectedObjectId(), selected);
         EXPECT_EQ(f->ImportRefusals(), 0);
@@ -625,14 +631,11 @@ TEST_P(ObjectListTest, CopyTakesEveryObjectWithItsRowsAndLeavesTheSourceEditable
     const int copy = newPassport(4);
     f->CloneData(copy);
 
-    const QString content = QStringLiteral("select o.%1 || '|' || o.ORDR || '|' || s.ORDR || '|' || s.POK_VERSION || '|' || coalesce(s.POK_VAL, '') "
-                                           "from %2 s join %3 o on o.%4 = s.%4 where s.PASSPORT_ID = %5 order by o.ORDR, s.ORDR");
-    QStringList original = rows(content.arg(QLatin1String(c.ownerName), sectionOf(c), QLatin1String(c.ownerTable), QLatin1String(c.ownerKey)).arg(p));
+    QStringList original = objectRows(c, p, c.ownerName);
     EXPECT_EQ(original.size(), 3 * indicators(c));
     EXPECT_EQ(owners(c, copy), 3);
     // The copied values name the old keys they were made from; only the keys differ.
-    EXPECT_EQ(rows(content.arg(QLatin1String(c.ownerName), sectionOf(c), QLatin1String(c.ownerTable), QLatin1String(c.ownerKey)).arg(copy)),
-              original);
+    EXPECT_EQ(objectRows(c, copy, c.ownerName), original);
     EXPECT_EQ(count(QStringLiteral("select count(*) from %1 a join %1 b on a.%2 = b.%2 where a.PASSPORT_ID = %3 and b.PASSPORT_ID = %4")
                         .arg(QLatin1String(c.ownerTable), QLatin1String(c.ownerKey))
                         .arg(p)
